@@ -1,0 +1,102 @@
+#include "common/files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "common/errors.h"
+
+namespace zelmor {
+namespace fs = std::filesystem;
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::optional<fs::path> FindFile(const fs::path& directory, std::string_view name) {
+  std::error_code ec;
+  fs::path exact = directory / fs::path(std::string(name));
+  if (fs::is_regular_file(exact, ec)) return exact;
+  fs::path sub = fs::path(std::string(name)).parent_path();
+  std::string leaf = fs::path(std::string(name)).filename().string();
+  fs::path where = directory / sub;
+  std::optional<fs::path> found;
+  for (fs::directory_iterator it(where.empty() ? fs::path(".") : where, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string candidate = it->path().filename().string();
+    if (SameIgnoringCase(candidate, leaf) && it->is_regular_file(ec)) {
+      if (!found || candidate < found->filename().string()) found = it->path();
+    }
+  }
+  return found;
+}
+
+std::optional<fs::path> FindFile(std::string_view name) {
+  return FindFile(fs::path(), name);
+}
+
+fs::path PathForWriting(std::string_view name) {
+  if (auto existing = FindFile(name)) return *existing;
+  return fs::path(std::string(name));
+}
+
+std::optional<std::string> ReadFileBytes(std::string_view name) {
+  auto path = FindFile(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return content.str();
+}
+
+void ReplaceFile(std::string_view name, std::string_view bytes) {
+  fs::path target = PathForWriting(name);
+  static std::mt19937_64 random{std::random_device{}()};
+  fs::path temporary = target;
+  temporary += ".new-" + std::to_string(random() % 1000000000ULL);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw InputError(std::string(name), "cannot be written");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw InputError(std::string(name), "cannot be replaced: " + ec.message());
+  }
+}
+
+bool RemoveFile(std::string_view name) {
+  bool removed = false;
+  while (auto path = FindFile(name)) {
+    std::error_code ec;
+    if (!fs::remove(*path, ec) || ec) break;
+    removed = true;
+  }
+  return removed;
+}
+
+bool FileExists(std::string_view name) {
+  return FindFile(name).has_value();
+}
+
+}  // namespace zelmor

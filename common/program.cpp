@@ -1,0 +1,28 @@
+#include "common/program.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "common/console.h"
+#include "common/cp866.h"
+#include "common/errors.h"
+
+namespace zelmor {
+
+int RunProgram(void (*body)()) {
+  try {
+    body();
+    console::Finish();
+    return 0;
+  } catch (const Stop& stop) {
+    console::Line(stop.what());
+    console::Finish();
+    return 1;
+  } catch (const std::exception& e) {
+    console::Finish();
+    std::fprintf(stderr, "run-time error: %s\n", Cp866ToUtf8(e.what()).c_str());
+    return 1;
+  }
+}
+
+}  // namespace zelmor

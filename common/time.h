@@ -1,0 +1,63 @@
+#pragma once
+// The two time scales. Universal time is what element epochs, observations and printed times use;
+// theory time is the uniform scale in which the theory is integrated. Both are Modified Julian
+// Dates in days, and they differ by the offset of the time-offset table (Delta_TA.PGM).
+
+#include <string_view>
+#include <vector>
+
+#include "common/text_file.h"
+
+namespace zelmor {
+
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+inline constexpr double kSecondsPerDay = 86400.0;
+inline constexpr double kJ2000 = 51544.5;
+inline constexpr double kDaysPerCentury = 36525.0;
+
+/// A Modified Julian Date in universal time.
+struct UniversalTime {
+  double mjd = 0.0;
+  friend auto operator<=>(const UniversalTime&, const UniversalTime&) = default;
+};
+
+/// A Modified Julian Date in the theory's uniform time.
+struct TheoryTime {
+  double mjd = 0.0;
+  friend auto operator<=>(const TheoryTime&, const TheoryTime&) = default;
+};
+
+/// The time-offset table: dates (MJD) from which an offset in seconds holds. Every pair of the
+/// file is kept; at a date the last pair in file order whose date is not later applies, and
+/// before the first date the offset is 0.
+class TimeOffsetTable {
+ public:
+  struct Entry {
+    double mjd;
+    double seconds;
+  };
+
+  TimeOffsetTable() = default;
+  explicit TimeOffsetTable(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+
+  /// Reads Delta_TA.PGM of the working directory: a header line, then pairs of date and seconds.
+  /// A missing file gives the empty table (offset 0); a value that is not a number throws.
+  static TimeOffsetTable Read(std::string_view name = "Delta_TA.PGM");
+  static TimeOffsetTable Parse(const TextFile& file);
+
+  /// The offset in days that applies at the date `mjd`.
+  double OffsetDays(double mjd) const;
+
+  TheoryTime ToTheory(UniversalTime t) const { return {t.mjd + OffsetDays(t.mjd)}; }
+  /// The universal time of a theory time: t minus the offset found at t.
+  UniversalTime ToUniversal(TheoryTime t) const { return {t.mjd - OffsetDays(t.mjd)}; }
+
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+}  // namespace zelmor
