@@ -1,0 +1,1 @@
+#include "platform/cell_screen.h"

@@ -1,0 +1,46 @@
+#pragma once
+// Directory listing and time stamps of files. Deleting, the existence test and the lookup of one
+// name without regard to case are in common/files.h.
+
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmor::platform {
+
+/// Whether `name` matches `pattern` without regard to case: '*' stands for any run of characters
+/// (none included), '?' for exactly one. "*.*" and "*" match every name; "*." matches the names
+/// without a point.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+/// The names of the regular files of `directory` (the working directory by default) that match
+/// `pattern`, as stored (any length and case), sorted by name without regard to case (ties by
+/// the bytes). Throws `std::filesystem::filesystem_error` when the directory cannot be read.
+std::vector<std::string> ListFiles(std::string_view pattern,
+                                   const std::filesystem::path& directory = ".");
+
+/// The time of a file's last write, to the nanosecond; compares in time order.
+struct FileStamp {
+  std::int64_t seconds = 0;      ///< since 1970-01-01 00:00 UTC
+  std::int32_t nanoseconds = 0;  ///< 0 to 999 999 999
+  friend constexpr auto operator<=>(const FileStamp&, const FileStamp&) = default;
+};
+
+/// The stamp of the file at `path`, or nothing when it cannot be read.
+std::optional<FileStamp> FileTimeStamp(const std::filesystem::path& path);
+
+/// A stamp in the local time of this computer, to the second.
+struct LocalDateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalDateTime ToLocalDateTime(FileStamp stamp);
+
+/// Renames a closed file; a file of the new name is replaced. Throws
+/// `std::filesystem::filesystem_error` (naming both files) when it fails.
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace zelmor::platform

@@ -1,0 +1,45 @@
+#pragma once
+// Starting a computing program by name and waiting for it, with its console output handed back
+// as it comes.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace zelmor::platform {
+
+/// How a program run ended.
+struct ProgramOutcome {
+  enum class Kind {
+    kNotStarted,  ///< the program could not be started; see `failure` and `error_number`
+    kExited,      ///< it ended by itself with exit code `code`
+    kSignalled,   ///< it was killed by signal `code`
+  };
+  enum class Failure { kNone, kNotFound, kNoMemory, kOther };
+
+  Kind kind = Kind::kNotStarted;
+  int code = 0;
+  Failure failure = Failure::kNone;
+  int error_number = 0;  ///< the system's errno of a failed start
+};
+
+/// The file that runs for a program name such as "Zelmor02.Exe": looked for first in the
+/// directory of the running executable, then in the working directory; in each, a regular file
+/// whose name equals the name without its ".exe" suffix, or the whole name, without regard to
+/// case. Nothing when there is none.
+std::optional<std::filesystem::path> FindProgram(std::string_view name);
+
+/// Receives console output of the running program, in pieces as they come (bytes as written).
+using OutputSink = std::function<void(std::string_view)>;
+
+/// Runs the program `name` (found by `FindProgram`) without a shell and with no arguments, its
+/// standard input empty and its standard output and error joined on a pseudo-terminal (a pipe
+/// where none can be had), and waits for it to end, passing its output to `output`. While it
+/// runs, `wake_fd` (when not -1) is watched too and `on_wake` called each time it can be read,
+/// so that the caller can repaint after a resize. Keys typed meanwhile are not read: they stay
+/// waiting for the caller.
+ProgramOutcome RunProgram(std::string_view name, const OutputSink& output, int wake_fd = -1,
+                          const std::function<void()>& on_wake = {});
+
+}  // namespace zelmor::platform

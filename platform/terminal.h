@@ -1,0 +1,80 @@
+#pragma once
+// The driver's text screen in a real terminal: the 80 x 25 cell buffer shown through curses in
+// the PC colours with code page 866 as Unicode, keys and mouse clicks read without spending
+// processor time while waiting, and the terminal given back as found on every way out.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/cell_screen.h"
+#include "platform/keys.h"
+#include "platform/process.h"
+
+namespace zelmor::platform {
+
+class Canvas;
+
+/// The text screen cannot be had: no terminal, or one smaller than 80 x 25. `what()` is a plain
+/// message for the operator.
+class TerminalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class CursorShape { kHidden, kNormal, kBlock };
+
+class Terminal {
+ public:
+  /// Takes over the terminal on standard input and output (full screen, keys one at a time, mouse
+  /// reports on). Only one may be open. Throws `TerminalError` when there is no terminal or it is
+  /// smaller than 80 x 25.
+  static std::unique_ptr<Terminal> Open();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  /// The cell buffer that the screens draw into; shown by `Refresh` and by every read.
+  CellScreen& Screen() { return screen_; }
+
+  void SetCursorShape(CursorShape shape);
+  /// Shows the buffer as it now is, with the cursor at its place.
+  void Refresh();
+
+  /// Whether a key or click waits; does not wait itself.
+  bool KeyPressed();
+  /// The next key or click, waiting for it (after a `Refresh`). A resize meanwhile repaints.
+  InputEvent ReadEvent();
+  /// The next waiting key or click, or nothing, without waiting.
+  std::optional<InputEvent> PollEvent();
+  /// Drops every waiting key and click.
+  void DiscardInput();
+
+  /// Runs a computing program (see `RunProgram` in process.h) with its console output written
+  /// into the current window of the buffer as it comes. Keys typed meanwhile stay waiting.
+  ProgramOutcome RunProgram(std::string_view name);
+
+  /// Shows a graphics picture across the whole terminal, in braille dots in the terminal's
+  /// colours with the canvas texts as characters, and waits for a key or a click, which is
+  /// mapped back to a canvas pixel. The picture stays until `Refresh`.
+  PlotEvent ShowCanvas(const Canvas& canvas);
+
+  /// Gives the terminal back as found (normal screen, cursor, modes); later calls do nothing.
+  /// Text printed to standard output afterwards stays readable.
+  void Close();
+
+ private:
+  Terminal();
+  void Repaint();
+  void HandleWake();
+  bool FillParser(int timeout_ms);
+
+  CellScreen screen_;
+  KeyParser parser_;
+  CursorShape cursor_ = CursorShape::kNormal;
+  const Canvas* canvas_shown_ = nullptr;
+  bool open_ = false;
+};
+
+}  // namespace zelmor::platform
