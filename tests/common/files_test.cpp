@@ -1,0 +1,63 @@
+#include "common/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/text_file.h"
+
+namespace zelmor {
+namespace {
+namespace fs = std::filesystem;
+
+class InScratchDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("zelmor-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(InScratchDirectory, NamesMatchWithoutRegardToCaseOnCreationToo) {
+  std::ofstream("ZLMR1155.SAO") << "old";
+  ASSERT_TRUE(FindFile("Zlmr1155.sao"));
+  ReplaceFile("zlmr1155.sao", "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  EXPECT_EQ(*ReadFileBytes("ZLMR1155.SAO"), "new");
+  EXPECT_TRUE(RemoveFile("zLmR1155.sAo"));
+  EXPECT_FALSE(FileExists("Zlmr1155.sao"));
+}
+
+TEST_F(InScratchDirectory, AFailedReplacementKeepsTheOldFile) {
+  std::ofstream("keep.txt") << "whole";
+  fs::create_directory("blocker");
+  // Renaming a file over a directory fails; the old file must stay and no work file be left.
+  EXPECT_ANY_THROW(ReplaceFile("blocker", "x"));
+  EXPECT_EQ(*ReadFileBytes("keep.txt"), "whole");
+  int files = 0;
+  for (auto& e : fs::directory_iterator(".")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST(TextFiles, LineEndsAndTrailingBlankLines) {
+  TextFile f = TextFile::FromBytes("x", "a\r\nb\n\r\n  \n\x1a");
+  EXPECT_EQ(f.lines, (std::vector<std::string>{"a", "b"}));
+  TextWriter w;
+  w.Line("one");
+  w.Line("");
+  EXPECT_EQ(w.Bytes(), "one\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace zelmor
