@@ -1,0 +1,30 @@
+#pragma once
+// The orbit improvement as the main loop starts it: importing a new observation file and running
+// the improvement passes with their process menu.
+
+#include <array>
+
+namespace zelmor::driver {
+
+struct Session;  // the main loop's run-control state, with the screen
+
+/// What the import and the improvement keep between their calls within one run of the driver.
+struct ImprovementState {
+  bool observations_ready = false;  ///< an observation file was listed, or one is on disk
+  int observation_kind = 0;         ///< 0 angles, 1 ranges, -1 initial vectors
+  int observation_count = 0;        ///< records of the last import
+  double residual_limit = 0.0;      ///< five times the last RMS, for the plots
+  int failed_rounds = 0;            ///< rounds in a row whose RMS was above the limit
+  std::array<char, 8> answers{'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y'};  ///< of the parameter choice
+};
+
+/// The import dialogue: chooses an observation file, imports it into the satellite's observation
+/// file and runs the short-periodic differences. Returns 'N' when nothing was imported, 'Y'
+/// otherwise, 'X' when the operator asked to leave the program.
+char NewObservations(Session& session, ImprovementState& state);
+
+/// Four improvement passes and the process menu. Returns how many times the passes are to run
+/// again at once (0 when the improvement is over).
+int ImproveOrbit(Session& session, ImprovementState& state);
+
+}  // namespace zelmor::driver
