@@ -1,0 +1,226 @@
+#include "orbitlib/canonical.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "common/errors.h"
+#include "common/files.h"
+#include "common/satellite_number.h"
+
+namespace zelmor::orbit {
+namespace {
+
+constexpr double kDegree = 6.283185307179586 / 360.0;
+
+double Row(const DerivativeTable& t, int j, int k) {
+  return t[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)];
+}
+
+void AddFile(TermTable& table, std::string_view name, double scale, bool pressure) {
+  for (const TermRecord& record : ReadTermFile(name)) table.Add(record, scale, pressure);
+}
+
+}  // namespace
+
+Triple ApplyRates(const RateMatrix& m, const Triple& offsets) {
+  Triple r{};
+  for (int i = 0; i < 3; ++i) {
+    r[i] = m[i][0] + m[i][1] * offsets[0] + m[i][2] * offsets[1] + m[i][3] * offsets[2];
+  }
+  return r;
+}
+
+RateMatrix AngleRateMatrix(const TheoryParameters& p, const DerivativeTable& t) {
+  RateMatrix r{};
+  r[0][0] = Entry(p, 42);
+  r[1][0] = Entry(p, 43);
+  r[2][0] = Entry(p, 44);
+  for (int q = 1; q <= 3; ++q) {
+    const double a = (Row(t, 28, q) * Entry(p, 42) + Row(t, 22, q)) / (1.0 - Entry(p, 40));
+    r[0][q] = a;
+    r[1][q] = Row(t, 23, q) * Entry(p, 42) + a * Entry(p, 45);
+    r[2][q] = Row(t, 24, q) * Entry(p, 42) + a * Entry(p, 46);
+  }
+  return r;
+}
+
+RateMatrix AlphaMatrix(const TheoryParameters& p, const DerivativeTable& t) {
+  RateMatrix r{};
+  r[0][0] = Entry(p, 5);
+  r[1][0] = Entry(p, 6);
+  r[2][0] = Entry(p, 7);
+  for (int q = 1; q <= 3; ++q) {
+    r[0][q] = 2.0 * Row(t, 1, q);
+    r[1][q] = -Row(t, 2, q);
+    r[2][q] = q == 3 ? 1.0 : 0.0;
+  }
+  return r;
+}
+
+ReferenceMomenta ElementRates(double drift, const TheoryParameters& p, const Triple& momenta) {
+  ReferenceMomenta r;
+  r.momenta = momenta;
+  r.mean_motion_rate = 2.0 * drift / 7464960000.0;
+  const double axis_rate = -(2.0 * Entry(p, 8) / (3.0 * Entry(p, 42))) * r.mean_motion_rate;
+  const double y1 = axis_rate * momenta[0] / (2.0 * Entry(p, 8));
+  r.momentum_rates = {y1, y1 * momenta[1] / momenta[0], y1 * momenta[2] / momenta[0]};
+  return r;
+}
+
+ConstantsOfMotion LinearTheory::Constants(const Triple& momenta) const {
+  const Triple a = ApplyRates(alpha, Offsets(momenta));
+  return {a[0], a[1], a[2]};
+}
+
+void TermTable::Add(const TermRecord& record, double scale, bool pressure) {
+  SeriesTerm term;
+  term.multipliers = record.multipliers;
+  for (int i = 0; i < 4; ++i) term.coefficients[i] = record.coefficients[i] * scale;
+  term.cosine = record.kind == 'C' || record.kind == 'c';
+  term.pressure = pressure;
+  for (int j = 0; j < kTermArguments; ++j) {
+    largest[j] = std::max(largest[j], std::abs(record.multipliers[j]));
+  }
+  terms.push_back(term);
+}
+
+TermTable ReadTheoryTerms(std::string_view code, double pressure_scale) {
+  TermTable table;
+  AddFile(table, SatelliteFileName("SThr", code, ".seq"), 1.0, false);
+  const std::string pressure = SatelliteFileName("STPr", code, ".seq");
+  if (FileExists(pressure)) AddFile(table, pressure, pressure_scale, true);
+  return table;
+}
+
+TermTable ReadShortPeriodicTerms(std::string_view code) {
+  TermTable table;
+  AddFile(table, SatelliteFileName("SThr", code, ".Sat"), 1.0, false);
+  return table;
+}
+
+std::array<double, 6> ExternalArguments(TheoryTime t, const TimeOffsetTable& offsets) {
+  const double ut = t.mjd - offsets.OffsetDays(t.mjd);
+  const double day = 40000.0 + std::trunc(ut - 40000.0);
+  const double f = ut - day;
+  const double tu = (day - 51544.5) / 36525.0;
+  const double theta0 = 1.753368559233266 + 628.3319706888409 * tu +
+                        6.770713944903336e-06 * tu * tu - 4.508767234318685e-10 * tu * tu * tu;
+  const double rate =
+      1.002737909350795 + 5.900575455674703e-11 * tu - 5.893984333409384e-15 * tu * tu;
+  const double theta = std::fmod(theta0 + rate * f * 6.283185307179586, 6.283185307179586);
+  const double tc = (t.mjd - 51544.5) / 36525.0;
+  auto arg = [tc](double c0, double c1, double c2, double c3) {
+    return std::fmod(c0 + c1 * tc + c2 * tc * tc + c3 * tc * tc * tc, 360.0) * kDegree;
+  };
+  return {theta,
+          arg(218.3164325, 481267.8812772222, -0.00161167, 5.28e-06),
+          arg(134.96298139, 477198.8673980556, 0.00869722, 1.778e-05),
+          arg(357.52772333, 35999.05034, -0.00016028, -3.33e-06),
+          arg(93.27191028, 483202.0175380555, -0.0036825, 3.06e-06),
+          arg(297.85036306, 445267.11148, -0.00191417, 5.28e-06)};
+}
+
+MultipleAngles::MultipleAngles(const std::array<double, kTermArguments>& arguments,
+                               const std::array<int, kTermArguments>& largest) {
+  for (int j = 0; j < kTermArguments; ++j) {
+    auto& row = table_[j];
+    row.resize(static_cast<std::size_t>(largest[j]) + 1);
+    row[0] = {1.0, 0.0};
+    if (largest[j] == 0) continue;
+    const double c = std::cos(arguments[j]), s = std::sin(arguments[j]);
+    row[1] = {c, s};
+    for (std::size_t m = 2; m < row.size(); ++m) {
+      row[m] = {row[m - 1][0] * c - row[m - 1][1] * s, row[m - 1][1] * c + row[m - 1][0] * s};
+    }
+  }
+}
+
+std::array<double, 2> MultipleAngles::Angle(const std::array<int, kTermArguments>& k) const {
+  double cp = 1.0, sp = 0.0;
+  for (int j = 0; j < kTermArguments; ++j) {
+    if (k[j] == 0) continue;
+    const auto& e = table_[j][static_cast<std::size_t>(std::abs(k[j]))];
+    const double cm = e[0], sm = k[j] > 0 ? e[1] : -e[1];
+    const double c = cp * cm - sp * sm;
+    sp = sp * cm + cp * sm;
+    cp = c;
+  }
+  return {cp, sp};
+}
+
+MeanMotion::MeanMotion(LinearTheory linear, TermTable terms, TimeOffsetTable offsets)
+    : linear_(linear), terms_(std::move(terms)), offsets_(std::move(offsets)) {}
+
+StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
+                             double pressure_factor) const {
+  const Triple w = linear_.Offsets(y);
+  StateRates r{ApplyRates(linear_.angle_rates, w), linear_.reference.momentum_rates};
+  if (terms_.terms.empty()) return r;
+  const std::array<double, 6> ext = ExternalArguments(t, offsets_);
+  const MultipleAngles angles({x[0], x[1], x[2], ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]},
+                              terms_.largest);
+  for (const SeriesTerm& term : terms_.terms) {
+    const auto [cphi, sphi] = angles.Angle(term.multipliers);
+    const auto& c = term.coefficients;
+    const double f = term.pressure ? pressure_factor : 1.0;
+    const double amplitude = f * (c[0] + c[1] * w[0] + c[2] * w[1] + c[3] * w[2]);
+    // The momenta's rates are minus the derivatives of the series by the angles, the angles'
+    // rates its derivatives by the momenta (through the amplitude's gradient).
+    const double along = term.cosine ? cphi : sphi;
+    const double across = term.cosine ? -amplitude * sphi : amplitude * cphi;
+    for (int q = 0; q < 3; ++q) {
+      r.angles[q] -= f * c[q + 1] * along;
+      r.momenta[q] += term.multipliers[q] * across;
+    }
+  }
+  return r;
+}
+
+MeanState MeanMotion::Step(const MeanState& s, double h, double pressure_factor) const {
+  const double t0 = s.time.mjd;
+  const TheoryTime tm{t0 + (h / 2.0) / 86400.0}, t1{t0 + h / 86400.0};
+  const StateRates k1 = Rates(s.time, s.angles, s.momenta, pressure_factor);
+  const StateRates k2 = Rates(tm, s.angles + (h / 2.0) * k1.angles,
+                              s.momenta + (h / 2.0) * k1.momenta, pressure_factor);
+  const StateRates k3 = Rates(tm, s.angles + (h / 2.0) * k2.angles,
+                              s.momenta + (h / 2.0) * k2.momenta, pressure_factor);
+  const StateRates k4 =
+      Rates(t1, s.angles + h * k3.angles, s.momenta + h * k3.momenta, pressure_factor);
+  MeanState out;
+  out.time = t1;
+  for (int q = 0; q < 3; ++q) {
+    out.angles[q] =
+        s.angles[q] +
+        h * (k1.angles[q] + 2.0 * k2.angles[q] + 2.0 * k3.angles[q] + k4.angles[q]) / 6.0;
+    out.momenta[q] =
+        s.momenta[q] +
+        h * (k1.momenta[q] + 2.0 * k2.momenta[q] + 2.0 * k3.momenta[q] + k4.momenta[q]) / 6.0;
+  }
+  return out;
+}
+
+MeanState MeanMotion::EulerStep(const MeanState& s, double h) const {
+  const StateRates r = Rates(s.time, s.angles, s.momenta);
+  return {{s.time.mjd + h / 86400.0}, s.angles + h * r.angles, s.momenta + h * r.momenta};
+}
+
+MeanState MeanMotion::IntegrateTo(MeanState s, double mjd) const {
+  double dt = mjd - s.time.mjd;
+  if (dt < 0.0 || dt > 1.0) {
+    const double h = dt < 0.0 ? -86400.0 : 86400.0;
+    while (dt < 0.0 || dt > 1.0) {
+      s = Step(s, h);
+      dt = mjd - s.time.mjd;
+    }
+  }
+  s = Step(s, dt * 86400.0);
+  s.time.mjd = mjd;
+  return s;
+}
+
+MeanState Reduced(MeanState s) {
+  for (double& a : s.angles) a = ReducedAngle(a);
+  return s;
+}
+
+}  // namespace zelmor::orbit

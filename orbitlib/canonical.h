@@ -1,0 +1,136 @@
+#pragma once
+// The mean motion of the semi-analytic theory: three angles X = (l, g, h) and their conjugate
+// momenta Y, whose rates are linear in the momentum offsets from a reference set, plus the
+// secular drift of the momenta and the long-periodic series of the theory's term file.
+
+#include <array>
+#include <vector>
+
+#include "common/term_file.h"
+#include "common/theory_data_file.h"
+#include "common/time.h"
+#include "orbitlib/intermediate_orbit.h"
+#include "orbitlib/vector.h"
+
+namespace zelmor::orbit {
+
+/// A 3 x 4 matrix applied to (1, dY1, dY2, dY3): row i, column q.
+using RateMatrix = std::array<std::array<double, 4>, 3>;
+
+/// M (1, offsets).
+Triple ApplyRates(const RateMatrix& m, const Triple& offsets);
+
+/// The rate matrix of l, g, h (rad/s) in the momentum offsets, from the built theory's
+/// parameter vector and derivative table.
+RateMatrix AngleRateMatrix(const TheoryParameters& p, const DerivativeTable& t);
+/// The constants of motion alpha1..alpha3 in the momentum offsets (linearised about the theory).
+RateMatrix AlphaMatrix(const TheoryParameters& p, const DerivativeTable& t);
+
+/// The reference momenta and the secular drift of the momenta that an empirical acceleration of
+/// the mean anomaly implies.
+struct ReferenceMomenta {
+  Triple momenta{};             ///< Y1, Y2, Y3 of the built theory
+  double mean_motion_rate = 0;  ///< rad/s^2
+  Triple momentum_rates{};      ///< per second
+};
+
+/// The reference set for `momenta` and a drift (coefficient of t^2 in the mean anomaly, rad/day^2).
+ReferenceMomenta ElementRates(double drift, const TheoryParameters& p, const Triple& momenta);
+
+/// The linearised theory about its reference set.
+struct LinearTheory {
+  ReferenceMomenta reference;
+  RateMatrix angle_rates{};  ///< rates of l, g, h
+  RateMatrix alpha{};        ///< constants of motion
+
+  Triple Offsets(const Triple& momenta) const { return momenta - reference.momenta; }
+  ConstantsOfMotion Constants(const Triple& momenta) const;
+};
+
+/// One term of a series: amplitude c1 + c2 dY1 + c3 dY2 + c4 dY3 times the sine ('S') or cosine
+/// ('C') of the integer combination of the nine arguments.
+struct SeriesTerm {
+  std::array<int, kTermArguments> multipliers{};
+  std::array<double, 4> coefficients{};
+  bool cosine = false;
+  bool pressure = false;  ///< a radiation-pressure term
+};
+
+/// A series of terms with the largest |multiplier| of each argument (0 when unused). Every term
+/// and every multiplier is kept.
+struct TermTable {
+  std::vector<SeriesTerm> terms;
+  std::array<int, kTermArguments> largest{};
+
+  void Add(const TermRecord& record, double scale, bool pressure);
+};
+
+/// The long-periodic series of the satellite: SThr<code>.seq (required; it may hold no terms)
+/// and the radiation-pressure terms of STPr<code>.seq (optional), the latter multiplied by
+/// `pressure_scale`. Throws `InputError` naming the file for a missing or damaged series.
+TermTable ReadTheoryTerms(std::string_view code, double pressure_scale);
+
+/// The short-periodic series SThr<code>.Sat; a missing file throws `InputError`.
+TermTable ReadShortPeriodicTerms(std::string_view code);
+
+/// The arguments of the series besides the satellite's own angles: the Greenwich sidereal angle
+/// (radians, at the universal time of `t`), then the luni-solar L, l, l', F, D (radians, at `t`).
+/// The polynomials hold to about 1e-6 rad over a century from J2000.
+std::array<double, 6> ExternalArguments(TheoryTime t, const TimeOffsetTable& offsets);
+
+/// cos and sin of the multiples 0..largest of nine arguments, by angle addition.
+class MultipleAngles {
+ public:
+  MultipleAngles(const std::array<double, kTermArguments>& arguments,
+                 const std::array<int, kTermArguments>& largest);
+  /// cos and sin of the term's angle sum k_j x_j.
+  std::array<double, 2> Angle(const std::array<int, kTermArguments>& multipliers) const;
+
+ private:
+  std::array<std::vector<std::array<double, 2>>, kTermArguments> table_;
+};
+
+/// The rates of the angles (rad/s) and of the momenta (per second).
+struct StateRates {
+  Triple angles, momenta;
+};
+
+/// A state of the mean motion on the theory's time scale.
+struct MeanState {
+  TheoryTime time;
+  Triple angles;   ///< l, g, h, radians
+  Triple momenta;  ///< Y1, Y2, Y3
+};
+
+/// The right-hand side of the canonical equations and its integration. Accuracy: that of the
+/// series; a classical Runge-Kutta step of one day holds the mean motion to about 1e-10 rad for
+/// the slow long-periodic terms the theory holds.
+class MeanMotion {
+ public:
+  MeanMotion(LinearTheory linear, TermTable terms, TimeOffsetTable offsets);
+
+  /// The rates at `t`; the radiation-pressure terms are multiplied by `pressure_factor`.
+  StateRates Rates(TheoryTime t, const Triple& angles, const Triple& momenta,
+                   double pressure_factor = 1.0) const;
+  /// One classical fourth-order Runge-Kutta step of `seconds` (negative backwards).
+  MeanState Step(const MeanState& s, double seconds, double pressure_factor = 1.0) const;
+  /// One explicit Euler step with the rates at the start of the step.
+  MeanState EulerStep(const MeanState& s, double seconds) const;
+  /// Integrates by steps of one day towards `mjd` until it is at most one day ahead, then lands
+  /// on it with one shorter step.
+  MeanState IntegrateTo(MeanState s, double mjd) const;
+
+  const LinearTheory& linear() const { return linear_; }
+  const TimeOffsetTable& offsets() const { return offsets_; }
+  const TermTable& terms() const { return terms_; }
+
+ private:
+  LinearTheory linear_;
+  TermTable terms_;
+  TimeOffsetTable offsets_;
+};
+
+/// The state with its angles reduced to [0, 2 pi).
+MeanState Reduced(MeanState s);
+
+}  // namespace zelmor::orbit

@@ -1,0 +1,180 @@
+#include "orbitlib/reduction.h"
+
+#include <cmath>
+
+namespace zelmor::orbit {
+namespace {
+
+constexpr double kArcsecondsPerRadian = 206264.8062470964;
+
+struct NutationTerm {
+  signed char omega, l, lp, f, d;
+  float a, a1, b, b1;
+};
+
+// Multipliers of (Omega, l, l', F, D); longitude and obliquity coefficients and their rates in
+// 0.0001" and 0.0001" per ten centuries.
+constexpr NutationTerm kNutation[69] = {
+    {2, 1, 1, 2, 0, 2, 0, 0, 0},
+    {2, 3, 0, 2, 0, -2, 0, 0, 0},
+    {2, 1, 0, 0, 0, -2, 0, 0, 0},
+    {2, 0, -1, 2, 2, -2, 0, 0, 0},
+    {2, -1, -1, 2, 2, -2, 0, 0, 0},
+    {1, 2, 0, 0, 0, 2, 0, 0, 0},
+    {1, -1, 0, 2, -2, -2, 0, 0, 0},
+    {1, -2, 0, 0, 0, -2, 0, 0, 0},
+    {2, 1, -1, 2, 0, -3, 0, 0, 0},
+    {0, 1, 1, 0, 0, -3, 0, 0, 0},
+    {0, 1, 0, 2, 0, 3, 0, 0, 0},
+    {0, 1, 0, -2, 0, 4, 0, 0, 0},
+    {0, 0, 0, 0, 1, -4, 0, 0, 0},
+    {0, 0, 1, 0, -2, -4, 0, 0, 0},
+    {0, 1, -1, 0, 0, 4, 0, 0, 0},
+    {1, 2, 0, 2, 0, -4, 0, 2, 0},
+    {1, 0, 0, 2, 2, -5, 0, 3, 0},
+    {1, 0, 0, 0, -2, -5, 0, 3, 0},
+    {1, 1, 0, 2, -2, 5, 0, -3, 0},
+    {0, 1, 0, 0, 2, 6, 0, 0, 0},
+    {1, 0, 0, 0, 2, -6, 0, 3, 0},
+    {2, 2, 0, 2, -2, 6, 0, -2, 0},
+    {2, 1, 0, 2, 2, -6, 0, 3, 0},
+    {2, 0, -1, 2, 0, -6, 0, 3, 0},
+    {0, 1, 1, 0, -2, -7, 0, 0, 0},
+    {2, 0, 1, 2, 0, 7, 0, -3, 0},
+    {1, -1, 0, 2, 2, -9, 0, 5, 0},
+    {1, 1, 0, 0, -2, -13, 0, 7, 0},
+    {1, -1, 0, 0, 2, 14, 0, -7, 0},
+    {1, -1, 0, 2, 0, 19, 0, -10, 0},
+    {0, 0, 0, 2, 0, 25, 0, 0, 0},
+    {2, 2, 0, 2, 0, -26, 0, 11, 0},
+    {2, 1, 0, 2, -2, 26, 0, -11, 0},
+    {0, 2, 0, 0, 0, 28, 0, 0, 0},
+    {2, 0, 0, 2, 2, -32, 0, 14, 0},
+    {1, 1, 0, 2, 0, -44, 0, 23, 0},
+    {2, -1, 0, 2, 2, -52, 0, 22, 0},
+    {1, -1, 0, 0, 0, -57, 0, 30, 0},
+    {1, 1, 0, 0, 0, 58, 0, -31, 0},
+    {0, 0, 0, 0, 2, 60, 0, 0, 0},
+    {2, -1, 0, 2, 0, 114, 0, -50, 0},
+    {0, 1, 0, 0, -2, -149, 0, 0, 0},
+    {0, 1, -1, 0, -1, -2, 0, 0, 0},
+    {0, 1, 0, 0, -1, -3, 0, 0, 0},
+    {2, -2, 0, 2, 0, -3, 0, 2, 0},
+    {1, 0, 1, 2, -2, 3, 0, -2, 0},
+    {1, 2, 0, 0, -2, 4, 0, -2, 0},
+    {1, 0, -2, 2, -2, -4, 0, 2, 0},
+    {1, 0, -1, 2, -2, -5, 0, 3, 0},
+    {1, -2, 0, 0, 2, -5, 0, 3, 0},
+    {0, 2, 0, -2, 0, 10, 0, 0, 0},
+    {1, 0, -1, 0, 0, -10, 0, 5, 0},
+    {1, 0, 1, 0, 0, -15, 0, 8, 0},
+    {0, 0, 0, 2, -2, -21, 0, 0, 0},
+    {0, 2, 0, 0, -2, 45, 0, 0, 0},
+    {1, -2, 0, 2, 0, 45, 0, -24, 0},
+    {2, 1, 0, 2, 0, -261, 0, 113, -1},
+    {1, 0, 0, 2, 0, -342, -4, 183, 0},
+    {0, 1, 0, 0, 0, 675, 1, 0, 0},
+    {2, 0, 0, 2, 0, -2037, -2, 884, -5},
+    {2, 0, 2, 2, -2, -15, 1, 7, 0},
+    {0, 0, 2, 0, 0, 16, -1, 0, 0},
+    {1, 0, 0, 2, -2, 124, 1, -66, 0},
+    {2, 0, -1, 2, -2, 214, -5, -93, 3},
+    {2, 0, 1, 2, -2, -497, 12, 216, -6},
+    {0, 0, 1, 0, 0, 1261, -31, 0, 0},
+    {2, 0, 0, 0, 0, 2088, 2, -904, 4},
+    {2, 0, 0, 2, -2, -12729, -13, 5522, -29},
+    {1, 0, 0, 0, 0, -172327, -1737, 92100, 91},
+};
+
+}  // namespace
+
+Matrix3 PrecessionMatrix(double jd1, double jd2) {
+  const double T0 = (jd1 - 2433282.2198) / 36524.2198;
+  const double t = (jd2 - jd1) / 36524.2198;
+  const double t2 = t * t, t3 = t2 * t;
+  Matrix3 r;
+  auto& m = r.m;
+  m[0][0] = 1.0 - (0.00029696 + 2.6e-07 * T0) * t2 - 1.3e-07 * t3;
+  m[0][1] = -(0.02234941 + 1.355e-05 * T0) * t - 6.76e-06 * t2 + 2.21e-06 * t3;
+  m[0][2] = -(0.0097169 - 4.14e-06 * T0) * t + 2.07e-06 * t2 + 9.6e-07 * t3;
+  m[1][0] = -m[0][1];
+  m[2][0] = -m[0][2];
+  m[1][1] = 1.0 - (0.00024975 + 3e-07 * T0) * t2 - 1.5e-07 * t3;
+  m[1][2] = -(0.00010858 + 2e-08 * T0) * t2;
+  m[2][1] = m[1][2];
+  m[2][2] = 1.0 - (4.721e-05 - 4e-08 * T0) * t2;
+  return r;
+}
+
+Nutation ComputeNutation(double jd) {
+  const double T = (jd - 2415020.0) / 36525.0;
+  const float tf = static_cast<float>(T / 10.0);
+  auto arg = [T](double c0, double c1, double c2, double c3) {
+    return (c0 + c1 * T + c2 * T * T + c3 * T * T * T) / kArcsecondsPerRadian;
+  };
+  const double omega = arg(933059.79, -6962911.23, 7.48, 0.008);
+  const double l = arg(1065976.59, 1717915856.79, 33.09, 0.0518);
+  const double lp = arg(1290513.0, 129596579.1, -0.54, -0.012);
+  const double f = arg(40503.2, 1739527290.54, -11.56, -0.0012);
+  const double d = arg(1262654.95, 1602961611.18, -5.17, 0.0068);
+  // The sums are single precision: the series holds 0.0001" and its sum no more than 20".
+  float sum_psi = 0.0f, sum_eps = 0.0f;
+  for (int i = 0; i < 69; ++i) {
+    const NutationTerm& n = kNutation[i];
+    const double phi = n.omega * omega + n.l * l + n.lp * lp + n.f * f + n.d * d;
+    float a = n.a, b = n.b;
+    if (i >= 56) {
+      a += n.a1 * tf;
+      b += n.b1 * tf;
+    }
+    sum_psi += static_cast<float>(a * std::sin(phi));
+    sum_eps += static_cast<float>(b * std::cos(phi));
+  }
+  return {sum_psi / (kArcsecondsPerRadian * 10000.0), sum_eps / (kArcsecondsPerRadian * 10000.0)};
+}
+
+std::array<double, 2> SiderealTime1900(double mjd) {
+  constexpr double kTurn = 6.283185307179586;
+  const double f = std::fmod(mjd, 1.0);
+  const double d = mjd - f - 15019.5;
+  const double y = std::fmod(d / 365.25, 1.0);
+  const double T = d / 36525.0;
+  double s = (6.755878646e-06 * T + 0.013420272950897) * T + kTurn * y + 1.73993589371745 +
+             kTurn * 1.002737909255831 * f;
+  if (s > kTurn) s = std::fmod(s, kTurn);
+  return {std::sin(s), std::cos(s)};
+}
+
+MeteoData UnpackMeteoData(double first, double second) {
+  const double hi1 = std::trunc(first * 1e-06), hi2 = std::trunc(second * 1e-06);
+  return {static_cast<int>(hi1), static_cast<int>(std::trunc(first - hi1 * 1000000.0)),
+          static_cast<int>(hi2), static_cast<int>(std::trunc(second - hi2 * 1000000.0))};
+}
+
+double WavelengthMicrometres(int code) {
+  const double tenths_of_nm = (code >= 1000 && code <= 2999) ? code * 10.0 : code;
+  return tenths_of_nm * 0.0001;
+}
+
+double TroposphericRangeCorrection(const MeteoData& m, double sE) {
+  const double lambda = WavelengthMicrometres(m.wavelength);
+  const double P = m.pressure * 0.1, T = m.temperature * 0.1;
+  const double l2 = lambda * lambda;
+  const double f_lambda = 0.965 + 0.0164 / l2 + 0.000228 / (l2 * l2);
+  const double tc = T - 273.15;
+  const double e = 0.0611 * m.humidity * std::pow(10.0, 7.5 * tc / (tc + 237.3));
+  const double K = 1.163 - 0.00104 * T + 1.435e-05 * P;
+  const double A = 0.002357 * P + 0.000141 * e;
+  const double B = 1.084e-08 * P * T * K + 4.734e-08 * P * P * (2.0 / (3.0 - 1.0 / K)) / T;
+  return f_lambda * (A + B) / (sE + (B / (A + B)) / (sE + 0.01));
+}
+
+double ElevationSine(const Vector3& station, const Vector3& rho, double length) {
+  const double rxy = std::sqrt(station.x * station.x + station.y * station.y);
+  const double cl = station.x / rxy, sl = station.y / rxy;
+  const double sp = station.z / station.Norm();
+  const double cp = std::sqrt(1.0 - sp * sp);
+  return ((rho.x * cl + rho.y * sl) * cp + rho.z * sp) / length;
+}
+
+}  // namespace zelmor::orbit
