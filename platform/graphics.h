@@ -79,6 +79,9 @@ class Canvas {
   int PixelAt(int x, int y) const;
   /// Every text drawn since `Clear`, in drawing order.
   const std::vector<CanvasText>& Texts() const { return texts_; }
+  /// The pixels for showing: rows of `Pitch()` bytes, each pixel 32 bits 0xAARRGGBB.
+  const void* Pixels() const;
+  int Pitch() const;
 
  private:
   struct Impl;

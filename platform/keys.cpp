@@ -1,1 +1,280 @@
 #include "platform/keys.h"
+
+#include <charconv>
+#include <vector>
+
+#include "platform/cp866.h"
+
+namespace zelmor::platform {
+namespace {
+
+constexpr char kEscByte = '\x1b';
+
+std::vector<int> Numbers(std::string_view params) {
+  std::vector<int> numbers;
+  std::size_t start = 0;
+  while (start <= params.size()) {
+    std::size_t end = params.find(';', start);
+    if (end == std::string_view::npos) end = params.size();
+    int value = 0;
+    std::from_chars(params.data() + start, params.data() + end, value);
+    numbers.push_back(value);
+    start = end + 1;
+  }
+  return numbers;
+}
+
+// The key of a finished "ESC [ params final" sequence; scan 0 when the driver has no use for it.
+std::uint8_t CsiScan(std::string_view params, char final) {
+  const std::vector<int> n = Numbers(params);
+  const bool ctrl = n.size() > 1 && ((n[1] - 1) & 4) != 0;
+  switch (final) {
+    case 'A':
+      return scan::kUp;
+    case 'B':
+      return scan::kDown;
+    case 'C':
+      return scan::kRight;
+    case 'D':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+      return scan::kF1;
+    case 'Q':
+      return scan::kF1 + 1;
+    case 'R':
+      return scan::kF1 + 2;
+    case 'S':
+      return scan::kF1 + 3;
+    case '~':
+      break;
+    default:
+      return 0;
+  }
+  switch (n[0]) {
+    case 1:
+    case 7:
+      return scan::kHome;
+    case 4:
+    case 8:
+      return scan::kEnd;
+    case 2:
+      return scan::kInsert;
+    case 3:
+      return scan::kDel;
+    case 5:
+      return ctrl ? scan::kCtrlPgUp : scan::kPgUp;
+    case 6:
+      return ctrl ? scan::kCtrlPgDn : scan::kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return scan::kF1 + (n[0] - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return scan::kF1 + 5 + (n[0] - 17);
+    case 23:
+      return scan::kF11;
+    case 24:
+      return scan::kF12;
+    default:
+      return 0;
+  }
+}
+
+// The key of "ESC O c": cursor and function keys, and the keypad in application mode.
+std::optional<Key> Ss3Key(char c) {
+  switch (c) {
+    case 'A':
+      return Key::Extended(scan::kUp);
+    case 'B':
+      return Key::Extended(scan::kDown);
+    case 'C':
+      return Key::Extended(scan::kRight);
+    case 'D':
+      return Key::Extended(scan::kLeft);
+    case 'H':
+      return Key::Extended(scan::kHome);
+    case 'F':
+      return Key::Extended(scan::kEnd);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return Key::Extended(scan::kF1 + (c - 'P'));
+    case 'M':
+      return Key::Plain(key::kEnter);
+    default:
+      break;
+  }
+  if (c >= 'j' && c <= 'y') {
+    static constexpr std::string_view kKeypad = "*+,-./0123456789";
+    return Key::Plain(static_cast<std::uint8_t>(kKeypad[c - 'j']));
+  }
+  return std::nullopt;
+}
+
+// The key of one plain byte, or nothing for control bytes without a meaning here.
+std::optional<Key> ByteKey(std::uint8_t b) {
+  if (b == '\r' || b == '\n') return Key::Plain(key::kEnter);
+  if (b == 127 || b == 8) return Key::Plain(key::kBackspace);
+  if (b == '\t') return Key::Plain(key::kTab);
+  if (b < 0x20) return std::nullopt;
+  return Key::Plain(b);
+}
+
+bool IsLeftPress(int button) {
+  // Bits 2-4 are Shift, Alt, Ctrl; 32 is motion, 64 the wheel.
+  return (button & ~(4 | 8 | 16)) == 0;
+}
+
+}  // namespace
+
+void KeyParser::Feed(std::string_view bytes) {
+  pending_ += bytes;
+  Parse(false);
+}
+
+void KeyParser::Flush() {
+  Parse(true);
+}
+
+std::optional<InputEvent> KeyParser::Take() {
+  if (events_.empty()) return std::nullopt;
+  InputEvent event = events_.front();
+  events_.pop_front();
+  return event;
+}
+
+void KeyParser::Clear() {
+  pending_.clear();
+  events_.clear();
+}
+
+void KeyParser::Parse(bool final) {
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(pending_[i + k]); };
+  const auto have = [&](std::size_t k) { return i + k < pending_.size(); };
+  while (i < pending_.size()) {
+    const std::uint8_t b = at(0);
+    if (b >= 0x80) {
+      // UTF-8 text, mapped to the code page; characters it lacks are dropped.
+      const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (length == 1) {
+        ++i;
+        continue;
+      }
+      if (!have(length - 1)) {
+        if (!final) break;
+        i = pending_.size();
+        break;
+      }
+      char32_t u = b & (0x3F >> (length - 1));
+      for (std::size_t k = 1; k < length; ++k) u = (u << 6) | (at(k) & 0x3F);
+      i += length;
+      if (u == 0xF8 || u == 0xD8) {
+        // Alt-X on a terminal that sets the eighth bit for Alt.
+        events_.push_back(Key::Extended(scan::kAltX));
+      } else if (auto c = UnicodeToCp866(u)) {
+        events_.push_back(Key::Plain(*c));
+      }
+      continue;
+    }
+    if (b != kEscByte) {
+      if (auto k = ByteKey(b)) events_.push_back(*k);
+      ++i;
+      continue;
+    }
+    if (!have(1)) {
+      // A lone Esc is the Esc key only once nothing followed it in time.
+      if (!final) break;
+      events_.push_back(Key::Plain(key::kEsc));
+      ++i;
+      continue;
+    }
+    const char second = static_cast<char>(at(1));
+    if (second == '[') {
+      if (have(2) && at(2) == 'M') {
+        // X10 mouse report: three bytes offset by 32.
+        if (!have(5)) {
+          if (!final) break;
+          i = pending_.size();
+          break;
+        }
+        const int button = at(3) - 32;
+        if (IsLeftPress(button)) events_.push_back(CellClick{at(4) - 32, at(5) - 32});
+        i += 6;
+        continue;
+      }
+      if (have(2) && at(2) == '[') {
+        // Linux console F1-F5: ESC [ [ A ... E.
+        if (!have(3)) {
+          if (!final) break;
+          i = pending_.size();
+          break;
+        }
+        const char c = static_cast<char>(at(3));
+        if (c >= 'A' && c <= 'E') events_.push_back(Key::Extended(scan::kF1 + (c - 'A')));
+        i += 4;
+        continue;
+      }
+      std::size_t k = 2;
+      const bool sgr_mouse = have(2) && at(2) == '<';
+      if (sgr_mouse) ++k;
+      while (have(k) && at(k) >= 0x20 && at(k) <= 0x3F) ++k;
+      if (!have(k)) {
+        if (!final) break;
+        i = pending_.size();
+        break;
+      }
+      const char last = static_cast<char>(at(k));
+      const std::string_view params(pending_.data() + i + (sgr_mouse ? 3 : 2),
+                                    k - (sgr_mouse ? 3 : 2));
+      if (last >= 0x40 && last <= 0x7E) {
+        if (sgr_mouse) {
+          const std::vector<int> n = Numbers(params);
+          if (last == 'M' && n.size() == 3 && IsLeftPress(n[0])) {
+            events_.push_back(CellClick{n[1], n[2]});
+          }
+        } else if (const std::uint8_t s = CsiScan(params, last)) {
+          events_.push_back(Key::Extended(s));
+        }
+        i += k + 1;
+      } else {
+        // Not a sequence after all: the Esc stands alone and the rest is read anew.
+        events_.push_back(Key::Plain(key::kEsc));
+        i += 1;
+      }
+      continue;
+    }
+    if (second == 'O') {
+      if (!have(2)) {
+        if (!final) break;
+        i = pending_.size();
+        break;
+      }
+      if (auto key = Ss3Key(static_cast<char>(at(2)))) events_.push_back(*key);
+      i += 3;
+      continue;
+    }
+    if (second == kEscByte) {
+      events_.push_back(Key::Plain(key::kEsc));
+      i += 1;
+      continue;
+    }
+    // Esc before one character in the same burst is that character with Alt.
+    if (second == 'x' || second == 'X') events_.push_back(Key::Extended(scan::kAltX));
+    i += 2;
+  }
+  pending_.erase(0, i);
+}
+
+}  // namespace zelmor::platform

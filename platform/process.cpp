@@ -1,1 +1,209 @@
 #include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace zelmor::platform {
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> FindIn(const std::filesystem::path& directory,
+                                            std::string_view name) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(directory, error);
+  if (error) return std::nullopt;
+  std::optional<std::filesystem::path> found;
+  for (const auto& entry : it) {
+    const std::string file = entry.path().filename().string();
+    if (!SameLetters(file, name) || !entry.is_regular_file(error)) continue;
+    if (file == name) return entry.path();
+    if (!found) found = entry.path();
+  }
+  return found;
+}
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The two ends of the channel the program's output comes through: a pseudo-terminal, so that
+// the program sees a console and sends each line (and each overprinted line) as it is written,
+// or a pipe where no pseudo-terminal can be had.
+bool OpenPseudoTerminal(Fd& reader, Fd& writer) {
+  Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
+    return false;
+  }
+  std::array<char, 128> name{};
+  if (::ptsname_r(master.get(), name.data(), name.size()) != 0) return false;
+  Fd slave(::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (slave.get() < 0) return false;
+  termios mode{};
+  if (::tcgetattr(slave.get(), &mode) == 0) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG);
+    ::tcsetattr(slave.get(), TCSANOW, &mode);
+  }
+  reader.Reset(master.Release());
+  writer.Reset(slave.Release());
+  return true;
+}
+
+ProgramOutcome NotStarted(int error_number) {
+  ProgramOutcome outcome;
+  outcome.kind = ProgramOutcome::Kind::kNotStarted;
+  outcome.error_number = error_number;
+  outcome.failure = error_number == ENOENT ? ProgramOutcome::Failure::kNotFound
+                    : (error_number == ENOMEM || error_number == E2BIG)
+                        ? ProgramOutcome::Failure::kNoMemory
+                        : ProgramOutcome::Failure::kOther;
+  return outcome;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> FindProgram(std::string_view name) {
+  std::string_view stem = name;
+  if (stem.size() > 4 && SameLetters(stem.substr(stem.size() - 4), ".exe")) {
+    stem.remove_suffix(4);
+  }
+  std::vector<std::filesystem::path> directories;
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) directories.push_back(self.parent_path());
+  directories.push_back(std::filesystem::current_path(error));
+  for (const auto& directory : directories) {
+    if (auto path = FindIn(directory, stem)) return path;
+    if (stem.size() != name.size()) {
+      if (auto path = FindIn(directory, name)) return path;
+    }
+  }
+  return std::nullopt;
+}
+
+ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
+                          std::span<const WatchedInput> watches) {
+  const auto path = FindProgram(name);
+  if (!path) return NotStarted(ENOENT);
+
+  Fd reader, writer;
+  if (!OpenPseudoTerminal(reader, writer)) {
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return NotStarted(errno);
+    reader.Reset(ends[0]);
+    writer.Reset(ends[1]);
+  }
+  Fd empty_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (empty_input.get() < 0) return NotStarted(errno);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, empty_input.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, writer.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, writer.get(), STDERR_FILENO);
+  // The program starts with the signals as a fresh process has them, whatever the driver set.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH}) {
+    sigaddset(&defaults, s);
+  }
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::string program_name = path->filename().string();
+  std::array<char*, 2> arguments{program_name.data(), nullptr};
+  pid_t pid = 0;
+  const int error =
+      ::posix_spawn(&pid, path->c_str(), &actions, &attributes, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return NotStarted(error);
+  // Only the program holds the writing end now, so its end is the end of the output.
+  writer.Reset();
+  empty_input.Reset();
+
+  std::vector<pollfd> fds;
+  fds.push_back({reader.get(), POLLIN, 0});
+  for (const auto& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
+  std::array<char, 4096> buffer{};
+  bool reading = true;
+  while (reading) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t n = ::read(reader.get(), buffer.data(), buffer.size());
+      if (n > 0) {
+        output(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      } else if (n == 0 || errno != EINTR) {
+        reading = false;  // end of file, or EIO once the pseudo-terminal has no writer
+      }
+    }
+    for (std::size_t k = 1; k < fds.size(); ++k) {
+      if (fds[k].revents & (POLLIN | POLLHUP)) watches[k - 1].on_ready();
+    }
+  }
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return NotStarted(errno);
+  }
+  ProgramOutcome outcome;
+  if (WIFSIGNALED(status)) {
+    outcome.kind = ProgramOutcome::Kind::kSignalled;
+    outcome.code = WTERMSIG(status);
+  } else {
+    outcome.kind = ProgramOutcome::Kind::kExited;
+    outcome.code = WEXITSTATUS(status);
+  }
+  return outcome;
+}
+
+}  // namespace zelmor::platform

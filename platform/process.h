@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zelmor::platform {
@@ -33,13 +34,17 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name);
 /// Receives console output of the running program, in pieces as they come (bytes as written).
 using OutputSink = std::function<void(std::string_view)>;
 
+/// Something else to watch while a program runs: `on_ready` is called whenever `fd` can be read.
+struct WatchedInput {
+  int fd = -1;
+  std::function<void()> on_ready;
+};
+
 /// Runs the program `name` (found by `FindProgram`) without a shell and with no arguments, its
 /// standard input empty and its standard output and error joined on a pseudo-terminal (a pipe
-/// where none can be had), and waits for it to end, passing its output to `output`. While it
-/// runs, `wake_fd` (when not -1) is watched too and `on_wake` called each time it can be read,
-/// so that the caller can repaint after a resize. Keys typed meanwhile are not read: they stay
-/// waiting for the caller.
-ProgramOutcome RunProgram(std::string_view name, const OutputSink& output, int wake_fd = -1,
-                          const std::function<void()>& on_wake = {});
+/// where none can be had), and waits for it to end, passing its output to `output` as it comes.
+/// The `watches` are served meanwhile (the terminal reads keys and resizes through them).
+ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
+                          std::span<const WatchedInput> watches = {});
 
 }  // namespace zelmor::platform

@@ -1,1 +1,449 @@
 #include "platform/terminal.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp866.h"
+#include "platform/graphics.h"
+
+namespace zelmor::platform {
+namespace {
+
+// How long the rest of an escape sequence may take to come before a lone Esc counts as the key.
+// Long enough for a sequence split on a slow link, short enough that Esc answers at once.
+constexpr int kEscapeWaitMs = 30;
+
+// What the signal handlers need to give the terminal back; set up before curses takes over.
+// Only async-signal-safe calls touch these from a handler.
+struct Restore {
+  termios mode{};
+  bool have_mode = false;
+  std::array<char, 512> sequence{};
+  std::size_t length = 0;
+  volatile sig_atomic_t active = 0;
+  std::array<int, 2> wake{-1, -1};
+};
+Restore g_restore;
+Terminal* g_open = nullptr;
+SCREEN* g_screen = nullptr;
+
+constexpr std::array<int, 9> kFatalSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                              SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void RestoreNow() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  WriteAll(STDOUT_FILENO, g_restore.sequence.data(), g_restore.length);
+  if (g_restore.have_mode) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.mode);
+}
+
+void OnFatalSignal(int signal_number) {
+  RestoreNow();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void OnResize(int) {
+  const int saved = errno;
+  if (g_restore.wake[1] >= 0) {
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t n = ::write(g_restore.wake[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+void AtExit() {
+  if (g_open != nullptr) {
+    g_open->Close();
+  } else {
+    RestoreNow();
+  }
+}
+
+void InstallHandlers() {
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (int s : kFatalSignals) ::sigaction(s, &fatal, nullptr);
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
+}
+
+void RemoveHandlers() {
+  for (int s : kFatalSignals) ::signal(s, SIG_DFL);
+  ::signal(SIGWINCH, SIG_DFL);
+}
+
+void AppendCapability(std::string& out, const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) out += value;
+}
+
+bool HasCapability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+// Curses colour numbers of the PC colours 0-7; the bright ones add 8.
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                                COLOR_YELLOW, COLOR_WHITE};
+
+// The curses attributes that show a PC foreground on a PC background. With 16 colours and
+// enough pairs each combination gets its pair; otherwise bright foregrounds are bold.
+attr_t ColourAttributes(int fg, int bg) {
+  static std::array<bool, 257> made{};
+  const bool full = COLORS >= 16 && COLOR_PAIRS > 256;
+  int pair = 0;
+  attr_t extra = 0;
+  if (full) {
+    pair = 1 + fg * 16 + bg;
+    if (!made[pair]) {
+      init_pair(static_cast<short>(pair), static_cast<short>(kCursesColour[fg & 7] + (fg & 8)),
+                static_cast<short>(kCursesColour[bg & 7] + (bg & 8)));
+      made[pair] = true;
+    }
+  } else {
+    pair = 1 + (fg & 7) * 8 + (bg & 7);
+    if (pair < COLOR_PAIRS && !made[pair]) {
+      init_pair(static_cast<short>(pair), kCursesColour[fg & 7], kCursesColour[bg & 7]);
+      made[pair] = true;
+    }
+    if (fg & 8) extra = A_BOLD;
+    if (pair >= COLOR_PAIRS) pair = 0;
+  }
+  return COLOR_PAIR(pair) | extra;
+}
+
+void PutCell(int y, int x, char32_t u, int fg, int bg) {
+  const std::array<wchar_t, 2> text{static_cast<wchar_t>(u), 0};
+  cchar_t cell{};
+  const attr_t attributes = ColourAttributes(fg, bg);
+  setcchar(&cell, text.data(), attributes, static_cast<short>(PAIR_NUMBER(attributes)), nullptr);
+  mvadd_wch(y, x, &cell);
+}
+
+std::string SizeMessage(int columns, int rows) {
+  return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
+         " rows; Zelmor needs at least 80 columns and 25 rows.";
+}
+
+}  // namespace
+
+Terminal::Terminal() = default;
+
+std::unique_ptr<Terminal> Terminal::Open() {
+  if (g_open != nullptr) throw TerminalError("The screen is already in use.");
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    throw TerminalError("Zelmor needs a terminal: its input and output are not one.");
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0 || std::strcmp(term, "dumb") == 0) {
+    throw TerminalError("Zelmor needs a full-screen terminal: TERM is not set to one.");
+  }
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
+    throw TerminalError(SizeMessage(size.ws_col, size.ws_row));
+  }
+  // Code page 866 is shown through Unicode, so the terminal is spoken to in UTF-8.
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  g_restore.have_mode = ::tcgetattr(STDIN_FILENO, &g_restore.mode) == 0;
+  if (g_restore.wake[0] < 0 && ::pipe2(g_restore.wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw TerminalError(std::string("The screen cannot be set up: ") + std::strerror(errno));
+  }
+  // Our handlers go in first, so that curses keeps out of these signals.
+  InstallHandlers();
+  g_screen = newterm(nullptr, stdout, stdin);
+  if (g_screen == nullptr) {
+    RemoveHandlers();
+    throw TerminalError("The terminal type " + std::string(term) + " is not known.");
+  }
+  if (COLS < kScreenColumns || LINES < kScreenRows) {
+    const std::string message = SizeMessage(COLS, LINES);
+    endwin();
+    delscreen(g_screen);
+    g_screen = nullptr;
+    RemoveHandlers();
+    throw TerminalError(message);
+  }
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  if (has_colors()) start_color();
+
+  std::string reset = "\x1b[?1006l\x1b[?1000l";
+  AppendCapability(reset, "Se");
+  AppendCapability(reset, "sgr0");
+  AppendCapability(reset, "cnorm");
+  AppendCapability(reset, "rmcup");
+  g_restore.length = std::min(reset.size(), g_restore.sequence.size());
+  std::memcpy(g_restore.sequence.data(), reset.data(), g_restore.length);
+  g_restore.active = 1;
+  static bool at_exit_set = false;
+  if (!at_exit_set) {
+    std::atexit(AtExit);
+    at_exit_set = true;
+  }
+
+  std::unique_ptr<Terminal> terminal(new Terminal());
+  terminal->open_ = true;
+  g_open = terminal.get();
+  // Mouse reports: presses and releases, in the extended form that has no limit of columns.
+  std::fputs("\x1b[?1000h\x1b[?1006h", stdout);
+  std::fflush(stdout);
+  terminal->SetCursorShape(CursorShape::kNormal);
+  terminal->Repaint();
+  return terminal;
+}
+
+Terminal::~Terminal() {
+  Close();
+}
+
+void Terminal::Close() {
+  if (!open_) return;
+  open_ = false;
+  g_open = nullptr;
+  std::fputs("\x1b[?1006l\x1b[?1000l", stdout);
+  if (HasCapability("Se")) putp(tigetstr(const_cast<char*>("Se")));
+  curs_set(1);
+  std::fflush(stdout);
+  endwin();
+  delscreen(g_screen);
+  g_screen = nullptr;
+  g_restore.active = 0;
+  if (g_restore.have_mode) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.mode);
+  RemoveHandlers();
+}
+
+void Terminal::SetCursorShape(CursorShape shape) {
+  cursor_ = shape;
+  if (!open_) return;
+  curs_set(shape == CursorShape::kHidden ? 0 : shape == CursorShape::kBlock ? 2 : 1);
+  // Where the terminal can set the cursor's form: 2 a steady block, 4 a steady underline.
+  if (shape != CursorShape::kHidden && HasCapability("Ss")) {
+    putp(tiparm(tigetstr(const_cast<char*>("Ss")), shape == CursorShape::kBlock ? 2 : 4));
+    std::fflush(stdout);
+  }
+}
+
+void Terminal::Refresh() {
+  canvas_shown_ = nullptr;
+  Repaint();
+}
+
+void Terminal::ShowText() {
+  Refresh();
+}
+
+void Terminal::Repaint() {
+  if (!open_) return;
+  erase();
+  const int rows = std::min(LINES, kScreenRows), columns = std::min(COLS, kScreenColumns);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      const Cell& cell = screen_.At(c, r);
+      PutCell(r - 1, c - 1, Cp866ToUnicode(cell.character), cell.attribute & 15,
+              cell.attribute >> 4);
+    }
+  }
+  const TextWindow w = screen_.Window();
+  const int y = w.top + screen_.CursorRow() - 2, x = w.left + screen_.CursorColumn() - 2;
+  if (cursor_ != CursorShape::kHidden && y < LINES && x < COLS) {
+    curs_set(cursor_ == CursorShape::kBlock ? 2 : 1);
+    move(y, x);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void Terminal::PaintCanvas() {
+  const Canvas& canvas = *canvas_shown_;
+  curs_set(0);
+  erase();
+  const int rows = LINES, columns = COLS;
+  std::vector<int> background(static_cast<std::size_t>(rows * columns), 0);
+  for (int cy = 0; cy < rows; ++cy) {
+    const int y0 = cy * Canvas::kHeight / rows, y1 = (cy + 1) * Canvas::kHeight / rows;
+    for (int cx = 0; cx < columns; ++cx) {
+      const int x0 = cx * Canvas::kWidth / columns, x1 = (cx + 1) * Canvas::kWidth / columns;
+      std::array<int, 16> count{};
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) ++count[canvas.PixelAt(x, y)];
+      }
+      int bg = 0, fg = -1;
+      for (int i = 1; i < 16; ++i) {
+        if (count[i] > count[bg]) bg = i;
+      }
+      for (int i = 0; i < 16; ++i) {
+        if (i != bg && count[i] > 0 && (fg < 0 || count[i] > count[fg])) fg = i;
+      }
+      background[static_cast<std::size_t>(cy * columns + cx)] = bg;
+      // Eight dots of two columns and four rows; a dot is set where its share of the cell holds
+      // anything but the cell's background, so that thin lines and single points stay visible.
+      static constexpr std::array<std::array<int, 2>, 4> kDotBit = {
+          {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}}};
+      int dots = 0;
+      if (fg >= 0) {
+        for (int dy = 0; dy < 4; ++dy) {
+          const int sy0 = y0 + (y1 - y0) * dy / 4,
+                    sy1 = std::max(sy0 + 1, y0 + (y1 - y0) * (dy + 1) / 4);
+          for (int dx = 0; dx < 2; ++dx) {
+            const int sx0 = x0 + (x1 - x0) * dx / 2,
+                      sx1 = std::max(sx0 + 1, x0 + (x1 - x0) * (dx + 1) / 2);
+            bool set = false;
+            for (int y = sy0; y < sy1 && !set; ++y) {
+              for (int x = sx0; x < sx1 && !set; ++x) set = canvas.PixelAt(x, y) != bg;
+            }
+            if (set) dots |= kDotBit[dy][dx];
+          }
+        }
+      }
+      PutCell(cy, cx, dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots), fg < 0 ? 7 : fg, bg);
+    }
+  }
+  // The texts as characters, so that they stay readable at any size; blanks leave the picture.
+  for (const CanvasText& text : canvas.Texts()) {
+    const int cy = (text.y + 4) * rows / Canvas::kHeight;
+    if (cy < 0 || cy >= rows) continue;
+    for (std::size_t k = 0; k < text.text.size(); ++k) {
+      const int cx = (text.x + 8 * static_cast<int>(k) + 4) * columns / Canvas::kWidth;
+      if (cx < 0 || cx >= columns || text.text[k] == ' ') continue;
+      PutCell(cy, cx, Cp866ToUnicode(static_cast<std::uint8_t>(text.text[k])), text.colour,
+              background[static_cast<std::size_t>(cy * columns + cx)]);
+    }
+  }
+  refresh();
+}
+
+PlotEvent Terminal::ShowCanvas(const Canvas& canvas) {
+  canvas_shown_ = &canvas;
+  PaintCanvas();
+  for (;;) {
+    while (auto event = parser_.Take()) {
+      if (const Key* k = std::get_if<Key>(&*event)) return *k;
+      const CellClick click = std::get<CellClick>(*event);
+      if (click.column < 1 || click.row < 1 || click.column > COLS || click.row > LINES) continue;
+      // The middle of the clicked cell, in canvas pixels.
+      return PixelClick{((2 * click.column - 1) * Canvas::kWidth) / (2 * COLS),
+                        ((2 * click.row - 1) * Canvas::kHeight) / (2 * LINES)};
+    }
+    FillParser(-1);
+  }
+}
+
+void Terminal::HandleWake() {
+  std::array<char, 64> drain{};
+  while (::read(g_restore.wake[0], drain.data(), drain.size()) > 0) {
+  }
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  if (canvas_shown_ != nullptr) {
+    PaintCanvas();
+  } else {
+    Repaint();
+  }
+}
+
+void Terminal::ReadInput() {
+  std::array<char, 512> buffer{};
+  const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+    throw TerminalError("The terminal has gone.");
+  }
+  if (n > 0) parser_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  if (parser_.HasPartial()) {
+    pollfd more{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&more, 1, kEscapeWaitMs) <= 0) parser_.Flush();
+  }
+}
+
+void Terminal::FillParser(int timeout_ms) {
+  if (!open_) throw TerminalError("The screen is closed.");
+  std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_restore.wake[0], POLLIN, 0}}};
+  const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+  if (ready <= 0) return;
+  if (fds[1].revents & POLLIN) HandleWake();
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+}
+
+bool Terminal::KeyPressed() {
+  if (!parser_.HasEvent()) FillParser(0);
+  return parser_.HasEvent();
+}
+
+InputEvent Terminal::ReadEvent() {
+  Refresh();
+  for (;;) {
+    if (auto event = parser_.Take()) return *event;
+    FillParser(-1);
+  }
+}
+
+std::optional<InputEvent> Terminal::PollEvent() {
+  if (!parser_.HasEvent()) FillParser(0);
+  return parser_.Take();
+}
+
+void Terminal::DiscardInput() {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  while (open_ && ::poll(&fd, 1, 0) > 0) ReadInput();
+  parser_.Clear();
+}
+
+ProgramOutcome Terminal::RunProgram(std::string_view name) {
+  Refresh();
+  const std::array<WatchedInput, 2> watches = {{
+      {STDIN_FILENO, [this] { ReadInput(); }},
+      {g_restore.wake[0], [this] { HandleWake(); }},
+  }};
+  ProgramOutcome outcome = platform::RunProgram(
+      name,
+      [this](std::string_view text) {
+        screen_.Write(text);
+        Repaint();
+      },
+      watches);
+  Repaint();
+  return outcome;
+}
+
+}  // namespace zelmor::platform

@@ -59,6 +59,8 @@ class Terminal {
   /// colours with the canvas texts as characters, and waits for a key or a click, which is
   /// mapped back to a canvas pixel. The picture stays until `Refresh`.
   PlotEvent ShowCanvas(const Canvas& canvas);
+  /// Shows the text screen again after a picture.
+  void ShowText();
 
   /// Gives the terminal back as found (normal screen, cursor, modes); later calls do nothing.
   /// Text printed to standard output afterwards stays readable.
@@ -67,8 +69,10 @@ class Terminal {
  private:
   Terminal();
   void Repaint();
+  void PaintCanvas();
   void HandleWake();
-  bool FillParser(int timeout_ms);
+  void ReadInput();
+  void FillParser(int timeout_ms);
 
   CellScreen screen_;
   KeyParser parser_;

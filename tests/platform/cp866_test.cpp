@@ -1,0 +1,38 @@
+#include "platform/cp866.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace zelmor::platform {
+namespace {
+
+TEST(Cp866, FramesCyrillicAndSignsShowAsTheirUnicodeCharacters) {
+  const std::pair<std::uint8_t, char32_t> cases[] = {
+      {0xC9, U'╔'}, {0xCD, U'═'}, {0xBB, U'╗'}, {0xBA, U'║'}, {0xC8, U'╚'}, {0xBC, U'╝'},
+      {0xB3, U'│'}, {0xC4, U'─'}, {0xDA, U'┌'}, {0xD9, U'┘'}, {0xB0, U'░'}, {0xDB, U'█'},
+      {0x80, U'А'}, {0x9F, U'Я'}, {0xA0, U'а'}, {0xAF, U'п'}, {0xE0, U'р'}, {0xEF, U'я'},
+      {0xF0, U'Ё'}, {0xF1, U'ё'}, {0xF8, U'°'}, {0xFC, U'№'}, {'A', U'A'},  {' ', U' '},
+  };
+  for (const auto& [byte, expected] : cases) {
+    EXPECT_EQ(Cp866ToUnicode(byte), expected) << "byte " << int(byte);
+  }
+  EXPECT_EQ(Cp866ToUtf8("\xC9\xCD\x8F"), "╔═П");
+}
+
+TEST(Cp866, EveryByteHasItsOwnCharacterAndComesBack) {
+  std::set<char32_t> seen;
+  for (int c = 32; c < 256; ++c) {
+    const char32_t u = Cp866ToUnicode(static_cast<std::uint8_t>(c));
+    EXPECT_TRUE(seen.insert(u).second) << "byte " << c << " repeats a character";
+    if (c != 0x7F) {
+      EXPECT_EQ(UnicodeToCp866(u), std::optional<std::uint8_t>(c)) << "byte " << c;
+    }
+  }
+  // Control bytes never reach the terminal as controls.
+  for (int c = 0; c < 32; ++c) EXPECT_GE(Cp866ToUnicode(static_cast<std::uint8_t>(c)), U' ');
+  EXPECT_FALSE(UnicodeToCp866(U'€').has_value());
+}
+
+}  // namespace
+}  // namespace zelmor::platform

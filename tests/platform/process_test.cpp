@@ -1,0 +1,108 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/cell_screen.h"
+
+namespace zelmor::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The helper program lies beside the tests, so it is found the way the computing programs are
+// found beside the driver: by any case of its name, with or without ".Exe".
+constexpr std::string_view kChild = "Platform_Test_Child.Exe";
+
+ProgramOutcome RunChild(const char* mode) {
+  ::setenv("ZELMOR_TEST_CHILD", mode, 1);
+  return RunProgram(kChild, [](std::string_view) {});
+}
+
+TEST(RunProgram, ReportsTheExitCode) {
+  const ProgramOutcome outcome = RunChild("exit3");
+  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kExited);
+  EXPECT_EQ(outcome.code, 3);
+  // No argument reaches the program: it would end with 90.
+  EXPECT_EQ(RunChild("").code, 92);
+}
+
+TEST(RunProgram, ReportsAKillingSignal) {
+  const ProgramOutcome outcome = RunChild("signal");
+  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kSignalled);
+  EXPECT_EQ(outcome.code, SIGTERM);
+}
+
+TEST(RunProgram, AMissingProgramIsNotFound) {
+  const ProgramOutcome outcome = RunProgram("Zelmor99.Exe", [](std::string_view) {});
+  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kNotStarted);
+  EXPECT_EQ(outcome.failure, ProgramOutcome::Failure::kNotFound);
+  EXPECT_NE(outcome.error_number, 0);
+}
+
+TEST(RunProgram, AFileThatCannotRunIsAFailedStartNotACrash) {
+  const fs::path dir = fs::temp_directory_path() / ("zelmor-run-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  {
+    std::FILE* f = std::fopen("Zelmor98", "w");
+    std::fputs("not a program\n", f);
+    std::fclose(f);
+  }
+  const ProgramOutcome outcome = RunProgram("ZELMOR98.EXE", [](std::string_view) {});
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kNotStarted);
+  EXPECT_EQ(outcome.failure, ProgramOutcome::Failure::kOther);
+}
+
+TEST(FindProgram, LooksBesideTheExecutableThenInTheWorkingDirectory) {
+  ASSERT_TRUE(FindProgram("platform_test_child").has_value());
+  EXPECT_EQ(FindProgram("PLATFORM_TEST_CHILD.EXE")->filename(), "platform_test_child");
+  const fs::path dir = fs::temp_directory_path() / ("zelmor-find-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  {
+    std::FILE* f = std::fopen("zelmor97.exe", "w");
+    std::fclose(f);
+  }
+  const auto found = FindProgram("Zelmor97.Exe");
+  const bool stem_missing = !FindProgram("Zelmor96.Exe").has_value();
+  fs::current_path(old);
+  fs::remove_all(dir);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->filename(), "zelmor97.exe");
+  EXPECT_TRUE(stem_missing);
+}
+
+TEST(RunProgram, OutputWithOverprintFillsTheWindowAsTheConsoleWould) {
+  CellScreen screen;
+  screen.SetWindow(3, 5, 30, 8);  // four lines
+  std::string raw;
+  ::setenv("ZELMOR_TEST_CHILD", "output", 1);
+  int pieces = 0;
+  const ProgramOutcome outcome = RunProgram(kChild, [&](std::string_view text) {
+    raw += text;
+    ++pieces;
+    screen.Write(text);
+  });
+  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kExited);
+  EXPECT_EQ(outcome.code, 0);
+  // Each overprinted record came as it was written, not at the end.
+  EXPECT_GE(pieces, 3);
+  EXPECT_NE(raw.find("\rrecord 2"), std::string::npos);
+  // header, record 3, line 1..4, to stderr: seven lines in a window of four.
+  EXPECT_EQ(screen.RowText(5).substr(2, 28), "line 3" + std::string(22, ' '));
+  EXPECT_EQ(screen.RowText(6).substr(2, 28), "line 4" + std::string(22, ' '));
+  EXPECT_EQ(screen.RowText(7).substr(2, 28), "to stderr" + std::string(19, ' '));
+  EXPECT_EQ(screen.RowText(8).substr(2, 28), std::string(28, ' '));
+  EXPECT_EQ(screen.RowText(4), std::string(80, ' '));
+  EXPECT_NE(raw.find("record 3\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelmor::platform

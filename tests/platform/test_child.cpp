@@ -1,0 +1,34 @@
+// Stands in for a computing program: ZELMOR_TEST_CHILD says how it behaves.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+int main(int argc, char**) {
+  const char* mode_text = std::getenv("ZELMOR_TEST_CHILD");
+  const std::string mode = mode_text != nullptr ? mode_text : "";
+  if (argc != 1) return 90;  // the driver passes no arguments
+  if (mode == "exit3") return 3;
+  if (mode == "signal") {
+    std::raise(SIGTERM);
+    return 91;
+  }
+  if (mode == "output") {
+    // Progress overprinted in place, as the computing programs do, with pauses so that the
+    // pieces arrive one by one; then more lines than the window holds, and one on stderr.
+    std::printf("header\n");
+    for (int i = 1; i <= 3; ++i) {
+      std::printf("\rrecord %d", i);
+      std::fflush(stdout);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::printf("\n");
+    for (int i = 1; i <= 4; ++i) std::printf("line %d\n", i);
+    std::fflush(stdout);
+    std::fprintf(stderr, "to stderr\n");
+    return 0;
+  }
+  return 92;
+}
