@@ -1,0 +1,128 @@
+#pragma once
+// Directions seen from the station: refraction, the Sun, the station's daylight, the Earth's
+// shadow and the phase angle. Satellite positions are geocentric equatorial in km, in the frame
+// that the Greenwich sidereal angle turns into the Earth-fixed one; the Sun is a unit vector in
+// the same frame.
+#include <array>
+#include <string_view>
+
+#include "common/text_file.h"
+
+namespace zelmor::ephem {
+
+using Vec3 = std::array<double, 3>;
+
+inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+inline constexpr double kSpeedOfLight = 299792.458;  ///< km/s
+/// The obliquity of the ecliptic that the Sun's direction uses, 23.44125 degrees in single
+/// precision, in radians.
+inline constexpr double kObliquity = 23.44124984741211 * kRadiansPerDegree;
+
+/// The weather of the refraction model.
+struct RefractionParameters {
+  double wavelength = 0.5931000113487244;  ///< micrometres
+  double temperature = 0.0;                ///< degrees Celsius
+  double pressure = 101325.0;              ///< Pa
+  double humidity = 0.8999999761581421;    ///< relative, 0..1
+};
+
+/// RefrParm.dat: temperature in kelvin, pressure in mm of mercury and humidity in percent, one
+/// list-directed value each. A missing file gives the built-in weather; the first value that does
+/// not read ends the reading, and it and the later ones keep 273.15 K, 760 mm and 90 %.
+RefractionParameters ParseRefractionParameters(const TextFile& file);
+RefractionParameters ReadRefractionParameters(std::string_view name = "RefrParm.dat");
+
+/// Refraction (rad) at the zenith distance z (rad, 0..pi/2) of a spherically layered exponential
+/// atmosphere with the given weather. Implausible weather gives a console warning and is used;
+/// z outside 0..pi/2 stops the program. Good to a fraction of an arcsecond above 10 degrees.
+double WeatherRefraction(const RefractionParameters& weather, double zenith_distance);
+
+/// Refraction (rad) for a true altitude h (rad): 0 at and below the horizon and at the zenith.
+double RefractionAtAltitude(const RefractionParameters& weather, double altitude);
+
+/// The simple refraction (rad) of the passage search for a true altitude h (rad): 0.01675 deg x
+/// tan z up to z = 80 deg, then a straight line to 34' at the horizon, continued below it.
+double ApproximateRefraction(double altitude);
+
+/// The refraction that a direction gets: the weather model or the simple one.
+class Refraction {
+ public:
+  static Refraction Weather(const RefractionParameters& weather) { return Refraction(weather); }
+  static Refraction Approximate() { return Refraction(); }
+  /// Refraction (rad) at the true altitude h (rad).
+  double operator()(double altitude) const {
+    return weather_model_ ? RefractionAtAltitude(weather_, altitude)
+                          : ApproximateRefraction(altitude);
+  }
+
+ private:
+  Refraction() = default;
+  explicit Refraction(const RefractionParameters& weather)
+      : weather_model_(true), weather_(weather) {}
+  bool weather_model_ = false;
+  RefractionParameters weather_;
+};
+
+/// The sine and cosine of the Greenwich sidereal angle.
+struct SiderealAngle {
+  double sin = 0.0;
+  double cos = 1.0;
+};
+
+/// An observing station. Its longitude is taken from X and Y.
+class Station {
+ public:
+  /// X, Y, Z Earth-fixed geocentric in metres, geodetic latitude in radians. Refuses a point on
+  /// the Earth's axis.
+  Station(double x, double y, double z, double latitude);
+  double x() const { return x_; }
+  double y() const { return y_; }
+  double z() const { return z_; }
+  double sin_latitude() const { return sin_latitude_; }
+  double cos_latitude() const { return cos_latitude_; }
+  double sin_longitude() const { return sin_longitude_; }
+  double cos_longitude() const { return cos_longitude_; }
+  /// The station in the equatorial frame of the sidereal angle, km.
+  Vec3 Equatorial(SiderealAngle s) const;
+
+ private:
+  double x_, y_, z_;
+  double sin_latitude_, cos_latitude_;
+  double sin_longitude_, cos_longitude_;
+};
+
+/// The direction of a satellite from the station.
+struct TopocentricView {
+  double sin_altitude;  ///< of the true altitude
+  double altitude;      ///< apparent (refraction added), degrees
+  double azimuth;       ///< degrees from North through East, 0..360
+  double range;         ///< km
+};
+
+/// The direction of the satellite at `position` (km, equatorial frame of `s`) from the station.
+TopocentricView Topocentric(SiderealAngle s, const Vec3& position, const Station& station,
+                            const Refraction& refraction);
+
+/// The unit vector to the Sun at `mjd` (a low-precision series, good to about 0.01 degree),
+/// in the equatorial frame of date.
+Vec3 SunDirection(double mjd);
+
+/// The Sun seen from the station.
+enum class Daylight { kDay = 0, kNight = 1, kTwilight = 2 };
+
+/// Day when the Sun stands above the station's geocentric horizon, twilight down to about 6
+/// degrees below it, night lower.
+Daylight StationDaylight(const Vec3& sun, SiderealAngle s, const Station& station);
+
+/// Whether the satellite is in the Earth's shadow (a cylinder of radius 6370 km).
+bool InEarthShadow(const Vec3& sun, const Vec3& position);
+
+/// Cosine of the angle Sun - satellite - station, in [-1, 1].
+double PhaseAngleCosine(SiderealAngle s, const Vec3& position, const Station& station,
+                        const Vec3& sun);
+
+/// The visibility letter: 'D' day, 'T' twilight, 'N' night at the station, and 'S' whenever the
+/// satellite is in the Earth's shadow.
+char VisibilityLetter(Daylight daylight, bool in_shadow);
+
+}  // namespace zelmor::ephem

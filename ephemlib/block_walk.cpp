@@ -1,0 +1,33 @@
+#include "ephemlib/block_walk.h"
+
+#include <cmath>
+
+namespace zelmor::ephem {
+
+void WalkBlocks(const ApproximationFile& file, const TimeOffsetTable& offsets, UniversalTime start,
+                UniversalTime end, int step_seconds, const std::function<bool(const WalkRow&)>& row,
+                const std::function<void()>& separator) {
+  const std::vector<ChebyshevBlock>& blocks = file.blocks;
+  if (blocks.empty() || step_seconds <= 0) return;
+  const double day0 = std::floor(start.mjd + 1e-6);
+  std::size_t i = 0;
+  bool after_change = false;
+  // Each time is formed from the grid index, so that no rounding piles up over the days.
+  for (long k = 0;; ++k) {
+    const UniversalTime t{day0 + static_cast<double>(k * step_seconds) / 86400.0};
+    if (t.mjd > end.mjd) return;
+    const TheoryTime tt = offsets.ToTheory(t);
+    while (tt > blocks[i].end()) {
+      if (i + 1 == blocks.size()) return;
+      ++i;
+      if (!after_change) {
+        separator();
+        after_change = true;
+      }
+    }
+    if (tt < blocks[i].start()) continue;
+    if (row(WalkRow{t, tt, &blocks[i], after_change})) after_change = false;
+  }
+}
+
+}  // namespace zelmor::ephem

@@ -1,0 +1,86 @@
+#include "ephemlib/chebyshev.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zelmor::ephem {
+namespace {
+
+constexpr int kNodes = 10;
+constexpr int kCoefficients = 9;
+
+}  // namespace
+
+std::vector<double> ChebyshevPolynomials(int n, double x) {
+  std::vector<double> t(static_cast<std::size_t>(std::max(n, 2)));
+  t[0] = 1.0;
+  t[1] = x;
+  for (std::size_t k = 2; k < t.size(); ++k) t[k] = 2.0 * x * t[k - 1] - t[k - 2];
+  return t;
+}
+
+ChebyshevBlock::ChebyshevBlock(TheoryTime start, TheoryTime end, std::vector<Vec3> coefficients)
+    : start_(start), end_(end), coefficients_(std::move(coefficients)) {
+  if (!(end_.mjd > start_.mjd) || !std::isfinite(start_.mjd) || !std::isfinite(end_.mjd))
+    throw std::invalid_argument("a block must end after it starts");
+  if (coefficients_.empty()) throw std::invalid_argument("a block needs coefficients");
+  for (const Vec3& c : coefficients_) {
+    for (double v : c) {
+      if (!std::isfinite(v)) throw std::invalid_argument("a coefficient is not finite");
+    }
+  }
+}
+
+Vec3 ChebyshevBlock::Position(TheoryTime t) const {
+  const double half = (end_.mjd - start_.mjd) / 2.0;
+  const double x = (t.mjd - (start_.mjd + end_.mjd) / 2.0) / half;
+  Vec3 p = coefficients_[0];
+  double t0 = 1.0, t1 = x;
+  for (std::size_t j = 1; j < coefficients_.size(); ++j) {
+    for (int k = 0; k < 3; ++k) p[k] += coefficients_[j][k] * t1;
+    const double t2 = 2.0 * x * t1 - t0;
+    t0 = t1;
+    t1 = t2;
+  }
+  return p;
+}
+
+std::vector<TheoryTime> ChebyshevNodes(TheoryTime start, TheoryTime end) {
+  const double mid = (start.mjd + end.mjd) / 2.0, half = (end.mjd - start.mjd) / 2.0;
+  std::vector<TheoryTime> nodes;
+  for (int k = 1; k <= kNodes; ++k) {
+    const double u = std::cos((kNodes - k) * 3.14159265358979323846 / (kNodes - 1));
+    nodes.push_back({mid + half * u});
+  }
+  // The end nodes are the block limits themselves, not their rounded images.
+  nodes.front() = start;
+  nodes.back() = end;
+  return nodes;
+}
+
+ChebyshevBlock ChebyshevBlockFromNodes(TheoryTime start, TheoryTime end,
+                                       const std::vector<Vec3>& positions) {
+  if (positions.size() != kNodes) throw std::invalid_argument("a block needs ten node positions");
+  std::vector<Vec3> c(kCoefficients, Vec3{0.0, 0.0, 0.0});
+  for (int k = 1; k <= kNodes; ++k) {
+    const double u = std::cos((kNodes - k) * 3.14159265358979323846 / (kNodes - 1));
+    const double weight = (k == 1 || k == kNodes) ? 1.0 : 2.0;
+    const std::vector<double> t = ChebyshevPolynomials(kCoefficients, u);
+    for (int j = 0; j < kCoefficients; ++j) {
+      for (int i = 0; i < 3; ++i) c[j][i] += weight * t[j] * positions[k - 1][i];
+    }
+  }
+  for (int j = 0; j < kCoefficients; ++j) {
+    for (int i = 0; i < 3; ++i) c[j][i] *= (j == 0 ? 0.5 : 1.0) / (kNodes - 1);
+  }
+  return ChebyshevBlock(start, end, std::move(c));
+}
+
+ChebyshevBlock FitChebyshevBlock(TheoryTime start, TheoryTime end,
+                                 const std::function<Vec3(TheoryTime)>& position) {
+  std::vector<Vec3> positions;
+  for (TheoryTime t : ChebyshevNodes(start, end)) positions.push_back(position(t));
+  return ChebyshevBlockFromNodes(start, end, positions);
+}
+
+}  // namespace zelmor::ephem
