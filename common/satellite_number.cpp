@@ -18,6 +18,13 @@ SatelliteNumber ReadSatelliteNumber(int preset_kind) {
   return number;
 }
 
+void WriteSatelliteNumber(const SatelliteNumber& number) {
+  TextWriter out;
+  out.Line(FormatInt(number.kind, 4));
+  out.Line(FormatText(number.code, 4));
+  out.Commit("SatNumF.in");
+}
+
 std::string SatelliteFileName(std::string_view prefix, std::string_view code,
                               std::string_view extension) {
   std::string name(prefix);

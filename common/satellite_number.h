@@ -20,6 +20,9 @@ struct SatelliteNumber {
 /// code is padded with blanks.
 SatelliteNumber ReadSatelliteNumber(int preset_kind);
 
+/// Replaces SatNumF.in: the kind right-aligned in 4 columns, then the code in 4 columns.
+void WriteSatelliteNumber(const SatelliteNumber& number);
+
 /// A per-satellite file name: four-letter prefix, the code, an extension such as ".sao".
 std::string SatelliteFileName(std::string_view prefix, std::string_view code,
                               std::string_view extension);

@@ -1,0 +1,17 @@
+#pragma once
+// The Satellite Format menu and the start of a theory: an element set is chosen, entered or
+// converted in one of six formats, written as SAO mean elements to ElmSao.Tmp, and the two
+// theory programs are run.
+
+namespace zelmor::driver {
+
+struct Session;
+
+/// The format menu and its dialogues, until a theory has been built from a new set ('Y'), an
+/// initial-vector start is complete ('I') or the operator leaves the menu ('Q').
+char ChooseSatelliteFormat(Session& session);
+
+/// Rebuilds the full theory of the working satellite from its current elements.
+void RebuildTheory(Session& session);
+
+}  // namespace zelmor::driver

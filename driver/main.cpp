@@ -1,0 +1,46 @@
+// Zelmor and ZelmorB: the operator's program. The two builds differ in the build switch only.
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "common/cp866.h"
+#include "common/errors.h"
+#include "driver/main_loop.h"
+#include "driver/screen_kit.h"
+#include "driver/session.h"
+#include "platform/terminal.h"
+
+#ifndef ZELMOR_BUILD_SWITCH
+#define ZELMOR_BUILD_SWITCH 0
+#endif
+
+int main() {
+  using namespace zelmor::driver;
+  std::unique_ptr<zelmor::platform::Terminal> terminal;
+  try {
+    terminal = zelmor::platform::Terminal::Open();
+  } catch (const zelmor::platform::TerminalError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  TerminalDisplay display(*terminal);
+  Ui ui(display);
+  Session session(ui, ZELMOR_BUILD_SWITCH);
+  DriverExit exit;
+  try {
+    RunMainLoop(session);
+  } catch (const DriverExit& end) {
+    exit = end;
+  } catch (const zelmor::InputError& e) {
+    exit = {100, {std::string("run-time error: ") + e.what()}};
+  } catch (const std::exception& e) {
+    exit = {101, {std::string("run-time error: ") + e.what()}};
+  }
+  display.DiscardInput();
+  terminal->Close();
+  for (const std::string& line : exit.message)
+    std::printf("%s\n", zelmor::Cp866ToUtf8(line).c_str());
+  std::fflush(stdout);
+  DeleteTemporaryFiles();
+  return exit.code;
+}

@@ -1,0 +1,393 @@
+#include "driver/satellite_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/fields.h"
+#include "common/files.h"
+#include "common/satellite_number.h"
+#include "common/time.h"
+#include "driver/screen_kit.h"
+#include "driver/session.h"
+
+namespace zelmor::driver {
+namespace {
+
+// An integer of a piece of text after its leading blanks; anything else in it gives nothing.
+std::optional<long> StrictInteger(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text.remove_prefix(first);
+  std::size_t i = 0;
+  if (text[0] == '+' || text[0] == '-') i = 1;
+  if (i >= text.size()) return std::nullopt;
+  long value = 0;
+  for (std::size_t k = i; k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9') return std::nullopt;
+    value = value * 10 + (text[k] - '0');
+    if (value > 1'000'000'000L) return std::nullopt;
+  }
+  return text[0] == '-' ? -value : value;
+}
+
+std::optional<platform::FileStamp> StampOf(std::string_view name) {
+  const std::optional<std::filesystem::path> path = FindFile(name);
+  if (!path) return std::nullopt;
+  return platform::FileTimeStamp(*path);
+}
+
+double InclinationDegrees(double a, double b) {
+  const double angle = std::atan(std::fabs(a / b)) * kDegreesPerRadian;
+  if (b > 0.0) return angle;
+  if (b < 0.0) return 180.0 - angle;
+  return 90.0;
+}
+
+}  // namespace
+
+std::string ReadSatelliteCode() {
+  if (!FileExists("SatNumF.in")) return "Init";
+  return ReadSatelliteNumber(0).code;
+}
+
+bool IsTheoryDataFileName(std::string_view name) {
+  return name.size() == 12 && platform::MatchesPattern("Zlmr????.Sao", name);
+}
+
+std::vector<SatelliteEntry> ListSatellites() {
+  std::vector<SatelliteEntry> entries;
+  for (const std::string& name : platform::ListFiles("Zlmr????.Sao")) {
+    if (static_cast<int>(entries.size()) >= kMostSatellites) break;
+    if (!IsTheoryDataFileName(name)) continue;
+    const std::optional<std::string> bytes = ReadFileBytes(name);
+    if (!bytes) continue;
+    const TextFile file = TextFile::FromBytes(name, *bytes);
+    try {
+      ParseTheoryDataFile(file);
+    } catch (const InputError&) {
+      continue;  // a damaged file is not offered; the others still are
+    }
+    SatelliteEntry entry;
+    entry.file_name = name;
+    entry.code = name.substr(4, 4);
+    entry.title = file.lines.empty() ? std::string() : file.lines[0].substr(0, 20);
+    entry.stamp = platform::FileTimeStamp(name).value_or(platform::FileStamp{});
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<std::string> SatelliteFileNames(std::string_view code) {
+  return {SatelliteFileName("Zlmr", code, ".Sao"), SatelliteFileName("SThr", code, ".sat"),
+          SatelliteFileName("SThr", code, ".seq"), SatelliteFileName("STPr", code, ".sat"),
+          SatelliteFileName("STPr", code, ".seq"), SatelliteFileName("SObs", code, ".sap"),
+          SatelliteFileName("SApp", code, ".xyz")};
+}
+
+void DeleteSatelliteFiles(std::string_view code) {
+  for (const std::string& name : SatelliteFileNames(code)) RemoveFile(name);
+}
+
+SatelliteFileFacts GatherFileFacts(std::string_view code) {
+  SatelliteFileFacts facts;
+  facts.theory_data = StampOf(SatelliteFileName("Zlmr", code, ".Sao"));
+  facts.term_sequence = StampOf(SatelliteFileName("SThr", code, ".seq"));
+  facts.term_table = FileExists(SatelliteFileName("SThr", code, ".sat"));
+  facts.pressure_terms = FileExists(SatelliteFileName("StPr", code, ".seq"));
+  facts.approximation = StampOf(SatelliteFileName("SApp", code, ".xyz"));
+  return facts;
+}
+
+DerivedState DeriveState(const SatelliteFileFacts& facts) {
+  DerivedState out;
+  if (!facts.theory_data) return out;
+  const bool terms = facts.term_sequence && facts.term_table;
+  if (!terms) {
+    out.state = DriverState::kNoTheory;
+  } else {
+    // The term files are written after the theory data file, so a complete build has them at
+    // the same moment or later; only a theory data file rewritten since (an improvement) is
+    // newer.
+    out.state = *facts.theory_data > *facts.term_sequence ? DriverState::kEightItemMenu
+                                                          : DriverState::kSixItemMenu;
+    if (out.state == DriverState::kSixItemMenu && !facts.pressure_terms) {
+      out.state = DriverState::kEightItemMenu;
+    }
+  }
+  if (facts.approximation) {
+    // A prognosis older than the theory, or than its last improvement, is of an old orbit.
+    out.stale_approximation = *facts.approximation < *facts.theory_data ||
+                              (terms && *facts.approximation < *facts.term_sequence);
+  }
+  return out;
+}
+
+MeanElements ElementsOfTheory(const TheoryDataFile& data) {
+  const TheoryParameters& p = data.improved ? data.improved->parameters : data.parameters;
+  const TheoryElements& t = data.CurrentElements();
+  MeanElements e;
+  e.name = data.name;
+  e.magnitude = data.magnitude;
+  e.epoch_mjd = t.epoch_mjd;
+  e.perigee = t.perigee * kDegreesPerRadian;
+  e.node = t.node * kDegreesPerRadian;
+  e.inclination = InclinationDegrees(p[9], p[10]);
+  e.eccentricity = p[8];
+  e.mean_anomaly = t.mean_anomaly / kTwoPi;
+  e.mean_motion = t.mean_motion;
+  e.drift = t.drift / kTwoPi;
+  return e;
+}
+
+void ReadTheoryElements(Session& session) {
+  const std::string code = ReadSatelliteCode();
+  const std::string name = SatelliteFileName("Zlmr", code, ".Sao");
+  session.code = code;
+  session.observation_file = SatelliteFileName("SObs", code, ".sap");
+  const std::optional<TheoryDataFile> data = ReadTheoryDataFile(code);
+  if (!data) {
+    CleanUpAndHalt({"there is no file with the initial theory data", "NumStr  ." + code + ".",
+                    "StrInit ." + name + "."});
+  }
+  session.elements = ElementsOfTheory(*data);
+}
+
+int DefaultSatellite(const std::vector<SatelliteEntry>& entries, std::string_view code) {
+  int item = 1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].code == code) item = static_cast<int>(i) + 1;
+  }
+  return item;
+}
+
+std::string SatelliteDetail(const SatelliteEntry& entry) {
+  const platform::LocalDateTime t = platform::ToLocalDateTime(entry.stamp);
+  std::string text = "file : " + entry.file_name + "  date of creation : " + FormatInt(t.day, 2) +
+                     "." + FormatInt(t.month, 2) + "." + FormatInt(t.year, 4) +
+                     "  time :" + FormatInt(t.hour, 4) + "h" + FormatInt(t.minute, 3) + "m" +
+                     FormatInt(t.second, 3) + "s";
+  return text.substr(0, 72);
+}
+
+SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& entries,
+                                    DriverState state) {
+  const int files = static_cast<int>(entries.size());
+  if (files == 1) return {'Y', 0};
+  const int start = DefaultSatellite(entries, ReadSatelliteCode());
+  if (static_cast<int>(state) <= 4) return {'Y', start - 1};
+
+  const int n = files < kMostSatellites ? files + 1 : files;
+  const int m = (n - 1) / 13 + 1;
+  const int r = (n + m - 1) / m;
+  const int left = 39 - 12 * m;
+  const int right = 41 + 12 * m;
+
+  ui.ClearScreen();
+  ui.PanelColours();
+  ui.TitlePanel(1, " choice of Satellite  ");
+  ui.TitlePanel(3, " for Quit   Q or Esc  ");
+  ui.TitlePanel(2, "to delete  E  or  F8", colour::kHighlightText);
+  ui.ClearBox(2, 23, 78, 25, colour::kPanelBackground);
+  ui.DrawFrame();
+  ui.GotoXY(2, 2);
+  const char* hints[] = {"if You wish to do another choice",
+                         " please Press",
+                         " Key",
+                         " Esc",
+                         " to",
+                         " Exit",
+                         " Keys",
+                         " X",
+                         " or",
+                         " F10"};
+  for (int i = 0; i < 10; ++i) {
+    ui.TextColour(i % 2 == 0 ? colour::kFrame : colour::kHighlightText);
+    ui.Write(hints[i]);
+  }
+  ui.ClearBox(left, 3, right, r + 4, colour::kPanelBackground);
+  ui.PanelColours();
+  ui.DrawFrame();
+
+  auto text_of = [&](int item) {
+    return item <= files ? entries[static_cast<std::size_t>(item - 1)].title
+                         : std::string(" to another choice");
+  };
+  ListSpec spec;
+  spec.count = n;
+  spec.start = start;
+  spec.rows = r;
+  spec.draw = [&](int item, bool highlighted) {
+    ui.Window(left, 3, right, r + 4);
+    if (highlighted) {
+      ui.HighlightColours();
+    } else {
+      ui.PanelColours();
+    }
+    const int column = (item - 1) / r + 1;
+    const int row = (item - 1) % r + 1;
+    ui.WriteAt(24 * (column - 1) + 3, row + 1, RightAligned(text_of(item) + " ", 22));
+  };
+  spec.on_highlight = [&](int item) {
+    if (item <= files) {
+      ui.ClearBox(2, 19, 78, 21, colour::kPanelBackground);
+      ui.DrawFrame();
+      ui.TextColour(colour::kFrame);
+      ui.WriteAt(4, 2, SatelliteDetail(entries[static_cast<std::size_t>(item - 1)]));
+    } else {
+      ui.ClearBox(2, 19, 78, 21, colour::kBackground);
+    }
+  };
+  spec.item_at = [&](CellClick click) -> std::optional<int> {
+    const int row = click.row - 3;
+    if (row < 1 || row > r) return std::nullopt;
+    const int offset = click.column - left - 2;  // window column 3 is offset 0
+    if (offset < 0) return std::nullopt;
+    const int column = offset / 24 + 1;
+    if (offset % 24 >= 22 || column > m) return std::nullopt;
+    const int item = (column - 1) * r + row;
+    if (item > n) return std::nullopt;
+    return item;
+  };
+  spec.click_key = [](CellClick click) -> std::optional<char> {
+    if (click.row == 1 && click.column >= 55 && click.column <= 77) return kEsc;
+    if (click.row == 1 && click.column >= 29 && click.column <= 51) return 'E';
+    if (click.row == 24 && click.column >= 53 && click.column <= 77) return 'X';
+    return std::nullopt;
+  };
+  spec.extended_key = [](std::uint8_t scan) -> std::optional<char> {
+    if (scan == platform::scan::kF10) return 'X';
+    if (scan == 0x42) return 'E';  // F8
+    return std::nullopt;
+  };
+  spec.extended_move = [](std::uint8_t scan) -> std::optional<Move> {
+    switch (scan) {
+      case platform::scan::kUp:
+        return Move::kUp;
+      case platform::scan::kDown:
+        return Move::kDown;
+      case platform::scan::kHome:
+      case platform::scan::kCtrlPgUp:
+        return Move::kFirst;
+      case platform::scan::kEnd:
+      case platform::scan::kCtrlPgDn:
+        return Move::kLast;
+      case platform::scan::kPgUp:
+        return Move::kColumnTop;
+      case platform::scan::kPgDn:
+        return Move::kColumnBottom;
+      case platform::scan::kRight:
+        return Move::kNextColumn;
+      case platform::scan::kLeft:
+        return Move::kPreviousColumn;
+      default:
+        return std::nullopt;
+    }
+  };
+  spec.plain_move = [](char key) -> std::optional<Move> {
+    if (key == kTab) return Move::kTabColumn;
+    return std::nullopt;
+  };
+  spec.end_keys = "EX";
+  const ListResult result = RunList(ui, spec);
+  if (result.key == 'X') CleanUpAndHalt();
+  if (result.key == kEsc || result.item > files) return {kEsc, 0};
+  ui.ClearBox(left, 3, right, r + 4, colour::kBackground);
+  return {result.key == 'E' ? 'E' : 'Y', result.item - 1};
+}
+
+DriverState SelectWorkingSatellite(Session& session, DriverState state) {
+  while (true) {
+    session.ui.HideCursor();
+    session.observation_file_present = false;
+    const std::vector<SatelliteEntry> entries = ListSatellites();
+    if (entries.empty()) return DriverState::kNoSatellite;
+    const SatelliteChoice choice = ChooseSatelliteFile(session.ui, entries, state);
+    if (choice.answer == kEsc) return DriverState::kNoSatellite;
+    const std::string code = entries[static_cast<std::size_t>(choice.index)].code;
+    if (choice.answer == 'E') {
+      DeleteSatelliteFiles(code);
+      continue;
+    }
+    WriteSatelliteNumber({0, code});
+    session.code = code;
+    const DerivedState derived = DeriveState(GatherFileFacts(code));
+    if (derived.stale_approximation) RemoveFile(SatelliteFileName("SApp", code, ".xyz"));
+    session.full_menu = derived.state != DriverState::kSixItemMenu;
+    session.observation_file = SatelliteFileName("SObs", code, ".sap");
+    session.observation_file_present = FileExists(session.observation_file);
+    session.time_offsets = TimeOffsetTable::Read();
+    return derived.state;
+  }
+}
+
+std::vector<MagnitudeTableRow> ParseMagnitudeTable(const TextFile& file) {
+  std::vector<MagnitudeTableRow> rows;
+  for (std::size_t i = 1; i < file.lines.size(); ++i) {
+    const std::string& line = file.lines[i];
+    std::size_t k = line.find_first_not_of(' ');
+    if (k == std::string::npos) continue;
+    std::size_t end = k;
+    if (line[end] == '+' || line[end] == '-') ++end;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    const std::optional<long> number = StrictInteger(line.substr(k, end - k));
+    if (!number) continue;
+    MagnitudeTableRow row;
+    row.number = *number;
+    const std::string field = end < line.size() ? line.substr(end, 48) : std::string();
+    if (field.size() >= 15) row.laser_target = StrictInteger(field.substr(8, 7)).value_or(0);
+    if (end + 48 < line.size()) {
+      const std::string rest = line.substr(end + 48);
+      const auto a = rest.find_first_not_of(' ');
+      if (a != std::string::npos) {
+        const auto b = rest.find(' ', a);
+        try {
+          row.magnitude = ParseRealField(rest.substr(a, b == std::string::npos ? b : b - a), 0);
+        } catch (const FieldError&) {
+        }
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+namespace {
+std::vector<MagnitudeTableRow> MagnitudeTable() {
+  const std::optional<TextFile> file = ReadTextFileIfExists("SatStdM.pgm");
+  return file ? ParseMagnitudeTable(*file) : std::vector<MagnitudeTableRow>{};
+}
+}  // namespace
+
+long LookupLaserTarget(long satellite_number) {
+  long target = 0;
+  for (const MagnitudeTableRow& row : MagnitudeTable()) {
+    if (row.number == satellite_number) target = row.laser_target;
+  }
+  return target;
+}
+
+double LookupStandardMagnitude(long satellite_number) {
+  double magnitude = 99.0;
+  for (const MagnitudeTableRow& row : MagnitudeTable()) {
+    if (row.number == satellite_number && row.magnitude) magnitude = *row.magnitude;
+  }
+  return magnitude;
+}
+
+long LaserTargetOfWorkingSatellite() {
+  const std::optional<long> number = StrictInteger(ReadSatelliteCode());
+  return number ? LookupLaserTarget(*number) : 0;
+}
+
+bool NormalPointFileMatches(const TextFile& file, long target) {
+  if (target == 0) return true;
+  for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    if (file.lines[i].substr(0, 5) != "99999") continue;
+    if (i + 1 >= file.lines.size()) return false;
+    return StrictInteger(file.lines[i + 1].substr(0, 5)) == target;
+  }
+  return true;
+}
+
+}  // namespace zelmor::driver
