@@ -1,0 +1,94 @@
+#include "driver/earth_rotation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace zelmor::driver {
+namespace {
+
+constexpr double kRadiansPerArcsecond = 3.14159265358979323846 / 648000.0;
+
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+std::optional<double> ToNumber(std::string_view token) {
+  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  double value = 0.0;
+  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (error != std::errc() || end != token.data() + token.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<EarthRotationValues> EarthRotationTable::ParseLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (char c : line) {
+    bool allowed =
+        (c >= '0' && c <= '9') || c == '.' || c == ' ' || c == '\t' || c == '-' || c == '+';
+    if (!allowed) return std::nullopt;
+  }
+  auto tokens = Tokens(line);
+  if (tokens.empty()) return std::nullopt;
+  std::size_t date_index = tokens[0].find('.') != std::string_view::npos ? 0 : 1;
+  if (date_index >= tokens.size()) return std::nullopt;
+  auto date = ToNumber(tokens[date_index]);
+  if (!date || *date <= 42000.0) return std::nullopt;
+  auto value = [&](std::size_t k) {
+    std::size_t i = date_index + k;
+    if (i >= tokens.size()) return 0.0;
+    return ToNumber(tokens[i]).value_or(0.0);
+  };
+  return EarthRotationValues{*date, value(1), value(2), value(3)};
+}
+
+EarthRotationTable EarthRotationTable::Parse(const TextFile& file) {
+  std::vector<EarthRotationValues> rows;
+  for (const auto& line : file.lines) {
+    if (auto values = ParseLine(line)) rows.push_back(*values);
+  }
+  return EarthRotationTable(std::move(rows));
+}
+
+std::optional<EarthRotationTable> EarthRotationTable::ForObservationsUpTo(double last_mjd) {
+  if (auto file = ReadTextFileIfExists("ERP.PGM")) {
+    auto table = Parse(*file);
+    if (!table.rows_.empty() && table.rows_.back().mjd >= last_mjd) return table;
+  }
+  if (auto file = ReadTextFileIfExists("ERP.cur")) {
+    auto table = Parse(*file);
+    if (!table.rows_.empty() && table.rows_.front().mjd <= last_mjd &&
+        table.rows_.back().mjd >= last_mjd)
+      return table;
+  }
+  return std::nullopt;
+}
+
+EarthOrientation EarthRotationTable::At(double mjd) const {
+  if (rows_.size() < 2 || mjd < rows_.front().mjd || mjd > rows_.back().mjd) return {};
+  auto next =
+      std::upper_bound(rows_.begin(), rows_.end(), mjd,
+                       [](double t, const EarthRotationValues& row) { return t < row.mjd; });
+  if (next == rows_.end()) --next;  // the last date itself ends the last interval
+  auto prev = next - 1;
+  double h = next->mjd - prev->mjd;
+  if (std::abs(h) < 0.1) h = 1e10;
+  double f = (mjd - prev->mjd) / h;
+  auto between = [f](double a, double b) { return a + (b - a) * f; };
+  return {between(prev->x_arcsec, next->x_arcsec) * kRadiansPerArcsecond,
+          between(prev->y_arcsec, next->y_arcsec) * kRadiansPerArcsecond,
+          between(prev->utc_minus_ut1, next->utc_minus_ut1) / 86400.0};
+}
+
+}  // namespace zelmor::driver
