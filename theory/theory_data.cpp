@@ -1,0 +1,190 @@
+#include "theory/theory_data.h"
+
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/fields.h"
+#include "common/time.h"
+#include "orbitlib/intermediate_orbit.h"
+#include "theory/derivative_table.h"
+
+namespace zelmor {
+namespace {
+
+// The Earth model of the theory, P(1)..P(4): km^3/s^2, km, km and a pure number.
+struct EarthModel {
+  double mu = 398600.448;
+  double radius = 6378.137;
+  double c = 209.728850857;
+  double sigma = -0.0355889244242;
+};
+
+EarthModel ReadEarthModel() {
+  EarthModel model;
+  auto file = ReadTextFileIfExists("CONST.PGM");
+  if (!file) return model;
+  TextReader in(*file);
+  in.SkipLine();
+  FieldReader f = in.NextFields();
+  model.mu = f.Real(19, 11) * 1e-9;
+  model.radius = f.Real(19, 11) * 0.001;
+  model.c = f.Real(19, 11) * 0.001;
+  model.sigma = f.Real(19, 11);
+  return model;
+}
+
+struct Reflection {
+  double coefficient = 1.0;
+  std::optional<int> flag;
+};
+
+Reflection ReadReflection() {
+  Reflection r;
+  auto file = ReadTextFileIfExists("CRefl.Tmp");
+  if (!file) return r;
+  TextReader in(*file);
+  const double r1 = in.Real(), r2 = in.Real(), r3 = in.Real();
+  r.coefficient = r2 / r1 * r3 * 1000.0;
+  try {
+    if (auto flag = in.TryInt()) r.flag = static_cast<int>(*flag);
+  } catch (const InputError&) {
+  }
+  return r;
+}
+
+// Moves values at which the intermediate orbit degenerates to the nearest ones it serves, with a
+// line for each on the print file.
+void MoveDegenerateValues(MeanElements& e, TextWriter& print) {
+  const orbit::ShapeElements shape = orbit::LimitedShape(e.eccentricity, e.inclination);
+  double inclination = shape.inclination_degrees;
+  // At the pole the radicand of the third constant of motion vanishes to rounding; a ten
+  // thousandth of a degree (a centimetre at the satellite) keeps it.
+  if (std::fabs(inclination - 90.0) < 1e-4) inclination = inclination > 90.0 ? 90.0001 : 89.9999;
+  if (inclination != e.inclination) {
+    print.Line(" inclination" + FormatFixed(e.inclination, 14, 7) + " is taken as" +
+               FormatFixed(inclination, 14, 7));
+    e.inclination = inclination;
+  }
+  if (shape.eccentricity != e.eccentricity) {
+    print.Line(" eccentricity" + FormatScientific(e.eccentricity, 12, 3) + " is taken as" +
+               FormatScientific(shape.eccentricity, 12, 3));
+    e.eccentricity = shape.eccentricity;
+  }
+}
+
+void RefuseImpossibleOrbit(const MeanElements& e, const EarthModel& model) {
+  if (!(e.eccentricity < 1.0)) {
+    throw Stop(" no Theory: the eccentricity " + FormatFixed(e.eccentricity, 12, 8) +
+               " is not below 1");
+  }
+  if (!(e.mean_motion > 0.0)) {
+    throw Stop(" no Theory: the mean motion " + FormatFixed(e.mean_motion, 14, 8) +
+               " rev/day is not positive");
+  }
+  const double n = kTwoPi * e.mean_motion / kSecondsPerDay;
+  const double axis = std::cbrt(model.mu / (n * n));
+  if (axis * (1.0 - e.eccentricity) < model.radius) {
+    throw Stop(" no Theory: the perigee " + FormatFixed(axis * (1.0 - e.eccentricity), 10, 1) +
+               " km lies inside the Earth");
+  }
+}
+
+// The old theory of an initial-vector start serves when it is close to the new elements.
+bool OldTheoryServes(const MeanElements& e, const TheoryDataFile& old) {
+  const double old_inclination = std::atan2(old.parameters[9], old.parameters[10]) * 360.0 / kTwoPi;
+  return std::fabs(e.epoch_mjd - old.elements.epoch_mjd) <= 35.0 &&
+         std::fabs(e.mean_motion - old.elements.mean_motion) <= 0.0010000000474974513 &&
+         std::fabs(e.eccentricity - old.parameters[8]) <= 0.019999999552965164 &&
+         std::fabs(e.inclination - old_inclination) <= 2.0;
+}
+
+void PrintElementBlock(TextWriter& print, const TheoryInput& in) {
+  const TheoryParameters& p = in.data.parameters;
+  const MeanElements& e = in.elements;
+  const double to_deg_day = kSecondsPerDay * 360.0 / kTwoPi;
+  print.Line("     You deal with the Satellite  " + in.data.name);
+  print.Line("      Middle Elements of Orbit :");
+  print.Line("         Epoch          " + FormatFixed(e.epoch_mjd, 14, 7));
+  print.Line("     Argument of Perigei" + FormatFixed(e.perigee, 14, 7) +
+             FormatFixed(p[42] * to_deg_day, 14, 7));
+  print.Line("     the Ascending Node " + FormatFixed(e.node, 14, 7) +
+             FormatFixed(p[43] * to_deg_day, 14, 7));
+  print.Line("     Inclination        " +
+             FormatFixed(std::atan2(p[9], p[10]) * 360.0 / kTwoPi, 14, 7));
+  print.Line("     Eccentricity       " + FormatFixed(p[8], 16, 9));
+  print.Line("     Mean Anomaly       " + FormatFixed(e.mean_anomaly, 16, 9));
+  print.Line("     Mean Motion        " + FormatFixed(p[41] * kSecondsPerDay / kTwoPi, 16, 9) +
+             "  " + FormatScientific(e.drift, 10, 2));
+}
+
+}  // namespace
+
+TheoryInput PrepareTheoryData(TextWriter& print) {
+  TheoryInput in;
+  const EarthModel model = ReadEarthModel();
+  const MeanElementFile mean = ReadMeanElementFile();
+  in.elements = mean.elements;
+  in.flag = mean.flag;
+  MeanElements& e = in.elements;
+  // A full theory of a slow satellite has no use for the drift of its set.
+  if (in.flag == 0 && e.mean_motion < 5.099999904632568) e.drift = 0.0;
+  in.number = ReadSatelliteNumber(1);
+  const Reflection reflection = ReadReflection();
+  if (reflection.flag) in.flag = *reflection.flag;
+
+  RefuseImpossibleOrbit(e, model);
+  MoveDegenerateValues(e, print);
+
+  TheoryDataFile& data = in.data;
+  data.name = e.name;
+  data.magnitude = e.magnitude;
+  data.reflectance = reflection.coefficient;
+  TheoryParameters p{};
+  p[0] = model.mu;
+  p[1] = model.radius;
+  p[2] = model.c;
+  p[3] = model.sigma;
+
+  if (in.number.kind == static_cast<int>(ObservationKind::kInitialVectors)) {
+    if (auto old = ReadTheoryDataFile(in.number.code)) {
+      data.magnitude = old->magnitude;
+      if (OldTheoryServes(e, *old)) {
+        data.parameters = old->parameters;
+        data.derivatives = old->derivatives;
+        data.elements = old->elements;
+        data.reflectance = old->reflectance;
+        in.reused = true;
+        return in;
+      }
+      p = old->parameters;
+    }
+  }
+
+  p[39] = 0.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const double n = (1.0 - p[39]) * kTwoPi * e.mean_motion / kSecondsPerDay;
+    p = orbit::MeanMotionToAxisExtended(p, p[0], p[2], p[3], n, e.eccentricity, e.inclination);
+    p = orbit::MeanElementIteration(p);
+    p = orbit::SecondOrderCoefficients(p);
+  }
+  data.parameters = p;
+  data.derivatives = BuildDerivativeTable(p);
+  for (double v : p) {
+    if (!std::isfinite(v)) throw Stop(" no Theory: the elements give no intermediate orbit");
+  }
+  for (const auto& row : data.derivatives) {
+    for (double v : row) {
+      if (!std::isfinite(v)) throw Stop(" no Theory: the elements give no intermediate orbit");
+    }
+  }
+  data.elements.epoch_mjd = e.epoch_mjd;
+  data.elements.mean_motion = p[41] * kSecondsPerDay / kTwoPi;
+  data.elements.perigee = e.perigee * kTwoPi / 360.0;
+  data.elements.node = e.node * kTwoPi / 360.0;
+  data.elements.mean_anomaly = e.mean_anomaly * kTwoPi;
+  data.elements.drift = e.drift * kTwoPi;
+  PrintElementBlock(print, in);
+  return in;
+}
+
+}  // namespace zelmor

@@ -1,0 +1,20 @@
+#pragma once
+// The files that pass from the first theory program to the second. The first removes any it finds
+// before it starts and writes the accuracy limits last, so that the second takes up only the
+// files of a run that has finished; the second removes them all when it is done.
+
+#include <array>
+
+namespace zelmor::work_files {
+
+inline constexpr const char* kShortTerms = "VrkDAT.Tmp";
+inline constexpr const char* kLongTerms = "VrkSEQ.Tmp";
+inline constexpr const char* kPressureShortTerms = "VrkPRD.TMP";
+inline constexpr const char* kPressureLongTerms = "VrkPRS.TMP";
+/// The accuracy limits: seven records of one double, eps0, eps(1..5), eps6.
+inline constexpr const char* kAccuracyLimits = "vrkacc.tmp";
+
+inline constexpr std::array<const char*, 5> kAll = {kShortTerms, kLongTerms, kPressureShortTerms,
+                                                    kPressureLongTerms, kAccuracyLimits};
+
+}  // namespace zelmor::work_files
