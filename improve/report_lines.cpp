@@ -1,0 +1,42 @@
+#include "improve/report_lines.h"
+
+#include <cmath>
+
+#include "common/fields.h"
+#include "common/time.h"
+
+namespace zelmor::improve {
+
+std::vector<std::string> SolutionLines(const Solution& s, bool pass_labels) {
+  std::string order;
+  for (int j : s.order) order += FormatInt(j, 5);
+  const auto& x = s.corrections;
+  auto e = [](double v) { return FormatScientific(v, 15, 3); };
+  std::vector<std::string> lines;
+  if (pass_labels) {
+    lines = {" Rank of Matrix =" + FormatInt(s.rank, 5),
+             "   Vectors  --> " + order,
+             "  Corrections to orbital Elements :",
+             "  <   n  e  i   > :" + e(x[0]) + e(x[1]) + e(x[2]),
+             "  <   l  g  h   > :" + e(x[3]) + e(x[4]) + e(x[5]),
+             "  < d/dt(dM/dt) > :" + e(x[6] / kTwoPi)};
+  } else {
+    lines = {
+        " Rank of Matrix =" + FormatInt(s.rank, 5) + "  Vectors  --> " + order,
+        "  Corrections to orbital Elements :", "  <  n  e  i  > :" + e(x[0]) + e(x[1]) + e(x[2]),
+        "  <  l  g  h  > :" + e(x[3]) + e(x[4]) + e(x[5]), "  <   ct  cr  > :" + e(x[6]) + e(x[7])};
+  }
+  return lines;
+}
+
+std::string ExclusionLine(const FitEvent& e) {
+  return FormatInt(e.sweep_count, 5) + " point excluded" + FormatInt(e.row, 6) + "  value" +
+         FormatFixed(e.residual, 15, 3);
+}
+
+std::vector<std::string> PreFitLines(bool ranges, int rows, double mean, double rms) {
+  std::vector<std::string> lines = FormatResidualSummary(ranges, rows, mean, rms);
+  return lines;
+}
+
+}  // namespace zelmor::improve

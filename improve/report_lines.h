@@ -1,0 +1,18 @@
+#pragma once
+// Lines that the correction step and the accuracy evaluation both print.
+
+#include <string>
+#include <vector>
+
+#include "improve/least_squares.h"
+
+namespace zelmor::improve {
+
+/// The solve block: rank, column order and the eight corrections.
+std::vector<std::string> SolutionLines(const Solution& s, bool with_pass_labels);
+/// An excluded row.
+std::string ExclusionLine(const FitEvent& e);
+/// The pre-fit mean and root mean square of the residuals (kinds 0 and 1).
+std::vector<std::string> PreFitLines(bool ranges, int rows, double mean, double rms);
+
+}  // namespace zelmor::improve
