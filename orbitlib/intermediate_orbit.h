@@ -35,8 +35,8 @@ TheoryParameters MeanMotionToAxisExtended(TheoryParameters p, double mu, double 
 
 /// From the constants of motion P(5)-P(7) and the Earth model P(1), P(3), P(4): the axis P(8),
 /// eccentricity P(9), sin i and cos i P(10), P(11), the latitude bounds P(12), P(13), P(31) and
-/// the mean motion P(41). Five passes; they reproduce the elements given to `MeanMotionToAxis`
-/// to about 1e-10.
+/// the mean motion P(41). Five passes; they reproduce the eccentricity given to
+/// `MeanMotionToAxis` to about 1e-10 and the inclination to about 3e-9 rad.
 TheoryParameters MeanElementIteration(TheoryParameters p);
 
 /// The second-order coefficients P(14)-P(30) and P(32)-P(50) (angle relations and the secular

@@ -6,6 +6,7 @@ namespace zelmor::orbit {
 namespace {
 
 constexpr double kQuarterTurn = 1.570796326794896;
+constexpr int kMostPasses = 200;
 
 struct PositionGeometry {
   AnomalySolution a;
@@ -50,7 +51,9 @@ AnomalySolution SolveAnomaly(const TheoryParameters& p, double l, double g) {
   s.cosu = 1.0;
   s.v = l;
   double previous = l;
-  for (int pass = 0; pass < 15; ++pass) {
+  // A fixed-point iteration gains a factor of about e a pass: fifteen passes, enough below
+  // e = 0.3, would leave kilometres at e = 0.7, so it runs until it settles.
+  for (int pass = 0; pass < kMostPasses; ++pass) {
     s.dv = s.v - l;
     s.s2v = 2.0 * s.sinv * s.cosv;
     s.c2v = s.cosv * s.cosv - s.sinv * s.sinv;

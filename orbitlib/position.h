@@ -10,8 +10,8 @@ namespace zelmor::orbit {
 /// and the argument of perigee g (radians), with the angle coefficients of the parameter vector:
 /// the eccentric-anomaly-type angle E, the true anomaly v and the argument of latitude u at the
 /// end of the last pass, and the multiple angles formed at its start (which the node relation
-/// and the short-periodic derivatives take). Passes end when E changes by less than 1e-10 rad, at
-/// most 15; for e below 0.9 that is reached in a few passes.
+/// and the short-periodic derivatives take). Passes end when E changes by less than 1e-10 rad
+/// (the error of the last pass is about e times that), at most 200, enough for e up to 0.88.
 struct AnomalySolution {
   double E, sinE, cosE;
   double v, sinv, cosv;
