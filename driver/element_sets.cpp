@@ -1,0 +1,335 @@
+#include "driver/element_sets.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "common/errors.h"
+#include "common/fields.h"
+#include "common/files.h"
+#include "common/time.h"
+#include "driver/astro.h"
+#include "driver/screen_kit.h"
+
+namespace zelmor::driver {
+namespace {
+
+const std::array<ValueTexts, 6> kLabels = {{
+    {"  Day Month Year    ", " h m sec  in  UTC   ", " Drac.Period in min ", "  change of Period  ",
+     "    i   in degree   ", " Node   in degree   ", "    l=e*cos(omega)  ",
+     "    h=e*sin(omega)  "},
+    {"   Epoch  in MJD    ", " omega  in degree   ", " Node   in degree   ", "    i   in degree   ",
+     "    e               ", "    M   in rev.     ", "    n   in rev./day ",
+     " d(d(M)/d(t))/d(t)) "},
+    {"  Day Month Year    ", " h m sec  in M.D.T  ", "  change of Period  ", "    a   in km       ",
+     "    e               ", "    i   in degree   ", " Node   in degree   ",
+     " omega  in degree   "},
+    {"  Year Month Day    ", " h m sec  in  GMT   ", " X - position in m  ", " Y - position in m  ",
+     " Z - position in m  ", " X - velosity in m/s", " Y - velosity in m/s",
+     " Z - velosity in m/s"},
+    {" Year Day YYDDD.dddd", "    i  in degree    ", " Node   in degree   ", "    e               ",
+     " omega  in degree   ", "    M   in rev.     ", "    n   in rev./day ",
+     "    d(n)/d(t)       "},
+    {"  Day Month Year    ", " h m sec  in UTC  ", "    a   in km       ", "    e               ",
+     "    i   in degree   ", " Node   in degree   ", " omega  in degree   ",
+     "    M   in degree   "},
+}};
+
+const std::array<ValueTexts, 3> kExamples = {{
+    {"  05  9  97         ", "  2  27  13.66      ", "    129.95249       ", "     -0.1727e-8     ",
+     "     63.427         ", "     45.130         ", "    0.0664281       ",
+     "   -0.0283981       "},
+    {"   50685.0          ", "    129.95249       ", "     63.427         ", "     45.130         ",
+     "    0.0664281       ", "    0.7283981       ", "   13.141582        ",
+     "    2.3e-7          "},
+    {"  05  9  97         ", "  2  27  13.66      ", "     -0.17e-8       ", "   8079.129         ",
+     "    0.007516        ", "     82.227         ", "     15.066         ",
+     "    110.028         "},
+}};
+
+// The numbers of a value text, separated by blanks; nothing when one is no number.
+std::optional<std::vector<double>> Numbers(std::string_view text) {
+  std::vector<double> out;
+  std::istringstream in{std::string(text)};
+  std::string word;
+  while (in >> word) {
+    try {
+      out.push_back(ParseRealField(word, 0));
+    } catch (const FieldError&) {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+bool IsWhole(double x) {
+  return std::fabs(x - std::round(x)) < 1e-9 && std::fabs(x) < 1e6;
+}
+
+std::vector<double> NumbersOf(const CatalogueEntry& entry, int k, std::size_t count,
+                              const std::string& file, bool whole_first = false) {
+  const std::optional<std::vector<double>> numbers =
+      Numbers(entry.values[static_cast<std::size_t>(k)]);
+  const int line = entry.lines[static_cast<std::size_t>(k)];
+  auto fail = [&](const std::string& message) {
+    if (line > 0) throw InputError(file, line, message);
+    throw InputError(file, message);
+  };
+  if (!numbers || numbers->size() < count) {
+    fail("value " + std::to_string(k + 1) + " \"" +
+         TrimBlanks(entry.values[static_cast<std::size_t>(k)]) + "\" is no number");
+  }
+  if (whole_first) {
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      if (!IsWhole((*numbers)[i])) fail("value " + std::to_string(k + 1) + " is no date or time");
+    }
+  }
+  return *numbers;
+}
+
+}  // namespace
+
+const std::array<std::string, 7>& FormatMenuItems() {
+  static const std::array<std::string, 7> items = {" KOCMOC Draconic T  ", " SAO middle elem.   ",
+                                                   " KOCMOC osc.elem.   ", " IRVs initial point ",
+                                                   " NORAD elements     ", " Special Objects    ",
+                                                   " to Exit programm   "};
+  return items;
+}
+
+std::string FormatTitle(ElementFormat format) {
+  switch (format) {
+    case ElementFormat::kDraconic:
+      return " KOCMOC Drac.P Format ";
+    case ElementFormat::kSao:
+      return "      SAO  Format     ";
+    case ElementFormat::kOsculating:
+      return "    KOCMOC  Format    ";
+    case ElementFormat::kInitialVectors:
+      return " IRVs initial point ";
+    case ElementFormat::kTwoLine:
+      return "   NORAD elements   ";
+    case ElementFormat::kSpecial:
+      return "  Special Objects   ";
+  }
+  return {};
+}
+
+const ValueTexts& FormatValueLabels(ElementFormat format) {
+  return kLabels[static_cast<std::size_t>(format) - 1];
+}
+
+const ValueTexts& FormatExampleValues(ElementFormat format) {
+  const int k = static_cast<int>(format);
+  return kExamples[static_cast<std::size_t>(k >= 1 && k <= 3 ? k - 1 : 1)];
+}
+
+std::string CatalogueFileName(ElementFormat format) {
+  switch (format) {
+    case ElementFormat::kDraconic:
+      return "KDrOne.tmp";
+    case ElementFormat::kSao:
+      return "SAO.Elm";
+    default:
+      return "KOCMOC.Elm";
+  }
+}
+
+std::string CatalogueText(std::string_view line) {
+  std::string text(line.substr(0, std::min<std::size_t>(line.size(), 20)));
+  if (text.find_first_not_of(' ') == std::string::npos) return {};
+  return text;
+}
+
+std::vector<CatalogueEntry> ParseCatalogue(const TextFile& file, ElementFormat format) {
+  std::vector<CatalogueEntry> entries;
+  std::size_t next = 0;
+  // The next line that is not blank, with its number.
+  auto next_text = [&]() -> std::optional<std::pair<std::string, int>> {
+    while (next < file.lines.size()) {
+      std::string text = CatalogueText(file.lines[next]);
+      ++next;
+      if (!text.empty()) return std::make_pair(text, static_cast<int>(next));
+    }
+    return std::nullopt;
+  };
+  while (next < file.lines.size()) {
+    const std::optional<std::pair<std::string, int>> name = next_text();
+    if (!name) break;
+    CatalogueEntry entry;
+    entry.name = name->first;
+    int k = 0;
+    while (k < 8) {
+      std::optional<std::pair<std::string, int>> value = next_text();
+      if (!value) break;
+      if (format == ElementFormat::kDraconic && k == 3) {
+        // A fourth value above 0.001 can only be an inclination: the set has no change of
+        // period, and the values move up by one.
+        const std::optional<std::vector<double>> number = Numbers(value->first);
+        if (number && number->size() == 1 && (*number)[0] > 0.001) {
+          entry.values[3] = "      0.0";
+          entry.lines[3] = 0;
+          k = 4;
+        }
+      }
+      entry.values[static_cast<std::size_t>(k)] = value->first;
+      entry.lines[static_cast<std::size_t>(k)] = value->second;
+      ++k;
+    }
+    if (k < 8) break;
+    bool replaced = false;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      if (it->name == entry.name) {
+        *it = entry;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) {
+      if (entries.size() >= 20) break;
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+std::vector<std::string> FormatCatalogueBlock(const CatalogueEntry& entry, ElementFormat format) {
+  std::vector<std::string> lines;
+  lines.push_back(FormatText(entry.name, 20) + std::string(10, ' ') + "name of satellite");
+  const ValueTexts& labels = FormatValueLabels(format);
+  for (std::size_t k = 0; k < 8; ++k) {
+    lines.push_back(FormatText(entry.values[k], 20) + std::string(10, ' ') + labels[k]);
+  }
+  return lines;
+}
+
+void AppendCatalogueBlock(std::string_view file_name, const CatalogueEntry& entry,
+                          ElementFormat format) {
+  std::string bytes = ReadFileBytes(file_name).value_or(std::string());
+  if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+  for (const std::string& line : FormatCatalogueBlock(entry, format)) bytes += line + "\r\n";
+  ReplaceFile(file_name, bytes);
+}
+
+bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text) {
+  const std::optional<std::vector<double>> numbers = Numbers(text);
+  if (!numbers) return false;
+  const bool date_or_time = value_index < 2 && format != ElementFormat::kSao;
+  if (date_or_time) {
+    return numbers->size() == 3 && IsWhole((*numbers)[0]) && IsWhole((*numbers)[1]) &&
+           (value_index == 1 || IsWhole((*numbers)[2]));
+  }
+  return numbers->size() == 1 && std::isfinite((*numbers)[0]);
+}
+
+std::string SatelliteCodeFromName(std::string_view name) {
+  std::string code;
+  for (char c : name) {
+    if (c != ' ') code += c;
+  }
+  if (code.size() <= 4) {
+    code.resize(4, '0');
+  } else {
+    code.resize(4);
+  }
+  for (char& c : code) {
+    c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const auto byte = static_cast<unsigned char>(c);
+    // Characters that a file name or a pattern gives a meaning to, and control bytes.
+    if (byte < 32 || byte == 127 ||
+        std::string_view("!./<>?\\*[]:|\"").find(c) != std::string_view::npos) {
+      c = '_';
+    }
+  }
+  if (code == "TOPE") return "4377";
+  if (code == "ARCO") return "ARAX";
+  if (code == "AJIS") return "1500";
+  return code;
+}
+
+double DraconicSet::Epoch() const {
+  return CalendarToMjd(day, month, year, hour, minute, seconds);
+}
+
+DraconicSet ParseDraconicValues(const CatalogueEntry& entry, const std::string& file) {
+  DraconicSet set;
+  const std::vector<double> date = NumbersOf(entry, 0, 3, file, true);
+  const std::vector<double> time = NumbersOf(entry, 1, 3, file, true);
+  set.day = static_cast<int>(date[0]);
+  set.month = static_cast<int>(date[1]);
+  set.year = static_cast<int>(date[2]);
+  set.hour = static_cast<int>(time[0]);
+  set.minute = static_cast<int>(time[1]);
+  set.seconds = time[2];
+  set.period = NumbersOf(entry, 2, 1, file)[0];
+  set.period_change = NumbersOf(entry, 3, 1, file)[0];
+  set.inclination = NumbersOf(entry, 4, 1, file)[0];
+  set.node = NumbersOf(entry, 5, 1, file)[0];
+  set.l = NumbersOf(entry, 6, 1, file)[0];
+  set.h = NumbersOf(entry, 7, 1, file)[0];
+  if (!(set.period > 0.0))
+    throw InputError(file, entry.lines[2], "draconic period is not positive");
+  return set;
+}
+
+MeanElements ParseSaoValues(const CatalogueEntry& entry, const std::string& file) {
+  MeanElements e;
+  e.name = entry.name;
+  double* values[] = {&e.epoch_mjd,    &e.perigee,      &e.node,        &e.inclination,
+                      &e.eccentricity, &e.mean_anomaly, &e.mean_motion, &e.drift};
+  for (int k = 0; k < 8; ++k) *values[k] = NumbersOf(entry, k, 1, file)[0];
+  return e;
+}
+
+OsculatingSet ParseOsculatingValues(const CatalogueEntry& entry, const std::string& file) {
+  OsculatingSet set;
+  set.name = entry.name;
+  const std::vector<double> date = NumbersOf(entry, 0, 3, file, true);
+  const std::vector<double> time = NumbersOf(entry, 1, 3, file, true);
+  set.day = static_cast<int>(date[0]);
+  set.month = static_cast<int>(date[1]);
+  set.year = static_cast<int>(date[2]);
+  set.hour = static_cast<int>(time[0]);
+  set.minute = static_cast<int>(time[1]);
+  set.seconds = time[2];
+  set.period_change = NumbersOf(entry, 2, 1, file)[0];
+  set.axis = NumbersOf(entry, 3, 1, file)[0];
+  set.eccentricity = NumbersOf(entry, 4, 1, file)[0];
+  set.inclination = NumbersOf(entry, 5, 1, file)[0];
+  set.node = NumbersOf(entry, 6, 1, file)[0];
+  set.perigee = NumbersOf(entry, 7, 1, file)[0];
+  if (!(set.axis > 6000.0) || !(set.eccentricity >= 0.0 && set.eccentricity < 1.0)) {
+    throw InputError(file, entry.lines[3], "axis or eccentricity outside an Earth orbit");
+  }
+  return set;
+}
+
+MeanElements DraconicToMean(const DraconicSet& set, const std::string& name) {
+  constexpr double mu = 398600.448;
+  MeanElements out;
+  out.name = name;
+  out.epoch_mjd = set.Epoch();
+  const double e = std::sqrt(set.l * set.l + set.h * set.h);
+  const double omega = e > 0.0 ? AngleFromSinCos(set.h / e, set.l / e) : 0.0;
+  const double u = -omega;
+  const double k = 1.0 / (1.0 + e * std::cos(u));
+  const double s = std::sqrt(1.0 - e * e) * std::sin(u) * k;
+  const double c = (std::cos(u) + e) * k;
+  const double E =
+      std::atan((s * std::cos(u) - c * std::sin(u)) / (c * std::cos(u) + s * std::sin(u))) + u;
+  out.mean_anomaly = (E - e * s) / kTwoPi;
+  double n = 1440.0 / set.period;
+  const double a = std::exp(std::log(mu / std::pow(kTwoPi * n / kSecondsPerDay, 2)) / 3.0);
+  const double ci = std::cos(set.inclination * kPi / 180.0);
+  const double delta =
+      0.0008115 * n * std::pow(6378.137 / a, 2) * (5.0 * ci * ci - 1.0) / (1.0 - e * e);
+  n -= delta;
+  out.mean_motion = n;
+  out.drift = -n * n * set.period_change / set.period;
+  out.perigee = omega * kDegreesPerRadian;
+  out.node = set.node;
+  out.inclination = set.inclination;
+  out.eccentricity = e;
+  return out;
+}
+
+}  // namespace zelmor::driver
