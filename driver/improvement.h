@@ -3,6 +3,8 @@
 // the improvement passes with their process menu.
 
 #include <array>
+#include <optional>
+#include <string>
 
 namespace zelmor::driver {
 
@@ -15,6 +17,8 @@ struct ImprovementState {
   int observation_count = 0;        ///< records of the last import
   double residual_limit = 0.0;      ///< five times the last RMS, for the plots
   int failed_rounds = 0;            ///< rounds in a row whose RMS was above the limit
+  /// The theory data file as it was before the improvement began, put back when it fails.
+  std::optional<std::string> theory_before;
   std::array<char, 8> answers{'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y'};  ///< of the parameter choice
 };
 

@@ -1,0 +1,140 @@
+#include "driver/forecast_astronomy.h"
+
+#include <cmath>
+
+#include "driver/astro.h"
+#include "orbitlib/position.h"
+
+namespace zelmor::driver {
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kDegrees = 57.29577951308232;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kEarthRadius = 6378.14;
+
+double Norm(const Vector3& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+double Dot(const Vector3& a, const Vector3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+}  // namespace
+
+ForecastTheory ForecastTheory::From(const TheoryDataFile& file) {
+  ForecastTheory t;
+  t.name = file.name;
+  // The improved set comes with its own parameter vector: its rates belong to its angles.
+  t.p = file.improved ? file.improved->parameters : file.parameters;
+  const TheoryElements& e = file.CurrentElements();
+  t.epoch = e.epoch_mjd;
+  t.l0 = e.mean_anomaly;
+  t.g0 = e.perigee + kHalfPi;
+  t.h0 = e.node - kHalfPi;
+  t.drift = e.drift;
+  return t;
+}
+
+Vector3 ForecastTheory::PositionAt(double mjd) const {
+  double d = mjd - epoch;
+  double s = 86400.0 * d;
+  orbit::Triple angles = {p[41] * s + l0 + drift * d * d, p[42] * s + g0, p[43] * s + h0};
+  return orbit::ElementsToPosition(p, angles);
+}
+
+Vector3 ForecastSunDirection(double mjd) {
+  double t = (mjd - 41000.0) / 36525.0;
+  double l = (481267.883142 * t + 239.809655) * kRadiansPerDegree;
+  double m = (35999.04975 * t + 44.863949) * kRadiansPerDegree;
+  double dm = (445267.114217 * t + 272.501771) * kRadiansPerDegree;
+  double lambda = l - dm + 0.0335 * std::sin(m) + 0.00035 * std::sin(2.0 * m);
+  return {std::cos(lambda), std::sin(lambda) * std::cos(kForecastObliquity),
+          std::sin(lambda) * std::sin(kForecastObliquity)};
+}
+
+bool InEarthShadow(const Vector3& position, const Vector3& sun) {
+  double r = Norm(position);
+  double w = Dot(position, sun) / r;
+  if (w >= 0.0) return false;
+  return kEarthRadius > r * std::sqrt(std::abs(1.0 - w * w));
+}
+
+Vector3 ForecastSky::StationAt(double mjd) const {
+  double theta = GreenwichSiderealAngle(mjd);
+  double c = std::cos(theta), s = std::sin(theta);
+  return {(c * x_ - s * y_) * 0.001, (s * x_ + c * y_) * 0.001, 0.001 * z_};
+}
+
+Topocentric ForecastSky::Direction(double mjd) const {
+  Vector3 station = StationAt(mjd);
+  Vector3 d = theory_.PositionAt(mjd) - station;
+  double rho = Norm(station);
+  double sin_phi = station.z / rho;
+  double cos_phi = std::sqrt(1.0 - sin_phi * sin_phi);
+  double k = 1.0 / std::sqrt(station.x * station.x + station.y * station.y);
+  double cos_lambda = station.x * k, sin_lambda = station.y * k;
+  Topocentric result;
+  result.range = Norm(d);
+  double sin_e =
+      (cos_phi * cos_lambda * d.x + cos_phi * sin_lambda * d.y + sin_phi * d.z) / result.range;
+  result.elevation = AngleFromSinCos(sin_e, std::sqrt(1.0 - sin_e * sin_e)) * kDegrees;
+  double b = sin_phi * cos_lambda * d.x + sin_phi * sin_lambda * d.y - cos_phi * d.z;
+  double c = -sin_lambda * d.x + cos_lambda * d.y;
+  double q = 1.0 / std::sqrt(b * b + c * c);
+  result.azimuth = AngleFromSinCos(c * q, -b * q) * kDegrees;
+  if (result.azimuth < 0.0) result.azimuth += 360.0;
+  return result;
+}
+
+double ForecastSky::Elevation(double mjd) const {
+  Vector3 station = StationAt(mjd);
+  Vector3 d = theory_.PositionAt(mjd) - station;
+  double rho = Norm(station);
+  double sin_phi = station.z / rho;
+  double cos_phi = std::sqrt(1.0 - sin_phi * sin_phi);
+  double k = 1.0 / std::sqrt(station.x * station.x + station.y * station.y);
+  double sin_e =
+      (cos_phi * station.x * k * d.x + cos_phi * station.y * k * d.y + sin_phi * d.z) / Norm(d);
+  return AngleFromSinCos(sin_e, std::sqrt(1.0 - sin_e * sin_e)) * kDegrees;
+}
+
+Culmination ForecastSky::FindCulmination(double start, double end) const {
+  constexpr double kMinute = 0.0006944444444444445;
+  double step = kMinute;
+  double best = 0.0;
+  double e = -9.0;
+  double tau = start - step;
+  while (tau < end) {
+    tau += step;
+    e = Elevation(tau);
+    if (e > 0.0) {
+      if (e > best) {
+        best = e;
+        continue;
+      }
+      return {tau - step, best};
+    }
+    step = e < -20.0 ? 5.0 * kMinute : kMinute;
+  }
+  return {tau, e};
+}
+
+double ForecastSky::PassLengthAbove10(double mjd) const {
+  constexpr double kStep = 0.0002314814814814815;
+  auto walk = [&](double direction) {
+    double tau = mjd;
+    for (int i = 0; i < 100; ++i) {
+      tau += direction * kStep;
+      if (Elevation(tau) < 10.0) break;
+    }
+    return tau;
+  };
+  return (walk(1.0) - walk(-1.0)) * 86400.0;
+}
+
+double ForecastSky::SunAltitudeSine(double mjd, const Vector3& sun) const {
+  return Dot(StationAt(mjd), sun) / kEarthRadius;
+}
+
+}  // namespace zelmor::driver

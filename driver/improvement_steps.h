@@ -1,0 +1,40 @@
+#pragma once
+// The decisions of the orbit improvement that do not touch the screen: reading the RMS of a
+// round, the limit of rounds, the parameter selection of the accuracy table's rows, and whether
+// the short-periodic differences of the observation file are older than the theory.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "common/iteration_files.h"
+#include "common/text_file.h"
+
+namespace zelmor::driver {
+
+/// Above this RMS (arcseconds or metres) a round counts as failed.
+inline constexpr double kLargestRms = 1000.0;
+/// Failed rounds in a row after which the improvement gives up and restores the theory.
+inline constexpr int kMostFailedRounds = 5;
+
+/// The RMS of Zelmor06.Prt: columns 53-64 of its first line that holds "Root". Nothing when
+/// there is no such line, or its field is blank or does not read as a number.
+std::optional<double> ReadRoundRms(const TextFile& report);
+
+/// The parameter selection of the eight answers ('Y' solve for it) given in the rows of the
+/// accuracy table (perigee, node, inclination, eccentricity, mean anomaly, mean motion,
+/// acceleration, reflectance), in the order of SelVar.Tmp.
+ParameterFlags SelectionOfAnswers(const std::array<char, 8>& answers);
+
+/// The answers of the accuracy table's flags: 'Y' where a row was solved for.
+std::array<char, 8> AnswersOfTable(const AccuracyTable& table);
+
+/// Whether the short-periodic differences in the observation file must be formed again: the
+/// satellite's term file SThr<code>.seq was written after the observation file.
+bool DifferencesOlderThanTheory(const std::string& code, const std::string& observation_file);
+
+/// The summary line of an import: the count and the dates of the first observation and of the
+/// day after the last (MJD).
+std::string ImportSummary(int count, double first_mjd, double last_mjd);
+
+}  // namespace zelmor::driver
