@@ -1,0 +1,387 @@
+#include "ephem/pointing_tables.h"
+
+#include <cmath>
+
+#include "common/console.h"
+#include "common/fields.h"
+#include "ephem/run_inputs.h"
+#include "ephemlib/calendar.h"
+#include "orbitlib/least_squares_inverse.h"
+
+namespace zelmor::ephem {
+namespace {
+
+constexpr double kDegrees = 57.29577951308232;
+constexpr double kHour = 1.0 / 24.0;
+constexpr double kHalfSecond = 5.787037037037037e-06;  // days
+// A passage is sampled with the search step, then half and a quarter of it.
+constexpr int kSamplings = 3;
+constexpr std::size_t kFewestKept = 9;
+constexpr std::size_t kFewestResampled = 4;
+// Moves of a culmination stage towards the higher side; the centre stays inside the block.
+constexpr int kMostMoves = 20;
+
+struct Sample {
+  double altitude, azimuth, range;  // degrees, degrees, km
+};
+
+Sample Evaluate(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
+  const Vec3 p = block.Position(run.offsets.ToTheory(t));
+  const TopocentricView v = Topocentric(SiderealAt(t), p, run.station, run.refraction);
+  return {v.altitude, v.azimuth, v.range};
+}
+
+double MinuteFloor(double mjd) {
+  const double whole = std::floor(mjd);
+  return whole + std::floor((mjd - whole) * 1440.0) / 1440.0;
+}
+
+std::string Word(char letter) {
+  switch (letter) {
+    case 'N':
+      return "Night   ";
+    case 'T':
+      return "TwiLight";
+    case 'S':
+      return "Shadow  ";
+    default:
+      return "Day     ";
+  }
+}
+
+std::string Clock3(const CalendarTime& c) {
+  return FormatInt(c.hour, 3) + FormatInt(c.minute, 3) + FormatInt(c.second, 3);
+}
+
+std::string ClockReal(const CalendarTime& c) {
+  return FormatInt(c.hour, 4) + "h" + FormatInt(c.minute, 3) + "m" + FormatFixed(c.seconds, 6, 2) +
+         "s";
+}
+
+TableLines DateLines(UniversalTime t) {
+  return {" ", DateText(t, true), ""};
+}
+
+TableLines PlaneLines(const PassPlane& plane) {
+  return {" A0=" + FormatFixed(plane.pole_azimuth, 7, 2) +
+              "   H0=" + FormatFixed(plane.pole_altitude, 6, 2) + "   B0=" +
+              FormatFixed(plane.mean_distance, 6, 2) + "   setting  Speed  (-45, 0, +45)",
+          std::string(38, ' ') + "/Deg/Sec/ /Deg/Sec/ /Deg/Sec/",
+          std::string(38, ' ') + FormatFixed(plane.speeds[0], 7, 3) + "   " +
+              FormatFixed(plane.speeds[1], 7, 3) + "   " + FormatFixed(plane.speeds[2], 7, 3),
+          ""};
+}
+
+TableLines SearchHeader(bool with_phase) {
+  return {std::string(" ") + " h  m  s" + " " + "    Gamma     Beta" +
+              "   2*Distance     Azimut  Altitude" + "  " + (with_phase ? "   Phase" : "   Magn.") +
+              "  " + "Vis.",
+          std::string(10, ' ') + "in Degree   Degree" +
+              (with_phase ? "     in ms     in Degree    Degree        %"
+                          : "     in ms     in Degree    Degree        m"),
+          ""};
+}
+
+TableLines OutputHeader() {
+  return {
+      " ",
+      std::string("  h  m  s       Azimut  Altitude      ") + " Distance     Phase   Visibility",
+      std::string("             in Degree    Degree      ") + "    in km     angle    condition",
+      ""};
+}
+
+// The velocities of the satellite in the horizon system (North, West, up) and in the Earth-fixed
+// system, km/s, as differences over one second.
+struct Velocities {
+  Vec3 horizon, earth_fixed;
+};
+
+Vec3 HorizonPosition(double range, double altitude, double azimuth) {
+  const double h = altitude / kDegrees, a = azimuth / kDegrees;
+  return {range * std::cos(a) * std::cos(h), -range * std::sin(a) * std::cos(h),
+          range * std::sin(h)};
+}
+
+Vec3 EarthFixed(const Vec3& p, SiderealAngle s) {
+  return {p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
+}
+
+Velocities NumericVelocity(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
+  Vec3 horizon[2], fixed[2];
+  for (int i = 0; i < 2; ++i) {
+    const UniversalTime ti{t.mjd + (i == 0 ? -kHalfSecond : kHalfSecond)};
+    const Vec3 p = block.Position(run.offsets.ToTheory(ti));
+    const SiderealAngle s = SiderealAt(ti);
+    const TopocentricView v = Topocentric(s, p, run.station, run.refraction);
+    horizon[i] = HorizonPosition(v.range, v.altitude, v.azimuth);
+    fixed[i] = EarthFixed(p, s);
+  }
+  Velocities result;
+  for (int k = 0; k < 3; ++k) {
+    result.horizon[k] = horizon[1][k] - horizon[0][k];
+    result.earth_fixed[k] = fixed[1][k] - fixed[0][k];
+  }
+  return result;
+}
+
+std::string StateRow(const CalendarTime& c, const Vec3& position, const Vec3& velocity,
+                     const std::string& word) {
+  std::string row = " " + FormatInt(c.year, 4) + FormatInt(c.month, 3) + FormatInt(c.day, 3) +
+                    FormatInt(c.hour, 4) + FormatInt(c.minute, 3) + FormatInt(c.second, 3);
+  for (double v : position) row += FormatFixed(v, 13, 3);
+  for (double v : velocity) row += FormatFixed(v, 13, 6);
+  return row + "  " + word;
+}
+
+// The passage's samples at one step (days) within the block's universal-time limits.
+std::vector<PassPoint> SamplePassage(const ChebyshevBlock& block, const PointingRun& run,
+                                     double first, double last, double step_seconds) {
+  std::vector<PassPoint> points;
+  const double origin = MinuteFloor(first);
+  for (long k = 0;; ++k) {
+    const UniversalTime t{origin + k * step_seconds / 86400.0};
+    if (t.mjd > last) break;
+    if (t.mjd < first) continue;
+    const Vec3 p = block.Position(run.offsets.ToTheory(t));
+    const SiderealAngle s = SiderealAt(t);
+    const TopocentricView v = Topocentric(s, p, run.station, run.refraction);
+    if (v.altitude < run.minimum_altitude) continue;
+    const Vec3 sun = SunDirection(t.mjd);
+    const char letter =
+        VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
+    if (run.condition == 'N' && letter == 'D') continue;
+    points.push_back({t, v.altitude, v.azimuth, 2.0 * v.range / kSpeedOfLight * 1000.0, letter,
+                      PhaseAngleCosine(s, p, run.station, sun)});
+  }
+  return points;
+}
+
+void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBlock& block,
+                  double first, double last, const std::vector<PassPoint>& points,
+                  double step_seconds) {
+  const PassPlane plane = FitPassPlane(points);
+  const Culmination top = RefineCulmination(block, run);
+  const double step = step_seconds / 86400.0;
+  const bool with_phase = run.magnitude > 50.0;
+  out.passes += 1;
+
+  Append(out.pointing, DateLines(points.front().time));
+  if (run.hour_earlier) Append(out.hour_earlier, DateLines({points.front().time.mjd - kHour}));
+  const CalendarTime ct = MjdToCalendar(top.time.mjd);
+  console::Overprint(std::string(6, ' ') + "culmination : date" + FormatInt(ct.day, 3) + "." +
+                     FormatInt(ct.month, 2) + "." + FormatInt(ct.year, 4) +
+                     "  TK=" + ClockReal(ct) + "  HK=" + FormatFixed(top.altitude, 6, 2));
+  const std::string direction = " AK=" + FormatFixed(top.azimuth, 10, 5) +
+                                "   HK=" + FormatFixed(top.altitude, 10, 5) + " (in degree)";
+  Append(out.pointing, {" culmination  TK=" + ClockReal(ct), "",
+                        direction + "   RoK=" + FormatFixed(top.range, 10, 3) + " (in km)", ""});
+  if (run.hour_earlier) {
+    Append(out.hour_earlier, {" culmination  TK=" + ClockReal(MjdToCalendar(top.time.mjd - kHour)),
+                              "", direction, ""});
+  }
+  Append(out.pointing, PlaneLines(plane));
+  Append(out.pointing, SearchHeader(with_phase));
+  if (run.hour_earlier) {
+    Append(out.hour_earlier, PlaneLines(plane));
+    Append(out.hour_earlier, SearchHeader(with_phase));
+  }
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PassPoint& point = points[i];
+    double f = (1.0 + point.phase_cosine) * 0.5;
+    if (f < 0.0005000000237487257) f = 0.0005000000237487257;
+    const double range = point.light_time * kSpeedOfLight / 2000.0;
+    std::string tail;
+    if (with_phase) {
+      tail = "  " + FormatInt(static_cast<long>((f + 0.004999999888241291) * 100.0), 7) + "     " +
+             std::string(1, point.letter);
+    } else {
+      const float magnitude =
+          static_cast<float>(run.magnitude + 2.5 * std::log10(range * range / f) - 15.75);
+      tail = "  " + FormatFixed(magnitude, 8, 1) + "    " + std::string(1, point.letter);
+    }
+    const std::string body =
+        " " + FormatFixed(plane.gamma[i], 9, 2) + FormatFixed(plane.beta[i], 9, 2) +
+        FormatFixed(point.light_time, 12, 5) + FormatFixed(point.azimuth, 12, 4) +
+        FormatFixed(point.altitude, 10, 4) + tail;
+    out.pointing.push_back(Clock3(MjdToCalendar(point.time.mjd)) + body);
+    if (run.hour_earlier)
+      out.hour_earlier.push_back(Clock3(MjdToCalendar(point.time.mjd - kHour)) + body);
+  }
+  Append(out.pointing, OutputHeader());
+  if (run.hour_earlier) Append(out.hour_earlier, OutputHeader());
+
+  // The rows run on a grid of the output step from one search step before the first point to
+  // one after the last, each time formed from its index, inside the block only.
+  const double origin = points.front().time.mjd - step;
+  const double stop = points.back().time.mjd + step;
+  for (long k = 0;; ++k) {
+    const UniversalTime t{origin + k * run.step_seconds / 86400.0};
+    if (t.mjd > stop) break;
+    if (t.mjd < first || t.mjd > last) continue;
+    const Vec3 p = block.Position(run.offsets.ToTheory(t));
+    const SiderealAngle s = SiderealAt(t);
+    const TopocentricView v = Topocentric(s, p, run.station, run.refraction);
+    if (v.altitude < run.minimum_altitude) continue;
+    const Vec3 sun = SunDirection(t.mjd);
+    const char letter =
+        VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
+    if (run.condition == 'N' && letter == 'D') continue;
+    const double c = PhaseAngleCosine(s, p, run.station, sun);
+    const double phase = std::atan2(std::sqrt(std::fabs(1.0 - c * c)), c) * kDegrees;
+    const CalendarTime ctime = MjdToCalendar(t.mjd);
+    const std::string seen = " " + FormatFixed(v.azimuth, 12, 4) + FormatFixed(v.altitude, 10, 4) +
+                             FormatFixed(v.range, 15, 5) + FormatFixed(phase, 10, 3) + "     ";
+    out.pointing.push_back(Clock3(ctime) + seen + Word(letter));
+    const Velocities velocity = NumericVelocity(block, run, t);
+    out.topocentric.push_back(StateRow(ctime, HorizonPosition(v.range, v.altitude, v.azimuth),
+                                       velocity.horizon, Word(letter)));
+    out.geocentric.push_back(StateRow(ctime, EarthFixed(p, s), velocity.earth_fixed, Word(letter)));
+    if (run.hour_earlier) {
+      const UniversalTime t3{t.mjd - kHour};
+      const Daylight daylight = StationDaylight(SunDirection(t3.mjd), SiderealAt(t3), run.station);
+      out.hour_earlier.push_back(Clock3(MjdToCalendar(t3.mjd)) + seen +
+                                 Word(VisibilityLetter(daylight, false)) + "  image");
+    }
+  }
+}
+
+}  // namespace
+
+int SearchStepSeconds(double n) {
+  if (n > 14.100000381469727) return 15;
+  static const int kSteps[] = {1,   2,   5,   10,  15,   30,   60,   120,
+                               180, 300, 600, 900, 1200, 1800, 2400, 3600};
+  const long limit = static_cast<long>((1440.0 / n) * 0.009999999776482582 * 60.0);
+  int step = kSteps[0];
+  for (int s : kSteps) {
+    if (s <= limit) step = s;
+  }
+  return step;
+}
+
+PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
+  PassPlane plane;
+  const std::size_t n = points.size();
+  if (n < 4) return plane;
+  std::vector<double> U(n), V(n), W(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double h = points[i].altitude / kDegrees, a = points[i].azimuth / kDegrees;
+    U[i] = std::cos(h) * std::cos(a);
+    V[i] = std::cos(h) * std::sin(a);
+    W[i] = std::sin(h);
+  }
+  double suu = 0, suv = 0, svv = 0, suw = 0, svw = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double du = U[i] - U[i - 1], dv = V[i] - V[i - 1], dw = W[i] - W[i - 1];
+    suu += du * du;
+    suv += du * dv;
+    svv += dv * dv;
+    suw += du * dw;
+    svw += dv * dw;
+  }
+  const double d = suu * svv - suv * suv;
+  if (!(std::fabs(d) > 0.0)) return plane;
+  const double p = (suw * svv - svw * suv) / d, q = (suu * svw - suv * suw) / d;
+  const double pz = 1.0 / std::sqrt(p * p + q * q + 1.0), pn = p * pz, pe = q * pz;
+  const double r = std::hypot(pn, pe);
+  if (!(r > 0.0)) return plane;
+  plane.pole_altitude = std::atan2(pz, r) * kDegrees;
+  plane.pole_azimuth = std::atan2(pe / r, pn / r) * kDegrees;
+  if (plane.pole_azimuth < 0.0) plane.pole_azimuth += 360.0;
+  double b0 = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = U[i] * pn + V[i] * pe - W[i] * pz;
+    const double beta = std::atan2(x, std::sqrt(std::fabs(1.0 - x * x)));
+    plane.beta.push_back(beta * kDegrees);
+    b0 += beta;
+  }
+  b0 /= static_cast<double>(n);
+  plane.mean_distance = b0 * kDegrees;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = ((V[i] * pn - U[i] * pe) / r) / std::cos(b0);
+    plane.gamma.push_back(std::atan2(x, std::sqrt(std::fabs(1.0 - x * x))) * kDegrees);
+  }
+  orbit::Matrix normal(3, 3);
+  double rhs[3] = {0, 0, 0};
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const double dt = (points[i + 1].time.mjd - points[i - 1].time.mjd) * 86400.0;
+    const double speed = (plane.gamma[i + 1] - plane.gamma[i - 1]) / dt;
+    const double g = plane.gamma[i] / kDegrees;
+    const double f[3] = {1.0, g, g * g};
+    for (int j = 0; j < 3; ++j) {
+      rhs[j] += f[j] * speed;
+      for (int k = 0; k < 3; ++k) normal(j, k) += f[j] * f[k];
+    }
+  }
+  const orbit::ColumnSelection inverse = orbit::SelectIndependentColumns(normal, 1e-8);
+  double k[3] = {0, 0, 0};
+  for (int j = 0; j < 3; ++j) {
+    for (int m = 0; m < 3; ++m) k[j] += inverse.inverse(j, m) * rhs[m];
+  }
+  const double at[3] = {-45.0 / kDegrees, 0.0, 45.0 / kDegrees};
+  for (int j = 0; j < 3; ++j) {
+    const double v = k[0] + k[1] * at[j] + k[2] * at[j] * at[j];
+    plane.speeds[j] = std::isfinite(v) ? v : 0.0;
+  }
+  return plane;
+}
+
+Culmination RefineCulmination(const ChebyshevBlock& block, const PointingRun& run) {
+  const double a = run.offsets.ToUniversal(block.start()).mjd;
+  const double b = run.offsets.ToUniversal(block.end()).mjd;
+  double h = (b - a) * static_cast<double>(0.2f) * 10.0;
+  double m = (a + b) / 2.0;
+  for (int stage = 0; stage < 4; ++stage) {
+    h *= static_cast<double>(0.1f);
+    double y1, y2, y3;
+    for (int moves = 0;; ++moves) {
+      y1 = Evaluate(block, run, {m - h}).altitude;
+      y2 = Evaluate(block, run, {m}).altitude;
+      y3 = Evaluate(block, run, {m + h}).altitude;
+      if (moves == kMostMoves) break;
+      if (y1 > y2 && m - h >= a) {
+        m -= h;
+      } else if (y3 > y2 && m + h <= b) {
+        m += h;
+      } else {
+        break;
+      }
+    }
+    // The vertex of the parabola through the three samples, when they bend downwards.
+    const double curvature = y1 + y3 - 2.0 * y2;
+    if (curvature < 0.0) m -= h * (y3 - y1) / (2.0 * curvature);
+    if (m < a || m > b) m = (a + b) / 2.0;
+  }
+  const Sample top = Evaluate(block, run, {m});
+  return {{m}, top.altitude, top.azimuth, top.range};
+}
+
+PointingTables PointingEphemerisLoop(const PointingRun& run) {
+  PointingTables out;
+  const double search = SearchStepSeconds(run.mean_motion);
+  for (const ChebyshevBlock& block : run.approximation.blocks) {
+    const double first = run.offsets.ToUniversal(block.start()).mjd;
+    const double last = run.offsets.ToUniversal(block.end()).mjd;
+    if (MinuteFloor(first) - search / 86400.0 > run.end.mjd) break;
+    // A reused file may hold passages of days before the request; they are not asked for.
+    if (last < run.start.mjd) continue;
+    double step = search;
+    for (int sampling = 0; sampling < kSamplings; ++sampling, step *= 0.5) {
+      const std::vector<PassPoint> points = SamplePassage(block, run, first, last, step);
+      if (points.size() < kFewestResampled) break;
+      if (points.size() >= kFewestKept) {
+        WritePassage(out, run, block, first, last, points, step);
+        break;
+      }
+    }
+  }
+  if (out.passes == 0) {
+    const TableLines none{" ", std::string(10, ' ') + "no visibility"};
+    Append(out.pointing, none);
+    Append(out.topocentric, none);
+    if (run.hour_earlier) Append(out.hour_earlier, none);
+  }
+  return out;
+}
+
+}  // namespace zelmor::ephem

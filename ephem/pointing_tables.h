@@ -1,0 +1,77 @@
+#pragma once
+// The pointing tables of the LD-2 and AFU-75 instruments: each passage of the approximation file
+// sampled at a search step, fitted by a great circle, its culmination refined, and written with
+// its rows at the output step.
+#include <vector>
+
+#include "common/time.h"
+#include "ephemlib/approximation_file.h"
+#include "ephemlib/astronomy.h"
+#include "ephemlib/table_headers.h"
+
+namespace zelmor::ephem {
+
+/// The search step (seconds) for a mean motion (revolutions a day): about 1 % of the period, from
+/// the table of steps, or 15 s above 14.1 revolutions a day.
+int SearchStepSeconds(double mean_motion);
+
+/// One accepted sample of a passage.
+struct PassPoint {
+  UniversalTime time;
+  double altitude;    ///< apparent, degrees
+  double azimuth;     ///< degrees
+  double light_time;  ///< twice the one-way light time, ms
+  char letter;        ///< visibility letter
+  double phase_cosine;
+};
+
+/// The great circle fitted through the directions of a passage (all angles in degrees).
+struct PassPlane {
+  double pole_altitude = 0, pole_azimuth = 0;  ///< H0, A0
+  double mean_distance = 0;                    ///< B0
+  std::vector<double> beta, gamma;             ///< distance from and place along the circle
+  double speeds[3] = {0, 0, 0};  ///< degrees a second along the circle at gamma -45, 0, +45
+};
+
+/// The fit through four or more points; fewer give an empty plane. The speeds come from central
+/// differences of gamma over the points' own times, fitted by a quadratic in gamma.
+PassPlane FitPassPlane(const std::vector<PassPoint>& points);
+
+/// The culmination: the time of the highest apparent altitude and the direction there.
+struct Culmination {
+  UniversalTime time;
+  double altitude, azimuth;  ///< degrees
+  double range;              ///< km
+};
+
+/// Everything the walk over the passages needs.
+struct PointingRun {
+  const ApproximationFile& approximation;
+  const TimeOffsetTable& offsets;
+  const Station& station;
+  Refraction refraction;
+  UniversalTime start, end;
+  double mean_motion;
+  int step_seconds;      ///< output step
+  int minimum_altitude;  ///< degrees
+  char condition;
+  double magnitude;   ///< standard magnitude, above 50 when none is known
+  bool hour_earlier;  ///< the build switch: write the one-hour-earlier table too
+};
+
+/// Finds the highest apparent altitude of the block's passage by parabolas through three samples
+/// in four stages of decreasing spacing, each stage shifting its centre until the middle sample
+/// is the highest; accurate to well under a second for passages of the usual shape.
+Culmination RefineCulmination(const ChebyshevBlock& block, const PointingRun& run);
+
+/// The per-passage lines of the four tables.
+struct PointingTables {
+  TableLines pointing, topocentric, geocentric, hour_earlier;
+  int passes = 0;
+};
+
+/// Walks the blocks that meet the requested interval and writes every passage with nine or more
+/// accepted points (resampled with half and a quarter of the step when it has four to eight).
+PointingTables PointingEphemerisLoop(const PointingRun& run);
+
+}  // namespace zelmor::ephem

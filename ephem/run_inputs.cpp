@@ -1,0 +1,65 @@
+#include "ephem/run_inputs.h"
+
+#include <cmath>
+
+#include "common/errors.h"
+#include "common/fields.h"
+#include "common/files.h"
+#include "ephemlib/calendar.h"
+#include "orbitlib/reduction.h"
+
+namespace zelmor::ephem {
+
+SiderealAngle SiderealAt(UniversalTime t) {
+  const std::array<double, 2> s = orbit::SiderealTime1900(t.mjd);
+  return {s[0], s[1]};
+}
+
+Station RequestStation(const EphemerisRequest& request) {
+  try {
+    return Station(request.x, request.y, request.z, request.LatitudeRadians());
+  } catch (const std::invalid_argument& e) {
+    throw InputError(std::string(kEphemerisRequestName), 2, e.what());
+  }
+}
+
+UniversalTime RequestStart(const EphemerisRequest& r) {
+  return {DateToMjd(r.start.day, r.start.month, RequestYear(r.start.year))};
+}
+
+UniversalTime RequestEnd(const EphemerisRequest& r) {
+  return {DateToMjd(r.end.day, r.end.month, RequestYear(r.end.year))};
+}
+
+TheoryDataFile RequireTheoryDataFile(const std::string& code) {
+  std::optional<TheoryDataFile> data = ReadTheoryDataFile(code);
+  if (!data)
+    throw InputError(TheoryDataFileName(code), "the satellite's theory data file is missing");
+  return *data;
+}
+
+ApproximationFile RequireApproximationFile(const std::string& name) {
+  std::optional<ApproximationFile> file = ReadApproximationFile(name);
+  if (!file) throw InputError(name, "the approximation file is missing");
+  return *file;
+}
+
+void WriteTable(const std::string& name, const TableLines& lines) {
+  TextWriter out;
+  for (const std::string& line : lines) out.Line(line);
+  out.Commit(name);
+}
+
+long DayNumber(double mjd) {
+  return static_cast<long>(mjd + 9.999999974752427e-07);
+}
+
+std::string DateText(UniversalTime t, bool with_day_number) {
+  const CalendarTime c = MjdToCalendar(t.mjd);
+  std::string text = " now is the Date   " + FormatInt(c.day, 2) + "." + FormatInt(c.month, 2) +
+                     "." + FormatInt(c.year, 4);
+  if (with_day_number) text += "  or " + FormatInt(DayNumber(t.mjd), 5) + " in Modified Julian Day";
+  return text;
+}
+
+}  // namespace zelmor::ephem

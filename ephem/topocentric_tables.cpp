@@ -1,0 +1,350 @@
+#include "ephem/topocentric_tables.h"
+
+#include <cmath>
+
+#include "common/fields.h"
+#include "ephem/run_inputs.h"
+#include "ephemlib/block_walk.h"
+#include "ephemlib/calendar.h"
+
+namespace zelmor::ephem {
+namespace {
+
+constexpr double kDegrees = 57.29577951308232;
+
+std::string Marks(std::size_t width, std::initializer_list<std::pair<int, char>> marks) {
+  std::string line(width, ' ');
+  for (auto [column, mark] : marks) line[static_cast<std::size_t>(column - 1)] = mark;
+  return line;
+}
+
+std::string Clock(const CalendarTime& c) {
+  return FormatInt(c.hour, 2) + FormatInt(c.minute, 3) + FormatInt(c.second, 3);
+}
+
+std::string Hms(const TimeParts& t) {
+  return FormatInt(t.hours, 3) + FormatInt(t.minutes, 3) + FormatInt(t.second, 3);
+}
+
+std::string SignedDms(const AngleParts& a) {
+  return std::string(1, a.sign) + FormatInt(a.degrees, 2) + FormatInt(a.minutes, 3) +
+         FormatInt(a.second, 3);
+}
+
+TableLines EphemerisHeader() {
+  std::string units = Marks(72, {{15, 'o'},
+                                 {26, 'o'},
+                                 {60, 'o'},
+                                 {19, '\''},
+                                 {30, '\''},
+                                 {63, '\''},
+                                 {22, '"'},
+                                 {33, '"'},
+                                 {66, '"'},
+                                 {38, 'k'},
+                                 {39, 'm'},
+                                 {49, 'h'},
+                                 {52, 'm'},
+                                 {55, 's'},
+                                 {72, '%'}});
+  return {std::string(" ") + " h  m  s" + "      Azimut   Altitude   Distance" +
+              "      R.A.      Decl.    Phase  V",
+          units, ""};
+}
+
+TableLines SkyPathHeader() {
+  std::string units = Marks(56, {{15, 'o'},
+                                 {26, 'o'},
+                                 {49, 'o'},
+                                 {19, '\''},
+                                 {30, '\''},
+                                 {52, '\''},
+                                 {22, '"'},
+                                 {33, '"'},
+                                 {55, '"'},
+                                 {38, 'h'},
+                                 {41, 'm'},
+                                 {44, 's'}});
+  return {std::string(" ") + " h  m  s" + "      Azimut   Altitude" + "      R.A.      Decl.    V",
+          units, ""};
+}
+
+TableLines ProtocolHeader() {
+  std::string units = Marks(73, {{4, 'h'},
+                                 {16, 'h'},
+                                 {38, 'h'},
+                                 {7, 'm'},
+                                 {19, 'm'},
+                                 {41, 'm'},
+                                 {10, 's'},
+                                 {22, 's'},
+                                 {44, 's'},
+                                 {27, 'o'},
+                                 {49, 'o'},
+                                 {60, 'o'},
+                                 {30, '\''},
+                                 {52, '\''},
+                                 {63, '\''},
+                                 {33, '"'},
+                                 {55, '"'},
+                                 {66, '"'},
+                                 {73, '"'}});
+  return {std::string(40, ' ') + "local pole",
+          std::string(" ") + "   UTC   " + "  Hour angle     Decl.    Hour A.     Decl." +
+              "       gamma  d(g)/dt   V",
+          units};
+}
+
+// The walk with the day bookkeeping that every table shares: a date line before the first row
+// of each day and the "no visibility" lines when no date line was written.
+class TableBuilder {
+ public:
+  TableLines& lines() { return lines_; }
+  /// Writes the date line (and `header`) when `t` starts a new day; true when it did.
+  bool DayChange(UniversalTime t, const TableLines& header) {
+    const long day = DayNumber(t.mjd);
+    if (day == last_day_) return false;
+    last_day_ = day;
+    lines_.push_back(" ");
+    lines_.push_back(DateText(t, true));
+    lines_.push_back("");
+    Append(lines_, header);
+    written_ = true;
+    return true;
+  }
+  void Separator() { lines_.push_back(" "); }
+  TableLines Finish() {
+    if (!written_) {
+      lines_.push_back(" ");
+      lines_.push_back("");
+      lines_.push_back(std::string(10, ' ') + "no visibility");
+    }
+    return std::move(lines_);
+  }
+
+ private:
+  TableLines lines_;
+  long last_day_ = 0;
+  bool written_ = false;
+};
+
+}  // namespace
+
+int FlooredStep(int step, double n) {
+  if (n < 5 && step < 60) step = 60;
+  if (n < 10 && step < 20) step = 20;
+  if (n < 16 && step < 10) step = 10;
+  return step;
+}
+
+EquatorialDirection TopocentricEquatorial(SiderealAngle s, const Vec3& p, const Station& station,
+                                          const Refraction& refraction) {
+  const Vec3 st = station.Equatorial(s);
+  const double cl = st[0] / std::hypot(st[0], st[1]), sl = st[1] / std::hypot(st[0], st[1]);
+  const Vec3 rho{p[0] - st[0], p[1] - st[1], p[2] - st[2]};
+  const double range = std::sqrt(rho[0] * rho[0] + rho[1] * rho[1] + rho[2] * rho[2]);
+  const double sphi = station.sin_latitude(), cphi = station.cos_latitude();
+  const double q = cl * rho[0] + sl * rho[1];
+  const double south = q * sphi - rho[2] * cphi;
+  const double east = -sl * rho[0] + cl * rho[1];
+  const double up = q * cphi + rho[2] * sphi;
+  const double su = up / range;
+  const double e = std::atan2(su, std::sqrt(std::fabs(1.0 - su * su)));
+  const double ea = e + refraction(e);
+  const double horizontal = std::hypot(south, east);
+  double s1 = 0.0, e1 = 0.0;
+  // At the zenith the horizontal direction is undefined; any will do.
+  if (horizontal > 0.0) {
+    s1 = std::cos(ea) * south / horizontal;
+    e1 = std::cos(ea) * east / horizontal;
+  }
+  const double u1 = std::sin(ea);
+  const double q1 = s1 * sphi + u1 * cphi;
+  const double x = q1 * cl - e1 * sl, y = q1 * sl + e1 * cl, z = -s1 * cphi + u1 * sphi;
+  const double r = std::sqrt(x * x + y * y + z * z);
+  const double sd = z / r, cd = std::sqrt(std::fabs(1.0 - sd * sd));
+  EquatorialDirection d;
+  d.declination = std::atan2(sd, cd) * kDegrees;
+  const double k = std::hypot(x, y);
+  const double ca = k > 0.0 ? x / k : 1.0, sa = k > 0.0 ? y / k : 0.0;
+  d.right_ascension = std::atan2(sa, ca) * kDegrees;
+  if (d.right_ascension < 0.0) d.right_ascension += 360.0;
+  d.sin_local = s.sin * station.cos_longitude() + s.cos * station.sin_longitude();
+  d.cos_local = s.cos * station.cos_longitude() - s.sin * station.sin_longitude();
+  d.hour_angle =
+      std::atan2(d.sin_local * ca - d.cos_local * sa, d.cos_local * ca + d.sin_local * sa) *
+      kDegrees;
+  if (d.hour_angle < 0.0) d.hour_angle += 360.0;
+  d.unit = {cd * ca, cd * sa, sd};
+  return d;
+}
+
+RightAscensionDeclination SkyPathPoint(SiderealAngle s, const Station& station, double altitude,
+                                       double azimuth) {
+  const double h = altitude / kDegrees, a = azimuth / kDegrees;
+  const double sphi = station.sin_latitude(), cphi = station.cos_latitude();
+  const double sL = s.sin * station.cos_longitude() + s.cos * station.sin_longitude();
+  const double cL = s.cos * station.cos_longitude() - s.sin * station.sin_longitude();
+  const double u = cphi * std::sin(h) - sphi * std::cos(h) * std::cos(a);
+  const double w = std::cos(h) * std::sin(a);
+  const double x = u * cL - w * sL, y = u * sL + w * cL;
+  const double z = cphi * std::cos(h) * std::cos(a) + sphi * std::sin(h);
+  const double r = std::sqrt(x * x + y * y + z * z);
+  RightAscensionDeclination result;
+  result.declination = std::atan2(z / r, std::sqrt(std::fabs(1.0 - (z / r) * (z / r)))) * kDegrees;
+  const double k = std::hypot(x, y);
+  result.right_ascension = k > 0.0 ? std::atan2(y / k, x / k) * kDegrees : 0.0;
+  if (result.right_ascension < 0.0) result.right_ascension += 360.0;
+  return result;
+}
+
+std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& before,
+                                       const EquatorialDirection& after,
+                                       const EquatorialDirection& now) {
+  const Vec3& a = before.unit;
+  const Vec3& b = after.unit;
+  Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (length < 9.999999717180685e-10) return std::nullopt;
+  for (double& v : n) v /= length;
+  const double D = std::atan2(n[2], std::sqrt(std::fabs(1.0 - n[2] * n[2]))) * kDegrees;
+  const double sign = D < 0.0 ? -1.0 : 1.0;
+  const double r = std::hypot(n[0], n[1]);
+  const double cx = r > 1e-9 ? n[0] / r : 1.0, sy = r > 1e-9 ? n[1] / r : 0.0;
+  double ap = std::atan2(sy, cx) * kDegrees;
+  if (ap < 0.0) ap += 360.0;
+  if (sign < 0.0) ap += 180.0;
+  if (ap >= 360.0) ap -= 360.0;
+  PassPoleResult result;
+  result.declination = sign * D;
+  result.hour_angle =
+      std::atan2(now.sin_local * cx - now.cos_local * sy, now.cos_local * cx + now.sin_local * sy) *
+      kDegrees;
+  if (result.hour_angle < 0.0) result.hour_angle += 360.0;
+  auto along = [&](const EquatorialDirection& d) {
+    const double v = std::cos(d.declination / kDegrees) *
+                     std::sin((d.right_ascension - (ap + 180.0)) / kDegrees);
+    return std::atan2(v, std::sqrt(std::fabs(1.0 - v * v))) * kDegrees;
+  };
+  result.gamma = along(now);
+  result.rate = (along(after) - along(before)) / (delta * 172800.0);
+  return result;
+}
+
+TableLines EphemerisRows(const TopocentricRun& run) {
+  TableBuilder table;
+  const TableLines header = EphemerisHeader();
+  WalkBlocks(
+      run.approximation, run.offsets, run.start, run.end, run.step_seconds,
+      [&](const WalkRow& row) {
+        const Vec3 p = row.block->Position(row.theory_time);
+        const SiderealAngle s = SiderealAt(row.time);
+        const TopocentricView view = Topocentric(s, p, run.station, run.refraction);
+        const Vec3 sun = SunDirection(row.theory_time.mjd);
+        const char letter =
+            VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
+        if (view.altitude < run.minimum_altitude) return false;
+        if (letter == 'D' && run.condition != 'D') return false;
+        const double f = (PhaseAngleCosine(s, p, run.station, sun) + 1.0) * 0.5;
+        const long phase = static_cast<long>((f + 0.004999999888241291) * 100.0);
+        table.DayChange(row.time, header);
+        const EquatorialDirection eq = TopocentricEquatorial(s, p, run.station, run.refraction);
+        const CalendarTime c = MjdToCalendar(row.time.mjd);
+        const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
+        table.lines().push_back(" " + Clock(c) + "  " + FormatInt(az.degrees, 4) +
+                                FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
+                                SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
+                                FormatFixed(view.range, 9, 3) + "  " +
+                                Hms(HoursMinutesSeconds(eq.right_ascension)) + "  " +
+                                SignedDms(SignedDegreesMinutesSeconds(eq.declination)) + "  " +
+                                FormatInt(phase, 5) + "   " + std::string(1, letter));
+        return true;
+      },
+      [&] { table.Separator(); });
+  return table.Finish();
+}
+
+TableLines SkyPathRows(const TopocentricRun& run) {
+  TableBuilder table;
+  const TableLines header = SkyPathHeader();
+  WalkBlocks(
+      run.approximation, run.offsets, run.start, run.end, run.step_seconds,
+      [&](const WalkRow& row) {
+        const Vec3 p = row.block->Position(row.theory_time);
+        const TopocentricView view =
+            Topocentric(SiderealAt(row.time), p, run.station, run.refraction);
+        const UniversalTime earlier{row.time.mjd - 1.0 / 24.0};
+        const SiderealAngle s1 = SiderealAt(earlier);
+        const Daylight daylight = StationDaylight(SunDirection(earlier.mjd), s1, run.station);
+        const char letter = VisibilityLetter(daylight, false);
+        if (view.altitude < run.minimum_altitude) return false;
+        if (letter == 'D' && run.condition != 'D') return false;
+        table.DayChange(earlier, header);
+        const RightAscensionDeclination eq =
+            SkyPathPoint(s1, run.station, view.altitude, view.azimuth);
+        const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
+        table.lines().push_back(" " + Clock(MjdToCalendar(earlier.mjd)) + "  " +
+                                FormatInt(az.degrees, 4) + FormatInt(az.minutes, 3) +
+                                FormatInt(az.second, 3) + "  " +
+                                SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
+                                Hms(HoursMinutesSeconds(eq.right_ascension)) + "  " +
+                                SignedDms(SignedDegreesMinutesSeconds(eq.declination)) + "   " +
+                                std::string(1, letter));
+        return true;
+      },
+      [&] { table.Separator(); });
+  return table.Finish();
+}
+
+TableLines ProtocolRows(const TopocentricRun& run) {
+  TableBuilder table;
+  const TableLines header = ProtocolHeader();
+  const double delta = run.step_seconds / 86400.0 * 0.5;
+  WalkBlocks(
+      run.approximation, run.offsets, run.start, run.end, run.step_seconds,
+      [&](const WalkRow& row) {
+        const ChebyshevBlock& block = *row.block;
+        const Vec3 p = block.Position(row.theory_time);
+        const SiderealAngle s = SiderealAt(row.time);
+        const TopocentricView view = Topocentric(s, p, run.station, run.refraction);
+        const Vec3 sun = SunDirection(row.theory_time.mjd);
+        const char letter =
+            VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
+        if (view.altitude < run.minimum_altitude) return false;
+        const CalendarTime c = MjdToCalendar(row.time.mjd);
+        const bool midnight = c.hour == 0 && c.minute == 0 && c.second == 0;
+        table.DayChange(row.time, midnight ? header : TableLines{});
+        const EquatorialDirection now = TopocentricEquatorial(s, p, run.station, run.refraction);
+        // The neighbours half a step away must lie in the same block.
+        auto neighbour = [&](double offset) -> std::optional<EquatorialDirection> {
+          const UniversalTime t{row.time.mjd + offset};
+          const TheoryTime tt = run.offsets.ToTheory(t);
+          if (!block.Contains(tt)) return std::nullopt;
+          return TopocentricEquatorial(SiderealAt(t), block.Position(tt), run.station,
+                                       run.refraction);
+        };
+        const std::optional<EquatorialDirection> before = neighbour(-delta);
+        const std::optional<EquatorialDirection> after = neighbour(delta);
+        if (!before || !after) return false;
+        const std::optional<PassPoleResult> pole = PassPole(delta, *before, *after, now);
+        if (!pole) return false;
+        if (letter == 'D' && run.condition != 'D') return false;
+        if (row.after_block_change) {
+          table.lines().push_back(" ");
+          table.lines().push_back(DateText(row.time, false));
+          Append(table.lines(), header);
+        }
+        table.lines().push_back(" " + Clock(c) + "   " + Hms(HoursMinutesSeconds(now.hour_angle)) +
+                                "  " + SignedDms(SignedDegreesMinutesSeconds(now.declination)) +
+                                "  " + Hms(HoursMinutesSeconds(pole->hour_angle)) + "  " +
+                                SignedDms(SignedDegreesMinutesSeconds(pole->declination)) + "  " +
+                                SignedDms(SignedDegreesMinutesSeconds(pole->gamma)) + " " +
+                                FormatFixed(pole->rate * 3600.0, 8, 1) + "   " +
+                                std::string(1, letter));
+        return true;
+      },
+      [&] { table.Separator(); });
+  return table.Finish();
+}
+
+}  // namespace zelmor::ephem

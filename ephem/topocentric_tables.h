@@ -1,0 +1,67 @@
+#pragma once
+// The tables of the topocentric ephemeris program: the ephemeris of the satellite's direction,
+// the sky path one hour earlier and the protocol of the local pole of the passage.
+#include "common/time.h"
+#include "ephemlib/approximation_file.h"
+#include "ephemlib/astronomy.h"
+#include "ephemlib/table_headers.h"
+
+namespace zelmor::ephem {
+
+/// What the three loops share.
+struct TopocentricRun {
+  const ApproximationFile& approximation;
+  const TimeOffsetTable& offsets;
+  const Station& station;
+  Refraction refraction;
+  UniversalTime start, end;  ///< 0 h of the first and of the last day
+  int step_seconds;
+  int minimum_altitude;  ///< degrees
+  char condition;        ///< 'N' night only, 'D' day and night
+};
+
+/// The satellite's direction in the equatorial system of date, refraction included.
+struct EquatorialDirection {
+  double right_ascension;       ///< degrees, 0..360
+  double declination;           ///< degrees
+  double hour_angle;            ///< degrees, 0..360
+  Vec3 unit;                    ///< unit vector of the direction
+  double sin_local, cos_local;  ///< of the local sidereal angle
+};
+
+/// The apparent direction of the satellite at `position` (km) from the station at sidereal angle
+/// `s`, turned from the horizon into the equatorial system of date.
+EquatorialDirection TopocentricEquatorial(SiderealAngle s, const Vec3& position,
+                                          const Station& station, const Refraction& refraction);
+
+/// Right ascension and declination (degrees) of the direction at altitude and azimuth (degrees)
+/// for the sidereal angle `s` at the station.
+struct RightAscensionDeclination {
+  double right_ascension, declination;
+};
+RightAscensionDeclination SkyPathPoint(SiderealAngle s, const Station& station, double altitude,
+                                       double azimuth);
+
+/// The great circle through the directions half an output step before and after the row.
+struct PassPoleResult {
+  double hour_angle;   ///< of the pole, degrees 0..360
+  double declination;  ///< of the pole on the northern side, degrees 0..90
+  double gamma;        ///< the row's place along the circle, degrees
+  double rate;         ///< of gamma, degrees a second
+};
+/// Nothing when the two directions are the same or opposite.
+std::optional<PassPoleResult> PassPole(double half_step_days, const EquatorialDirection& before,
+                                       const EquatorialDirection& after,
+                                       const EquatorialDirection& now);
+
+/// The rows of the ephemeris table (after its header).
+TableLines EphemerisRows(const TopocentricRun& run);
+/// The rows of the sky-path table, stamped one hour earlier.
+TableLines SkyPathRows(const TopocentricRun& run);
+/// The rows of the protocol table.
+TableLines ProtocolRows(const TopocentricRun& run);
+
+/// The floor of the output step for the mean motion (revolutions a day).
+int FlooredStep(int step_seconds, double mean_motion);
+
+}  // namespace zelmor::ephem

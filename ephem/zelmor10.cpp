@@ -1,0 +1,81 @@
+// The pointing ephemeris program: the tables of the LD-2 and AFU-75 instruments (directions,
+// horizon and Earth-fixed states, and with the build switch the one-hour-earlier twin) for every
+// passage of the satellite's approximation file.
+#include "common/console.h"
+#include "common/errors.h"
+#include "common/files.h"
+#include "common/program.h"
+#include "common/satellite_number.h"
+#include "ephem/pointing_tables.h"
+#include "ephem/run_inputs.h"
+
+namespace zelmor::ephem {
+namespace {
+
+void PointingEphemerisMain() {
+  const RefractionParameters weather = ReadRefractionParameters();
+  const EphemerisRequest request = ReadEphemerisRequest();
+  RemoveFile(kEphemerisRequestName);
+  if (request.pointing_name.empty())
+    throw InputError(std::string(kEphemerisRequestName), 11, "no output name");
+  const std::string stem = request.pointing_name.substr(0, 8);
+  const Station station = RequestStation(request);
+  console::Line("");
+  console::Line("");
+  const std::string code = ReadSatelliteNumber(0).code;
+  const TheoryDataFile data = RequireTheoryDataFile(code);
+  const ElementSummary elements = SummarizeElements(data);
+  const TimeOffsetTable offsets = TimeOffsetTable::Read();
+  const ApproximationFile approximation = RequireApproximationFile(ApproximationFileName(code));
+
+  TableLines station_part;
+  Append(station_part, CartesianLines(request));
+  Append(station_part, GeodesicLines(request));
+  Append(station_part, IntervalLine(request));
+  TableLines pointing = ElementBlock(elements);
+  Append(pointing, StationLines(request));
+  Append(pointing, station_part);
+  TableLines topocentric = pointing;
+  Append(topocentric, StateTableDescription(false));
+  Append(topocentric, StateColumnHeader(false));
+  TableLines geocentric = ElementBlock(elements);
+  Append(geocentric, station_part);
+  Append(geocentric, StateTableDescription(true));
+  Append(geocentric, StateColumnHeader(true));
+  TableLines hour_earlier = ElementBlock(elements, true);
+  Append(hour_earlier, StationLines(request));
+  Append(hour_earlier, station_part);
+
+  const double magnitude = data.magnitude == 0.0 ? 99.0 : data.magnitude;
+  const PointingRun run{approximation,
+                        offsets,
+                        station,
+                        Refraction::Weather(weather),
+                        RequestStart(request),
+                        RequestEnd(request),
+                        elements.mean_motion,
+                        request.step_seconds,
+                        request.minimum_altitude,
+                        request.condition,
+                        magnitude,
+                        request.build_switch == 1};
+  const PointingTables tables = PointingEphemerisLoop(run);
+  Append(pointing, tables.pointing);
+  Append(topocentric, tables.topocentric);
+  Append(geocentric, tables.geocentric);
+  Append(hour_earlier, tables.hour_earlier);
+  WriteTable(request.pointing_name, pointing);
+  WriteTable(stem + ".AFX", topocentric);
+  WriteTable(stem + ".AFZ", geocentric);
+  if (run.hour_earlier) WriteTable(stem + ".AHU", hour_earlier);
+  console::Overprint(std::string(6, ' ') + "the Ephemeris for LD-2 and AFU-75" +
+                     " are now in file  " + request.pointing_name);
+  console::Finish();
+}
+
+}  // namespace
+}  // namespace zelmor::ephem
+
+int main() {
+  return zelmor::RunProgram(zelmor::ephem::PointingEphemerisMain);
+}

@@ -1,0 +1,111 @@
+#include "ephemlib/passage_search.h"
+
+#include <cmath>
+
+namespace zelmor::ephem {
+namespace {
+
+constexpr double kAltitudeTolerance = 9.999999747378752e-06;  // 1e-5 degree, single precision
+constexpr int kMostRefinements = 50;
+constexpr double kShortestBracket = 1e-10;  // days
+
+// The time in [lo, hi] where the altitude reaches the limit; `alo` and `ahi` lie on its two
+// sides. Regula falsi with the Illinois halving, so that one side cannot stall the other.
+double RefineCrossing(const std::function<double(UniversalTime)>& altitude, double lo, double alo,
+                      double hi, double ahi) {
+  double flo = alo - kPassageAltitude, fhi = ahi - kPassageAltitude;
+  double t = lo;
+  int side = 0;
+  for (int i = 0; i < kMostRefinements && hi - lo > kShortestBracket; ++i) {
+    t = (lo * fhi - hi * flo) / (fhi - flo);
+    if (!(t > lo && t < hi)) t = 0.5 * (lo + hi);
+    const double f = altitude({t}) - kPassageAltitude;
+    if (std::fabs(f) < kAltitudeTolerance) return t;
+    if ((f < 0) == (flo < 0)) {
+      lo = t;
+      flo = f;
+      if (side == -1) fhi *= 0.5;
+      side = -1;
+    } else {
+      hi = t;
+      fhi = f;
+      if (side == 1) flo *= 0.5;
+      side = 1;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+std::vector<Passage> FindPassages(const std::function<double(UniversalTime)>& altitude,
+                                  UniversalTime start, UniversalTime end, double n) {
+  const double step = static_cast<double>(0.01f) / n;
+  std::vector<Passage> passages;
+  double t0 = start.mjd;
+  double a = altitude(start);
+  bool inside = false;
+  double rise = 0.0;
+  if (a >= kPassageAltitude) {
+    // The interval starts inside a passage: its rise lies up to 40 % of a period before.
+    t0 = start.mjd - static_cast<double>(0.4f) / n;
+    a = altitude({t0});
+    if (a >= kPassageAltitude) {
+      inside = true;
+      rise = t0;
+    }
+  }
+  double t = t0;
+  // Every crossing is judged by the state and the altitude at the new sample alone, so that a
+  // passage that sets within the step after its rise still gets its set.
+  for (long k = 1;; ++k) {
+    const double tp = t, ap = a;
+    t = t0 + k * step;
+    a = altitude({t});
+    if (!inside && a >= kPassageAltitude) {
+      rise = RefineCrossing(altitude, tp, ap, t, a);
+      inside = true;
+    } else if (inside && a < kPassageAltitude) {
+      const double set = RefineCrossing(altitude, tp, ap, t, a);
+      if (set > rise) passages.push_back({{rise}, {set}});
+      inside = false;
+    }
+    if (!inside && t > end.mjd) break;
+    if (inside && t > end.mjd + 1.0 / n) {
+      passages.push_back({{rise}, {t}});
+      break;
+    }
+  }
+  return passages;
+}
+
+std::vector<Passage> SliceInterval(UniversalTime start, UniversalTime end, double n) {
+  const double step = n > 1.5 ? static_cast<double>(0.15f) : static_cast<double>(0.25f);
+  const double first = start.mjd - static_cast<double>(0.3f);
+  const double last = end.mjd + static_cast<double>(0.3f);
+  std::vector<Passage> slices;
+  for (long k = 0;; ++k) {
+    const double a = first + k * step;
+    slices.push_back({{a}, {first + (k + 1) * step}});
+    if (a > last) break;
+  }
+  return slices;
+}
+
+std::vector<std::pair<TheoryTime, TheoryTime>> BlockLimits(const std::vector<Passage>& passages,
+                                                           const TimeOffsetTable& offsets,
+                                                           double longest) {
+  std::vector<std::pair<TheoryTime, TheoryTime>> blocks;
+  for (const Passage& p : passages) {
+    const TheoryTime a = offsets.ToTheory(p.rise), b = offsets.ToTheory(p.set);
+    const long pieces = std::max(1L, static_cast<long>(std::ceil((b.mjd - a.mjd) / longest)));
+    for (long i = 0; i < pieces; ++i) {
+      const double from = i == 0 ? a.mjd : a.mjd + (b.mjd - a.mjd) * i / pieces;
+      const double to = i + 1 == pieces ? b.mjd : a.mjd + (b.mjd - a.mjd) * (i + 1) / pieces;
+      blocks.push_back({TheoryTime{from}, TheoryTime{to}});
+    }
+  }
+  return blocks;
+}
+
+}  // namespace zelmor::ephem

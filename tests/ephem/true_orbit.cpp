@@ -1,0 +1,126 @@
+#include "true_orbit.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "ephem/run_inputs.h"
+
+namespace zelmor::ephem::testing {
+
+std::optional<std::string> SimulatedCase(const std::string& name) {
+  const std::string folder = std::string(ZELMOR_REFERENCE_DATA) + "/simulated/" + name;
+  if (!std::filesystem::exists(folder + "/orbit.txt")) return std::nullopt;
+  return folder;
+}
+
+TrueOrbit::TrueOrbit(const std::string& folder) {
+  std::ifstream in(folder + "/orbit.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    double t, x, y, z;
+    fields >> t >> x >> y >> z;
+    times_.push_back(t);
+    positions_.push_back({x / 1000, y / 1000, z / 1000});
+  }
+  if (times_.size() < 10) throw std::runtime_error("no orbit in " + folder);
+}
+
+Vec3 TrueOrbit::EarthFixed(double t) const {
+  const double h = times_[1] - times_[0];
+  long i = static_cast<long>(std::floor((t - times_[0]) / h)) - 4;
+  i = std::max(0L, std::min(i, static_cast<long>(times_.size()) - 10));
+  Vec3 p{0, 0, 0};
+  for (long j = i; j < i + 10; ++j) {
+    double w = 1.0;
+    for (long k = i; k < i + 10; ++k) {
+      if (k != j) w *= (t - times_[k]) / (times_[j] - times_[k]);
+    }
+    for (int c = 0; c < 3; ++c) p[c] += w * positions_[j][c];
+  }
+  return p;
+}
+
+Vec3 GeodeticStation::Cartesian() const {
+  const double a = 6378137.0, f = 1.0 / 298.257223563, e2 = f * (2 - f);
+  const double phi = latitude * kRadiansPerDegree, lam = longitude * kRadiansPerDegree;
+  const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+  return {(n + height) * std::cos(phi) * std::cos(lam),
+          (n + height) * std::cos(phi) * std::sin(lam), (n * (1 - e2) + height) * std::sin(phi)};
+}
+
+Direction LookAngles(const Vec3& sat, const GeodeticStation& station) {
+  const Vec3 s = station.Cartesian();
+  const Vec3 d{sat[0] - s[0] / 1000, sat[1] - s[1] / 1000, sat[2] - s[2] / 1000};
+  const double phi = station.latitude * kRadiansPerDegree;
+  const double lam = std::atan2(s[1], s[0]);
+  const double east = -std::sin(lam) * d[0] + std::cos(lam) * d[1];
+  const double north = -std::sin(phi) * std::cos(lam) * d[0] -
+                       std::sin(phi) * std::sin(lam) * d[1] + std::cos(phi) * d[2];
+  const double up = std::cos(phi) * std::cos(lam) * d[0] + std::cos(phi) * std::sin(lam) * d[1] +
+                    std::sin(phi) * d[2];
+  const double range = std::sqrt(east * east + north * north + up * up);
+  double azimuth = std::atan2(east, north) / kRadiansPerDegree;
+  if (azimuth < 0) azimuth += 360;
+  return {std::asin(up / range) / kRadiansPerDegree, azimuth, range};
+}
+
+ApproximationFile TrueApproximation(const TrueOrbit& orbit, const TimeOffsetTable& offsets,
+                                    const std::vector<std::pair<double, double>>& spans,
+                                    const GeodeticStation& station) {
+  ApproximationFile file;
+  const Vec3 xyz = station.Cartesian();
+  file.header.satellite_name = "TRUE ORBIT          ";
+  file.header.station_number = 1;
+  file.header.station_field = "  TEST STATION";
+  file.header.x = xyz[0];
+  file.header.y = xyz[1];
+  file.header.z = xyz[2];
+  for (auto [from, to] : spans) {
+    const TheoryTime a = offsets.ToTheory({from}), b = offsets.ToTheory({to});
+    // A block holds the equatorial position of the moment whose theory time it is given.
+    file.blocks.push_back(FitChebyshevBlock(a, b, [&](TheoryTime tt) {
+      const UniversalTime t = offsets.ToUniversal(tt);
+      const SiderealAngle s = SiderealAt(t);
+      const Vec3 e = orbit.EarthFixed(t.mjd);
+      return Vec3{e[0] * s.cos - e[1] * s.sin, e[0] * s.sin + e[1] * s.cos, e[2]};
+    }));
+  }
+  return file;
+}
+
+std::vector<std::pair<double, double>> BruteForcePasses(
+    const std::function<double(double)>& altitude, double from, double to, double limit,
+    double step) {
+  auto crossing = [&](double lo, double hi) {
+    const bool rising = altitude(lo) < limit;
+    while (hi - lo > 1e-3 / 86400) {
+      const double mid = 0.5 * (lo + hi);
+      if ((altitude(mid) < limit) == rising) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    return 0.5 * (lo + hi);
+  };
+  std::vector<std::pair<double, double>> passes;
+  double t = from, rise = 0;
+  bool up = altitude(t) >= limit;
+  if (up) rise = t;
+  for (long k = 1; t < to; ++k) {
+    const double next = from + k * step / 86400;
+    const bool now = altitude(next) >= limit;
+    if (now && !up) rise = crossing(t, next);
+    if (!now && up) passes.push_back({rise, crossing(t, next)});
+    up = now;
+    t = next;
+  }
+  return passes;
+}
+
+}  // namespace zelmor::ephem::testing
