@@ -46,6 +46,24 @@ std::string VectorStatisticsLine(const char* label, int count, double position, 
 
 }  // namespace
 
+CorrectedValues CorrectMeanValues(const IterationResult& values,
+                                  const std::array<double, kParameterCount>& x) {
+  double n = values.mean_motion + x[0], e = values.eccentricity + x[1],
+         i = values.inclination + x[2];
+  double l = values.angles[0] + x[3], g = values.angles[1] + x[4];
+  const double h = values.angles[2] + x[5];
+  if (e < 0.0) {
+    e = -e;
+    g += kPi;
+    l -= kPi;
+  }
+  const orbit::ShapeElements shape = orbit::LimitedShape(e, i);
+  return {n,
+          shape.eccentricity,
+          shape.inclination_degrees,
+          {orbit::ReducedAngle(l), orbit::ReducedAngle(g), orbit::ReducedAngle(h)}};
+}
+
 void RunCorrectionStep() {
   const SatelliteNumber satellite = ReadSatelliteNumber(0);
   const int kind = satellite.kind;
@@ -149,26 +167,18 @@ void RunCorrectionStep() {
   const auto& x = fit.solution.corrections;
 
   // The corrected set.
-  double z[6] = {iteration.mean_motion, iteration.eccentricity, iteration.inclination,
-                 iteration.angles[0],   iteration.angles[1],    iteration.angles[2]};
-  for (int j = 0; j < 6; ++j) z[j] += x[j];
   double drift = elements.drift + x[6];
   // Twenty or more rows moved by five sigma in the first pass mean that the start was far off:
   // the drift is not yet determined then. Later passes keep what they solve.
   if (kind == 1 && pass == 1 && fit.large_changes >= 20) drift = 0.0;
   const double reflectance = data.CurrentReflectance() + x[7];
-  if (z[1] < 0.0) {
-    // A negative eccentricity is the same orbit with the perigee turned half a turn.
-    z[1] = -z[1];
-    z[4] += kPi;
-    z[3] -= kPi;
-  }
-  const orbit::ShapeElements shape = orbit::LimitedShape(z[1], z[2]);
-  const double n = z[0];
-  const double l = orbit::ReducedAngle(z[3]), g = orbit::ReducedAngle(z[4]),
-               h = orbit::ReducedAngle(z[5]);
-  bool sound = n > 0.0 && shape.eccentricity < 1.0 && Finite(drift) && Finite(reflectance);
-  for (double v : z) sound = sound && Finite(v);
+  const CorrectedValues z = CorrectMeanValues(iteration, x);
+  const orbit::ShapeElements shape = {z.eccentricity, z.inclination};
+  const double n = z.mean_motion;
+  const double l = z.angles[0], g = z.angles[1], h = z.angles[2];
+  bool sound = n > 0.0 && shape.eccentricity < 1.0 && Finite(drift) && Finite(reflectance) &&
+               Finite(n) && Finite(l) && Finite(g) && Finite(h) &&
+               Finite(shape.inclination_degrees);
 
   TheoryParameters q = data.improved ? data.improved->parameters : data.parameters;
   double e_new = 0.0, i_new = 0.0, rates[3] = {0.0, 0.0, 0.0};

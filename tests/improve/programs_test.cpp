@@ -1,0 +1,100 @@
+// The improvement programs on a theory of the zonal harmonics for a simulated orbit: what they
+// keep, what they replace and how they fail.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "common/files.h"
+#include "common/iteration_files.h"
+#include "common/observation_record.h"
+#include "common/term_file.h"
+#include "common/theory_data_file.h"
+#include "scratch.h"
+
+namespace zelmor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ZonalTheory : public testing::Scratch {
+ protected:
+  void SetUp() override {
+    Scratch::SetUp();
+    if (!fs::exists(Simulated()) || !HaveLists()) GTEST_SKIP() << "reference data or lists absent";
+    CopyLists({"ZON.PGM"});
+    fs::copy_file(Simulated() / "medium-zonal" / "ElmSao.Tmp", "ElmSao.Tmp");
+    WriteObservationFile("irvsdata.tmp",
+                         testing::VectorRecords(Simulated() / "medium-zonal" / "vectors.irv"));
+    Write("SatNumF.in", "  -1\r\n9003\r\n");
+    ASSERT_EQ(Run("Zelmor02"), 0);
+    ASSERT_EQ(Run("Zelmor03"), 0);
+  }
+};
+
+TEST_F(ZonalTheory, ShortPeriodicDifferencesAreSetNotAdded) {
+  ASSERT_EQ(Run("Zelmor04"), 0);
+  const auto once = ReadObservationFile("irvsdata.tmp");
+  ASSERT_EQ(Run("Zelmor04"), 0);
+  const auto twice = ReadObservationFile("irvsdata.tmp");
+  EXPECT_EQ(once, twice);
+  EXPECT_NE(once[3].momentum_differences[0], 0.0);
+  EXPECT_NE(once[3].angle_differences[0], 0.0);
+  EXPECT_FALSE(fs::exists("VrkL.TUV"));
+}
+
+TEST_F(ZonalTheory, AnEmptyLongPeriodicSeriesIsStillIntegrated) {
+  WriteTermFile("SThr9003.seq", {});
+  EXPECT_EQ(Run("Zelmor04"), 0) << Read("programs.log");
+  WriteIterationRequest(1);
+  EXPECT_EQ(Run("Zelmor05"), 0) << Read("programs.log");
+  EXPECT_EQ(ReadDerivativeFile().size(), 6 * ReadObservationFile("irvsdata.tmp").size());
+  // Without the series file there is no theory to integrate: a message, and nothing changed.
+  RemoveFile("SThr9003.seq");
+  const std::string before = Read("irvsdata.tmp");
+  EXPECT_NE(Run("Zelmor04"), 0);
+  EXPECT_NE(Read("programs.log").find("SThr9003.seq"), std::string::npos);
+  EXPECT_EQ(Read("irvsdata.tmp"), before);
+}
+
+// The acceleration's sensitivity is that of the mean anomaly times 0.001 (t - E0)^2: the
+// acceleration is solved in radians a day squared.
+TEST_F(ZonalTheory, AccelerationSensitivityFollowsTheMeanAnomaly) {
+  ASSERT_EQ(Run("Zelmor04"), 0);
+  WriteIterationRequest(1);
+  ASSERT_EQ(Run("Zelmor05"), 0);
+  const IterationResult it = ReadIterationResult();
+  for (const DerivativeRecord& r : ReadDerivativeFile()) {
+    const double dt = r.time - it.epoch_mjd;
+    EXPECT_NEAR(r.partials[6], r.partials[3] * 0.001 * dt * dt,
+                1e-9 * std::fabs(r.partials[3]) * (1 + dt * dt));
+  }
+}
+
+TEST_F(ZonalTheory, TooFewRowsKeepTheTheory) {
+  Write("SatNumF.in", "   1\r\n9003\r\n");
+  WriteIterationResult({1, 61400.0, 1e-3, 0.01, 52.0, {1, 2, 3}});
+  WriteDerivativeFile({DerivativeRecord{61400.1, 2.0, {1, 1, 1, 1, 1, 1, 1, 1}}});
+  const std::string before = Read("Zlmr9003.sao");
+  EXPECT_NE(Run("Zelmor06"), 0);
+  EXPECT_EQ(Read("Zlmr9003.sao"), before);
+  EXPECT_NE(Read("programs.log").find("elements are kept"), std::string::npos);
+}
+
+TEST_F(ZonalTheory, ASolutionThatIsNoOrbitKeepsTheTheory) {
+  ASSERT_EQ(Run("Zelmor04"), 0);
+  WriteIterationRequest(1);
+  ASSERT_EQ(Run("Zelmor05"), 0);
+  std::string derv = Read("Derv.tmp");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(derv.data() + 8, &nan, 8);
+  Write("Derv.tmp", derv);
+  const std::string before = Read("Zlmr9003.sao");
+  EXPECT_NE(Run("Zelmor06"), 0);
+  EXPECT_EQ(Read("Zlmr9003.sao"), before);
+}
+
+}  // namespace
+}  // namespace zelmor
