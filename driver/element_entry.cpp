@@ -223,6 +223,7 @@ bool StartTheory(Session& session, const ChosenSet& set, int flag, const std::st
   ui.DrawFrame();
   ReadTheoryElements(session);
   ui.TitlePanel(2, " SAO middle elem.   ", colour::kHighlightText);
+  ui.ClearBox(28, 3, 52, 12, colour::kPanelBackground);
   ShowElementValues(ui, session.elements);
   ui.ClearBox(54, 3, 78, 12, colour::kPanelBackground);
   ui.PanelColours();

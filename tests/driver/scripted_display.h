@@ -1,0 +1,94 @@
+#pragma once
+// A display for the tests of the driver's screens: the cell buffer, a script of keys and clicks
+// that the screens read, and the programs they asked to run.
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver/screen_kit.h"
+
+namespace zelmor::driver::testing {
+
+class ScriptedDisplay : public Display {
+ public:
+  platform::CellScreen& Screen() override { return screen_; }
+  void SetCursorShape(platform::CursorShape shape) override { cursor = shape; }
+  void Refresh() override {}
+  InputEvent ReadEvent() override {
+    if (events.empty()) throw std::runtime_error("the screen waits for input the script lacks");
+    InputEvent e = events.front();
+    events.pop_front();
+    return e;
+  }
+  std::optional<InputEvent> PollEvent() override {
+    if (events.empty() || !keys_wait) return std::nullopt;
+    return ReadEvent();
+  }
+  void DiscardInput() override { events.clear(); }
+  platform::ProgramOutcome RunProgram(std::string_view name) override {
+    programs.emplace_back(name);
+    if (run) return run(std::string(name));
+    platform::ProgramOutcome ok;
+    ok.kind = platform::ProgramOutcome::Kind::kExited;
+    return ok;
+  }
+
+  void Keys(std::initializer_list<Key> keys) {
+    for (Key k : keys) events.push_back(k);
+  }
+  void Text(std::string_view text) {
+    for (char c : text) events.push_back(Key::Plain(static_cast<std::uint8_t>(c)));
+  }
+  void Click(int column, int row) { events.push_back(CellClick{column, row}); }
+  /// The characters of a screen row, without trailing blanks.
+  std::string Row(int row) const {
+    std::string text = screen_.RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  /// Whether the cell at a column and row is drawn in the highlight colours.
+  bool Highlighted(int column, int row) const { return screen_.At(column, row).attribute == 0x2E; }
+
+  std::deque<InputEvent> events;
+  std::vector<std::string> programs;
+  std::function<platform::ProgramOutcome(const std::string&)> run;
+  platform::CursorShape cursor = platform::CursorShape::kNormal;
+  /// False: the scripted events come only after the screen waits (none is typed ahead).
+  bool keys_wait = true;
+
+ private:
+  platform::CellScreen screen_;
+};
+
+inline Key Extended(std::uint8_t scan) {
+  return Key::Extended(scan);
+}
+inline Key Plain(char c) {
+  return Key::Plain(static_cast<std::uint8_t>(c));
+}
+
+/// A fresh empty working directory for one test, entered for its lifetime.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& name)
+      : saved_(std::filesystem::current_path()),
+        path_(std::filesystem::temp_directory_path() / ("zelmor-driver-" + name)) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+  }
+  ~WorkingDirectory() {
+    std::filesystem::current_path(saved_);
+    std::filesystem::remove_all(path_);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path saved_, path_;
+};
+
+}  // namespace zelmor::driver::testing

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "common/errors.h"
+#include "common/files.h"
+#include "common/mean_element_file.h"
+#include "common/satellite_number.h"
+#include "common/theory_data_file.h"
+#include "driver/two_line_sets.h"
+#include "platform/process.h"
+#include "scripted_display.h"
+
+namespace zelmor::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kIss1 = "1 25544U 98067A   26115.61933537  .00010271  00000+0  19457-3 0  9991";
+const char* kIss2 = "2 25544  51.6320 200.2872 0006949 349.7097  10.3748 15.48952974563604";
+
+fs::path Reference(const char* name) {
+  return fs::path(ZELMOR_REFERENCE_DATA) / "real" / "tle-2026" / name;
+}
+
+TextFile ReadReference(const char* name) {
+  const fs::path path = Reference(name);
+  return TextFile::FromBytes(name, ReadFileBytes(path.string()).value());
+}
+
+TEST(ReadTwoLineSets, NamesFromTheFileOrSuppliedInMemory) {
+  const TextFile file{"t.tle",
+                      {"ISS (ZARYA)             ", kIss1, kIss2, kIss1, "junk", kIss2,
+                       "1 00900U          26088.19909488  .00000769  00000+0  77417-3 0  9990"}};
+  const std::vector<SatelliteNameRecord> names = {{25544, "ZARYA"}, {99999, "X"}};
+  const std::vector<TwoLineSet> sets = ReadTwoLineSets(file, names);
+  ASSERT_EQ(sets.size(), 2u);  // the last "1 " line has no line 2
+  EXPECT_TRUE(sets[0].named);
+  EXPECT_EQ(sets[0].name_line, "ISS (ZARYA)             ");
+  EXPECT_FALSE(sets[1].named);
+  EXPECT_EQ(sets[1].name_line, "98067A   ZARYA");
+  EXPECT_EQ(sets[1].line_number, 4);
+  EXPECT_TRUE(ReadTwoLineSets({"empty.tle", {"nothing", "here"}}).empty());
+}
+
+TEST(ReadTwoLineSets, EmptyDesignatorTakesTheCatalogueNumber) {
+  const TextFile file{"t.tle",
+                      {"1 A1234U          26088.19909488  .00000769  00000+0  77417-3 0  9990",
+                       "2 A1234  90.2181  69.8964 0025571 169.0644 202.9437 13.76523737 60427"}};
+  const std::vector<TwoLineSet> sets = ReadTwoLineSets(file, {{1234, "ALPHA"}});
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].name_line, "A1234U   ALPHA");
+  EXPECT_NO_THROW(ConvertNoradSet(sets[0], "t.tle"));
+}
+
+TEST(FindSetByName, GoesBySetsAndOnFromTheLastFind) {
+  const TextFile file = ReadReference("mixed.tle");
+  const std::vector<TwoLineSet> sets = ReadTwoLineSets(file);
+  const std::optional<int> first = FindSetByName(sets, "LAGEOS", 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(sets[static_cast<std::size_t>(*first - 1)].name_line.substr(0, 8), "LAGEOS 1");
+  const std::optional<int> second = FindSetByName(sets, "LAGEOS", *first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(sets[static_cast<std::size_t>(*second - 1)].name_line.substr(0, 8), "LAGEOS 2");
+  EXPECT_FALSE(FindSetByName(sets, "LAGEOS", *second));
+  EXPECT_FALSE(FindSetByName(sets, "NOSUCHNAME", 0));
+}
+
+TEST(ConvertNoradSet, FieldsOfASet) {
+  const ConvertedSet c = ConvertNoradSet({"ISS (ZARYA)             ", kIss1, kIss2, 1, true}, "t");
+  const MeanElements& e = c.elements;
+  EXPECT_EQ(e.name, "ISS (ZARYA)   ");
+  EXPECT_EQ(e.magnitude, 99.0);  // the name line is shorter than 36 characters
+  EXPECT_NEAR(e.epoch_mjd, 61040.0 + 115.61933537, 1e-9);  // 31 December 2025 is MJD 61040
+  EXPECT_DOUBLE_EQ(e.inclination, 51.632);
+  EXPECT_DOUBLE_EQ(e.node, 200.2872);
+  EXPECT_DOUBLE_EQ(e.eccentricity, 0.0006949);
+  EXPECT_DOUBLE_EQ(e.perigee, 349.7097);
+  EXPECT_DOUBLE_EQ(e.mean_anomaly, 10.3748 / 360);
+  EXPECT_DOUBLE_EQ(e.mean_motion, 15.48952974);
+  EXPECT_DOUBLE_EQ(e.drift, 0.00010271);
+  EXPECT_EQ(c.values[6], "  15.48952974");
+  const ConvertedSet m =
+      ConvertNoradSet({std::string(30, 'x') + " 4.5  ", kIss1, kIss2, 1, true}, "t");
+  EXPECT_EQ(m.elements.magnitude, 4.5);
+}
+
+TEST(ConvertNoradSet, TwoDigitYears) {
+  for (const auto& [yy, year] : {std::pair{"00", 2000}, {"50", 2050}, {"51", 1951}, {"x7", 2000}}) {
+    std::string l1 = kIss1;
+    l1.replace(18, 2, yy);
+    const double epoch = ConvertNoradSet({"n", l1, kIss2, 1, true}, "t").elements.epoch_mjd;
+    const int y = year - 1 - 1900;
+    const double expected =
+        15078.0 + 365.0 * y + y / 4 + std::trunc(30.6 * 9 + 0.5) + 31 + 115.61933537;
+    EXPECT_DOUBLE_EQ(epoch, expected) << yy;
+  }
+}
+
+TEST(ConvertNoradSet, BadNumberNamesFileAndLine) {
+  std::string l2 = kIss2;
+  l2.replace(8, 8, " 51.6x20");
+  try {
+    ConvertNoradSet({"n", kIss1, l2, 7, true}, "bad.tle");
+    ADD_FAILURE();
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.file(), "bad.tle");
+    EXPECT_EQ(e.line(), 8);
+  }
+}
+
+TEST(ReferenceSets, ThirtySetsWithAndWithoutNameLines) {
+  if (!fs::exists(Reference("mixed.tle"))) GTEST_SKIP() << "reference data absent";
+  const std::vector<TwoLineSet> named = ReadTwoLineSets(ReadReference("mixed.tle"));
+  const std::vector<TwoLineSet> bare = ReadTwoLineSets(ReadReference("noname.tle"));
+  ASSERT_EQ(named.size(), 30u);
+  ASSERT_EQ(bare.size(), 30u);
+  for (std::size_t k = 0; k < 30; ++k) {
+    EXPECT_TRUE(named[k].named);
+    EXPECT_FALSE(bare[k].named);
+    const MeanElements a = ConvertNoradSet(named[k], "mixed.tle").elements;
+    const MeanElements b = ConvertNoradSet(bare[k], "noname.tle").elements;
+    EXPECT_EQ(a.epoch_mjd, b.epoch_mjd);
+    EXPECT_EQ(a.mean_motion, b.mean_motion);
+    EXPECT_EQ(a.eccentricity, b.eccentricity);
+    EXPECT_FALSE(TrimBlanks(b.name).empty());
+  }
+}
+
+// Each of the thirty sets through the two theory programs: every theory is finite.
+TEST(ReferenceSets, EverySetGivesAFiniteTheory) {
+  if (!fs::exists(Reference("mixed.tle"))) GTEST_SKIP() << "reference data absent";
+  const fs::path bin = fs::path(ZELMOR_BINARY_DIR) / "bin";
+  for (const char* program : {"Zelmor02", "Zelmor03"}) {
+    if (!fs::exists(bin / program)) GTEST_SKIP() << program << " is not built";
+  }
+  const std::vector<TwoLineSet> sets = ReadTwoLineSets(ReadReference("mixed.tle"));
+  testing::WorkingDirectory dir("tle-theories");
+  for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
+    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+  }
+  for (const TwoLineSet& set : sets) {
+    const MeanElements e = ConvertNoradSet(set, "mixed.tle").elements;
+    WriteMeanElementFile({e, 1});
+    WriteSatelliteNumber({0, "TEST"});
+    for (const char* program : {"Zelmor02", "Zelmor03"}) {
+      const platform::ProgramOutcome outcome =
+          platform::RunProgram(std::string(program) + ".Exe", [](std::string_view) {});
+      ASSERT_EQ(outcome.kind, platform::ProgramOutcome::Kind::kExited) << set.name_line;
+      ASSERT_EQ(outcome.code, 0) << program << " " << set.name_line;
+    }
+    const std::optional<TheoryDataFile> theory = ReadTheoryDataFile("TEST");
+    ASSERT_TRUE(theory) << set.name_line;
+    for (double p : theory->parameters) ASSERT_TRUE(std::isfinite(p)) << set.name_line;
+    const TheoryElements& t = theory->elements;
+    for (double v : {t.epoch_mjd, t.mean_motion, t.perigee, t.node, t.mean_anomaly, t.drift}) {
+      ASSERT_TRUE(std::isfinite(v)) << set.name_line;
+    }
+    EXPECT_NEAR(t.epoch_mjd, e.epoch_mjd, 1e-6);
+    EXPECT_TRUE(FileExists("SThrTEST.seq")) << set.name_line;
+  }
+}
+
+}  // namespace
+}  // namespace zelmor::driver
