@@ -84,17 +84,32 @@ void TermTable::Add(const TermRecord& record, double scale, bool pressure) {
   terms.push_back(term);
 }
 
+void TermTable::Index() {
+  const std::array<int, kTermArguments> offsets = MultipleAngles::Offsets(largest);
+  for (SeriesTerm& term : terms) {
+    term.entry_count = 0;
+    for (int j = 0; j < kTermArguments; ++j) {
+      const int k = term.multipliers[j];
+      if (k == 0) continue;
+      const int at = offsets[j] + std::abs(k);
+      term.entries[static_cast<std::size_t>(term.entry_count++)] = k > 0 ? at : -at;
+    }
+  }
+}
+
 TermTable ReadTheoryTerms(std::string_view code, double pressure_scale) {
   TermTable table;
   AddFile(table, SatelliteFileName("SThr", code, ".seq"), 1.0, false);
   const std::string pressure = SatelliteFileName("STPr", code, ".seq");
   if (FileExists(pressure)) AddFile(table, pressure, pressure_scale, true);
+  table.Index();
   return table;
 }
 
 TermTable ReadShortPeriodicTerms(std::string_view code) {
   TermTable table;
   AddFile(table, SatelliteFileName("SThr", code, ".Sat"), 1.0, false);
+  table.Index();
   return table;
 }
 
@@ -120,17 +135,31 @@ std::array<double, 6> ExternalArguments(TheoryTime t, const TimeOffsetTable& off
           arg(297.85036306, 445267.11148, -0.00191417, 5.28e-06)};
 }
 
-MultipleAngles::MultipleAngles(const std::array<double, kTermArguments>& arguments,
-                               const std::array<int, kTermArguments>& largest) {
+std::array<int, kTermArguments> MultipleAngles::Offsets(
+    const std::array<int, kTermArguments>& largest) {
+  // Entry 0 is the zero angle, so that a signed position never needs 0.
+  std::array<int, kTermArguments> offsets{};
+  int at = 1;
   for (int j = 0; j < kTermArguments; ++j) {
-    auto& row = table_[j];
-    row.resize(static_cast<std::size_t>(largest[j]) + 1);
-    row[0] = {1.0, 0.0};
+    offsets[j] = at - 1;
+    at += largest[j];
+  }
+  return offsets;
+}
+
+MultipleAngles::MultipleAngles(const std::array<double, kTermArguments>& arguments,
+                               const std::array<int, kTermArguments>& largest)
+    : offsets_(Offsets(largest)) {
+  int size = 1;
+  for (int m : largest) size += m;
+  table_.assign(static_cast<std::size_t>(size), {1.0, 0.0});
+  for (int j = 0; j < kTermArguments; ++j) {
     if (largest[j] == 0) continue;
     const double c = std::cos(arguments[j]), s = std::sin(arguments[j]);
-    row[1] = {c, s};
-    for (std::size_t m = 2; m < row.size(); ++m) {
-      row[m] = {row[m - 1][0] * c - row[m - 1][1] * s, row[m - 1][1] * c + row[m - 1][0] * s};
+    std::array<double, 2> v = {c, s};
+    for (int m = 1; m <= largest[j]; ++m) {
+      table_[static_cast<std::size_t>(offsets_[j] + m)] = v;
+      v = {v[0] * c - v[1] * s, v[1] * c + v[0] * s};
     }
   }
 }
@@ -139,7 +168,7 @@ std::array<double, 2> MultipleAngles::Angle(const std::array<int, kTermArguments
   double cp = 1.0, sp = 0.0;
   for (int j = 0; j < kTermArguments; ++j) {
     if (k[j] == 0) continue;
-    const auto& e = table_[j][static_cast<std::size_t>(std::abs(k[j]))];
+    const auto& e = table_[static_cast<std::size_t>(offsets_[j] + std::abs(k[j]))];
     const double cm = e[0], sm = k[j] > 0 ? e[1] : -e[1];
     const double c = cp * cm - sp * sm;
     sp = sp * cm + cp * sm;
@@ -149,7 +178,9 @@ std::array<double, 2> MultipleAngles::Angle(const std::array<int, kTermArguments
 }
 
 MeanMotion::MeanMotion(LinearTheory linear, TermTable terms, TimeOffsetTable offsets)
-    : linear_(linear), terms_(std::move(terms)), offsets_(std::move(offsets)) {}
+    : linear_(linear), terms_(std::move(terms)), offsets_(std::move(offsets)) {
+  terms_.Index();
+}
 
 StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
                              double pressure_factor) const {
@@ -160,7 +191,7 @@ StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
   const MultipleAngles angles({x[0], x[1], x[2], ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]},
                               terms_.largest);
   for (const SeriesTerm& term : terms_.terms) {
-    const auto [cphi, sphi] = angles.Angle(term.multipliers);
+    const auto [cphi, sphi] = angles.Angle(term);
     const auto& c = term.coefficients;
     const double f = term.pressure ? pressure_factor : 1.0;
     const double amplitude = f * (c[0] + c[1] * w[0] + c[2] * w[1] + c[3] * w[2]);

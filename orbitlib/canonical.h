@@ -54,6 +54,10 @@ struct SeriesTerm {
   std::array<double, 4> coefficients{};
   bool cosine = false;
   bool pressure = false;  ///< a radiation-pressure term
+  /// The arguments with a multiplier (index into the table of multiple angles, with sign), so
+  /// that a term's angle costs one complex product per argument it holds.
+  std::array<int, kTermArguments> entries{};
+  int entry_count = 0;
 };
 
 /// A series of terms with the largest |multiplier| of each argument (0 when unused). Every term
@@ -63,6 +67,8 @@ struct TermTable {
   std::array<int, kTermArguments> largest{};
 
   void Add(const TermRecord& record, double scale, bool pressure);
+  /// Fills the terms' entries for the table's largest multipliers; after the last `Add`.
+  void Index();
 };
 
 /// The long-periodic series of the satellite: SThr<code>.seq (required; it may hold no terms)
@@ -85,9 +91,26 @@ class MultipleAngles {
                  const std::array<int, kTermArguments>& largest);
   /// cos and sin of the term's angle sum k_j x_j.
   std::array<double, 2> Angle(const std::array<int, kTermArguments>& multipliers) const;
+  /// The same for a term of a table built with the same largest multipliers.
+  std::array<double, 2> Angle(const SeriesTerm& term) const {
+    double cp = 1.0, sp = 0.0;
+    for (int n = 0; n < term.entry_count; ++n) {
+      const int e = term.entries[static_cast<std::size_t>(n)];
+      const auto& v = table_[static_cast<std::size_t>(e < 0 ? -e : e)];
+      const double cm = v[0], sm = e < 0 ? -v[1] : v[1];
+      const double c = cp * cm - sp * sm;
+      sp = sp * cm + cp * sm;
+      cp = c;
+    }
+    return {cp, sp};
+  }
+
+  /// The position of multiple m of argument j in the flat table, for tables of `largest`.
+  static std::array<int, kTermArguments> Offsets(const std::array<int, kTermArguments>& largest);
 
  private:
-  std::array<std::vector<std::array<double, 2>>, kTermArguments> table_;
+  std::vector<std::array<double, 2>> table_;
+  std::array<int, kTermArguments> offsets_{};
 };
 
 /// The rates of the angles (rad/s) and of the momenta (per second).

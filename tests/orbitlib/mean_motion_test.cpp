@@ -30,6 +30,7 @@ orbit::LinearTheory Linear() {
 orbit::TermTable Table(std::initializer_list<TermRecord> records) {
   orbit::TermTable t;
   for (const TermRecord& r : records) t.Add(r, 1.0, false);
+  t.Index();
   return t;
 }
 
