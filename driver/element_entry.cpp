@@ -19,6 +19,7 @@
 #include "driver/satellite_files.h"
 #include "driver/screen_kit.h"
 #include "driver/session.h"
+#include "driver/special_objects.h"
 #include "driver/two_line_sets.h"
 
 namespace zelmor::driver {
