@@ -390,7 +390,7 @@ void RunImprovementPass() {
       print.Line("  are" + FormatInt(number, 7) + "  Observations");
       print.Line(" Residuals in ArcSec :   alfa" + FormatFixed(ra_min, 10, 2) + " : " +
                  FormatFixed(ra_max, 10, 2));
-      print.Line("                    :  delta" + FormatFixed(dec_min, 10, 2) + " : " +
+      print.Line("                     :  delta" + FormatFixed(dec_min, 10, 2) + " : " +
                  FormatFixed(dec_max, 10, 2));
     }
     print.Commit("zelmor05.prt");
