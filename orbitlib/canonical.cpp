@@ -86,14 +86,18 @@ void TermTable::Add(const TermRecord& record, double scale, bool pressure) {
 
 void TermTable::Index() {
   const std::array<int, kTermArguments> offsets = MultipleAngles::Offsets(largest);
-  for (SeriesTerm& term : terms) {
-    term.entry_count = 0;
+  packed.clear();
+  packed.reserve(terms.size());
+  for (const SeriesTerm& term : terms) {
+    PackedTerm p{term.coefficients, {}, {}, 0, term.cosine, term.pressure};
     for (int j = 0; j < kTermArguments; ++j) {
       const int k = term.multipliers[j];
+      if (j < 3) p.satellite[j] = static_cast<std::int16_t>(k);
       if (k == 0) continue;
       const int at = offsets[j] + std::abs(k);
-      term.entries[static_cast<std::size_t>(term.entry_count++)] = k > 0 ? at : -at;
+      p.entries[p.count++] = k > 0 ? at : -at;
     }
+    packed.push_back(p);
   }
 }
 
@@ -190,7 +194,7 @@ StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
   const std::array<double, 6> ext = ExternalArguments(t, offsets_);
   const MultipleAngles angles({x[0], x[1], x[2], ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]},
                               terms_.largest);
-  for (const SeriesTerm& term : terms_.terms) {
+  for (const PackedTerm& term : terms_.packed) {
     const auto [cphi, sphi] = angles.Angle(term);
     const auto& c = term.coefficients;
     const double f = term.pressure ? pressure_factor : 1.0;
@@ -201,7 +205,7 @@ StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
     const double across = term.cosine ? -amplitude * sphi : amplitude * cphi;
     for (int q = 0; q < 3; ++q) {
       r.angles[q] -= f * c[q + 1] * along;
-      r.momenta[q] += term.multipliers[q] * across;
+      r.momenta[q] += term.satellite[q] * across;
     }
   }
   return r;

@@ -4,6 +4,7 @@
 // secular drift of the momenta and the long-periodic series of the theory's term file.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "common/term_file.h"
@@ -54,10 +55,18 @@ struct SeriesTerm {
   std::array<double, 4> coefficients{};
   bool cosine = false;
   bool pressure = false;  ///< a radiation-pressure term
-  /// The arguments with a multiplier (index into the table of multiple angles, with sign), so
-  /// that a term's angle costs one complex product per argument it holds.
-  std::array<int, kTermArguments> entries{};
-  int entry_count = 0;
+};
+
+/// A term as the sums over a series read it: the coefficients, the positions of its multiples in
+/// the table of multiple angles (negative for a negative multiplier), the multipliers of the
+/// three satellite angles, and its kind. Small, so that a series streams through the cache.
+struct PackedTerm {
+  std::array<double, 4> coefficients;
+  std::array<std::int32_t, kTermArguments> entries;
+  std::array<std::int16_t, 3> satellite;
+  std::uint8_t count;
+  bool cosine;
+  bool pressure;
 };
 
 /// A series of terms with the largest |multiplier| of each argument (0 when unused). Every term
@@ -65,6 +74,7 @@ struct SeriesTerm {
 struct TermTable {
   std::vector<SeriesTerm> terms;
   std::array<int, kTermArguments> largest{};
+  std::vector<PackedTerm> packed;  ///< the terms in the same order, filled by `Index`
 
   void Add(const TermRecord& record, double scale, bool pressure);
   /// Fills the terms' entries for the table's largest multipliers; after the last `Add`.
@@ -92,9 +102,9 @@ class MultipleAngles {
   /// cos and sin of the term's angle sum k_j x_j.
   std::array<double, 2> Angle(const std::array<int, kTermArguments>& multipliers) const;
   /// The same for a term of a table built with the same largest multipliers.
-  std::array<double, 2> Angle(const SeriesTerm& term) const {
+  std::array<double, 2> Angle(const PackedTerm& term) const {
     double cp = 1.0, sp = 0.0;
-    for (int n = 0; n < term.entry_count; ++n) {
+    for (int n = 0; n < term.count; ++n) {
       const int e = term.entries[static_cast<std::size_t>(n)];
       const auto& v = table_[static_cast<std::size_t>(e < 0 ? -e : e)];
       const double cm = v[0], sm = e < 0 ? -v[1] : v[1];

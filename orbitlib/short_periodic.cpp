@@ -7,11 +7,17 @@
 namespace zelmor::orbit {
 
 ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup,
-                                                   const TermTable& table,
+                                                   const TermTable& series,
                                                    const TimeOffsetTable& offsets,
                                                    const MeanState& mean) {
   ShortPeriodicDifferences out;
-  if (table.terms.empty()) return out;
+  if (series.terms.empty()) return out;
+  TermTable indexed;
+  if (series.packed.size() != series.terms.size()) {
+    indexed = series;
+    indexed.Index();
+  }
+  const TermTable& table = indexed.terms.empty() ? series : indexed;
   const Triple w = setup.linear.Offsets(mean.momenta);
   const TheoryParameters V = WithConstants(setup.current, setup.linear.Constants(mean.momenta));
   auto P = [&V](int k) { return Entry(V, k); };
@@ -65,14 +71,14 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
   // The sums over the terms of k1 V, k2 V, k3 V and of the amplitude gradient times G; the
   // derivatives of u, f, v by the six variables multiply them afterwards.
   double sum_k[3] = {0.0, 0.0, 0.0}, sum_c[3] = {0.0, 0.0, 0.0};
-  for (const SeriesTerm& term : table.terms) {
+  for (const PackedTerm& term : table.packed) {
     const auto [ct, st] = angles.Angle(term);
     const auto& c = term.coefficients;
     const double amplitude = c[0] + c[1] * w[0] + c[2] * w[1] + c[3] * w[2];
     const double value = term.cosine ? -amplitude * st : amplitude * ct;
     const double along = term.cosine ? ct : st;
     for (int q = 0; q < 3; ++q) {
-      sum_k[q] += term.multipliers[q] * value;
+      sum_k[q] += term.satellite[q] * value;
       sum_c[q] += c[q + 1] * along;
     }
   }
