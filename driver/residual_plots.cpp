@@ -244,8 +244,7 @@ PlotButtons DrawPassageGroup(platform::Canvas& canvas, const PassageGroup& group
   Axes a = DrawAxes(canvas, extent, amplitude);
   PlotButtons buttons = DrawPrompts(
       canvas, "interval" + FormatInt(number, 4) + " , for the next please press  P or Enter",
-      "P or Enter", "any  Key  for  Quit", "Quit");
-  // Both key words in white, as the prompt asks for P and for Enter.
+      "P    Enter", "any  Key  for  Quit", "Quit");
   DrawLegend(canvas, angles, true);
   for (std::size_t i = 0; i < group.times.size(); ++i) {
     double abscissa = group.times[i] - group.times.front() + 0.0001;

@@ -1,0 +1,339 @@
+#include "driver/improvement.h"
+
+#include <variant>
+
+#include "common/fields.h"
+#include "common/files.h"
+#include "common/iteration_files.h"
+#include "common/observation_record.h"
+#include "common/satellite_number.h"
+#include "common/theory_data_file.h"
+#include "driver/catalogue_scan.h"
+#include "driver/improvement_steps.h"
+#include "driver/observation_import.h"
+#include "driver/residual_plots.h"
+#include "driver/satellite_files.h"
+#include "driver/screen_kit.h"
+#include "driver/session.h"
+#include "driver/stations.h"
+#include "platform/file_services.h"
+
+namespace zelmor::driver {
+namespace {
+
+constexpr int kMostListedFiles = 13;
+
+/// The station of angular observations when StatAD.Pgm is missing: the station entry's own.
+ObservingStation ImportDefaultStation() {
+  Station d = DefaultStation();
+  return {d.number, d.x, d.y, d.z};
+}
+
+const std::array<std::string, 8> kAccuracyRowTexts = {
+    "Argument of Perigee ", "the Ascending Node  ", "Inclination         ", "Eccentricity        ",
+    "Mean Anomaly        ", "Mean Motion         ", "Empiric Acceleration", "Reflectance Coeffic."};
+
+void SatellitePanel(Session& s, std::string_view title_2, std::string_view title_3) {
+  Ui& ui = s.ui;
+  ui.Background(colour::kPanelBackground);
+  ui.TitlePanel(1, "     Satellite       ", colour::kHighlightText);
+  ui.ClearBox(2, 3, 26, 5, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(3, 2, s.elements.name);
+  ui.TitlePanel(3, title_3, colour::kPanelText);
+  ui.TitlePanel(2, title_2, colour::kHighlightText);
+}
+
+/// SatNumF.in with the kind of the observation file's first record and the code it holds.
+void WriteSatNumFile(Session& s, ImprovementState& state) {
+  auto records = ReadObservationFile(s.observation_file);
+  if (!records.empty()) state.observation_kind = records.front().kind;
+  SatelliteNumber number = ReadSatelliteNumber(0);
+  number.kind = state.observation_kind;
+  WriteSatelliteNumber(number);
+}
+
+void ImprovementCleanup(Session& s) {
+  Ui& ui = s.ui;
+  ui.Background(colour::kBackground);
+  ui.TextColour(7);
+  ui.WholeScreen();
+  ui.Clear();
+  for (std::string_view name : {"Derv.Tmp", "Iter.Tmp", "Iter.Sar", "SelVar.Tmp"}) RemoveFile(name);
+}
+
+/// One improvement pass: Zelmor05 then Zelmor06. False when a program failed.
+bool RunPass(Ui& ui, int pass) {
+  WriteIterationRequest(pass);
+  return ui.RunComputingProgram("Zelmor05.Exe") && ui.RunComputingProgram("Zelmor06.Exe");
+}
+
+std::optional<double> RmsOfRound() {
+  auto report = ReadTextFileIfExists(kResidualSummaryName);
+  if (!report) return std::nullopt;
+  return ReadRoundRms(*report);
+}
+
+/// The reader of the parameter questions: a key as its upper-case character (an extended key
+/// as 0), a click on the answer letters of the table or on the right title panel.
+char AskYesNoWrite(Ui& ui) {
+  InputEvent event = ui.WaitEvent();
+  if (auto* click = std::get_if<CellClick>(&event)) {
+    if (click->row == 1 && click->column >= 55 && click->column <= 77) return kEsc;
+    if (click->row == 21 && click->column >= 7 && click->column <= 17) return 'Y';
+    if (click->row == 21 && click->column >= 53 && click->column <= 63) return 'N';
+    if (click->row == 23 && click->column >= 7 && click->column <= 17) return 'W';
+    return ' ';
+  }
+  return Normalise(std::get<Key>(event)).key;
+}
+
+void ShowAccuracyTable(Ui& ui, const AccuracyTable& table, bool angles) {
+  ui.ClearBox(2, 3, 78, 24, colour::kPanelBackground);
+  ui.DrawFrame();
+  ui.TextColour(7);
+  const std::string unit = angles ? "  in ArcSec" : "  in metr";
+  std::array<double, 5> r = table.residuals.value_or(std::array<double, 5>{});
+  ui.WriteAt(2, 2,
+             "rank of matrix equal" + FormatInt(table.rank, 3) + " ," + std::string(9, ' ') +
+                 "standard deviation " + FormatFixed(r[4], 10, 2) + unit);
+  if (angles) {
+    ui.WriteAt(2, 3,
+               "resulting Residuals  for   Alfa  from " + FormatFixed(r[0], 10, 2) + "  to " +
+                   FormatFixed(r[1], 10, 2) + unit);
+    ui.WriteAt(21, 4,
+               "  for  Delta  from " + FormatFixed(r[2], 10, 2) + "  to " +
+                   FormatFixed(r[3], 10, 2) + unit);
+  } else {
+    ui.WriteAt(2, 3,
+               "resulting Residuals  for  range  from " + FormatFixed(r[0], 10, 2) + "  to " +
+                   FormatFixed(r[1], 10, 2) + unit);
+  }
+  ui.WriteAt(2, 5,
+             "with the use of " + FormatInt(table.rows_used, 5) + " from " +
+                 FormatInt(table.observations, 5) + "  observations");
+  ui.WriteAt(2, 6, "Parameter                    Value     Correction          Error");
+  for (std::size_t k = 0; k < kAccuracyRowTexts.size(); ++k) {
+    const AccuracyRow& row = table.rows[k];
+    ui.WriteAt(2, static_cast<int>(8 + k),
+               kAccuracyRowTexts[k] + FormatFixed(row.value, 18, 10) +
+                   FormatFixed(row.correction, 15, 10) + FormatFixed(row.error, 15, 10));
+  }
+  ui.WriteAt(2, 17, "please");
+  ui.WriteAt(2, 19, "Press   Y   if You want to adjust the parameter and   N   if  You  do not");
+  ui.WriteAt(2, 21, "Press   W   if You want to remember and to write this solution");
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(10, 19, "Y");
+  ui.WriteAt(56, 19, "N");
+  ui.WriteAt(10, 21, "W");
+}
+
+/// The accuracy table of Zelmor07 and the choice of the parameters to solve for; 'W' runs the
+/// fourth pass again with the choice.
+void VaryParameters(Session& s, ImprovementState& state) {
+  Ui& ui = s.ui;
+  bool angles = state.observation_kind == 0;
+  char key = 'Q';
+  do {
+    key = 'Q';
+    ui.TitlePanel(1, " to vary parameters ", colour::kHighlightText);
+    ui.TitlePanel(3, " Q or Esc for ReTurn", colour::kPanelText);
+    ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);
+    auto ran = ui.RunOptionalProgram("Zelmor07.Exe");
+    if (!ran || !*ran) return;
+    auto file = ReadTextFileIfExists(kAccuracyTableName);
+    if (!file) return;  // Zelmor07 ended without its table: nothing to show
+    AccuracyTable table = ParseAccuracyTable(*file);
+    RemoveFile(kAccuracyTableName);
+    state.answers = AnswersOfTable(table);
+    ShowAccuracyTable(ui, table, angles);
+
+    ui.ShowBlockCursor();
+    std::size_t answered = 0;
+    for (std::size_t j = 0; j < 8; ++j) {
+      for (std::size_t k = 0; k < 8; ++k) {
+        ui.ClearBox(74, static_cast<int>(k + 10), 76, static_cast<int>(k + 10),
+                    colour::kPanelBackground);
+        ui.TextColour(colour::kHighlightText);
+        ui.WriteAt(2, 1, std::string(1, state.answers[k]));
+      }
+      ui.ClearBox(74, static_cast<int>(j + 10), 76, static_cast<int>(j + 10),
+                  colour::kHighlightBackground);
+      ui.TextColour(colour::kHighlightText);
+      ui.WriteAt(2, 1, std::string(1, state.answers[j]));
+      ui.GotoXY(2, 1);
+      key = AskYesNoWrite(ui);
+      if (key == 'Y' || key == 'N') state.answers[j] = key;
+      while (auto more = ui.display().PollEvent()) {
+        if (auto* k = std::get_if<Key>(&*more)) key = Normalise(*k).key;
+      }
+      ui.ClearBox(74, static_cast<int>(j + 10), 76, static_cast<int>(j + 10),
+                  colour::kPanelBackground);
+      ui.TextColour(colour::kHighlightText);
+      ui.WriteAt(2, 1, std::string(1, state.answers[j]));
+      ui.Window(2, 3, 78, 24);
+      answered = j + 1;
+      if (key == 'W' || key == 'Q' || key == kEsc) break;
+    }
+    ui.HideCursor();
+    if (answered == 8 || key == 'W') WriteParameterSelection(SelectionOfAnswers(state.answers));
+    if (key == 'W') {
+      ui.ClearScreen();
+      SatellitePanel(s, " orbit improvement  ", "just a moment please");
+      ui.ClearBox(2, 12, 78, 17, colour::kPanelBackground);
+      if (!RunPass(ui, 4)) return;
+      ui.DrawFrame();
+    }
+  } while (key != 'Q' && key != 'W' && key != kEsc);
+}
+
+/// The observation files the import offers, in directory order, at most 13.
+std::vector<std::string> ObservationFileCandidates() {
+  long target = LaserTargetOfWorkingSatellite();
+  std::vector<std::string> listed;
+  for (const auto& name : platform::ListFiles("*.obs")) {
+    if (static_cast<int>(listed.size()) >= kMostListedFiles) break;
+    auto file = ReadTextFileIfExists(name);
+    if (file && OffersObservationFile(*file, target)) listed.push_back(name);
+  }
+  return listed;
+}
+
+}  // namespace
+
+char NewObservations(Session& s, ImprovementState& state) {
+  Ui& ui = s.ui;
+  s.dialog_result = 'Y';
+  ui.ClearScreen();
+  ReadTheoryElements(s);
+  SatellitePanel(s, "  observations file   ", " for Quit   Q or Esc  ");
+
+  auto candidates = ObservationFileCandidates();
+  if (candidates.empty()) {
+    ui.Background(colour::kBackground);
+    ui.TextColour(7);
+    ui.WholeScreen();
+    ui.Clear();
+    ui.WriteAt(1, 1, "no file  *.Obs  with the observations");
+    ui.WaitKeyOrClick();
+    state.observations_ready = false;
+    return s.dialog_result = 'N';
+  }
+  state.observations_ready = true;
+  auto chosen = ChooseListedFile(ui, candidates, PlainPreview, false);
+  if (!chosen) {
+    ui.ClearScreen();
+    return s.dialog_result = 'N';
+  }
+  ui.TitlePanel(2, "  observations file   ", colour::kHighlightText);
+  ui.ClearBox(28, 3, 52, 5, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(3, 2, *chosen);
+
+  ImportResult result =
+      ImportObservationFile(ReadTextFile(*chosen), s.time_offsets, LaserTargetOfWorkingSatellite(),
+                            ImportDefaultStation());
+  if (result.records.empty()) CleanUpAndHalt({"number of the observations equal zero"});
+  WriteObservationFile(s.observation_file, result.records);
+  state.observation_kind = result.kind;
+  state.observation_count = static_cast<int>(result.records.size());
+  WriteSatNumFile(s, state);
+
+  ui.ClearBox(2, 7, 78, 9, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(3, 2,
+             ImportSummary(state.observation_count, result.records.front().time,
+                           result.records.back().time));
+  ui.TitlePanel(3, "", colour::kPanelText);
+  ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  if (!ui.RunComputingProgram("Zelmor04.Exe")) return s.dialog_result = 'N';
+  return s.dialog_result;
+}
+
+int ImproveOrbit(Session& s, ImprovementState& state) {
+  Ui& ui = s.ui;
+  // An observation file left by an earlier run of the driver can be improved on as well.
+  if (!FileExists(s.observation_file) && !state.observations_ready) return 0;
+  ui.ClearScreen();
+  ReadTheoryElements(s);
+  if (!FileExists(s.observation_file)) return 0;
+  SatellitePanel(s, " orbit improvement ", "just a moment please");
+  ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  WriteSatNumFile(s, state);
+
+  auto finish = [&](int again) {
+    if (again == 0) {
+      state.theory_before.reset();
+      state.failed_rounds = 0;
+    }
+    ImprovementCleanup(s);
+    return again;
+  };
+
+  // The differences of the observation file belong to the theory they were formed with.
+  if (DifferencesOlderThanTheory(s.code, s.observation_file) &&
+      !ui.RunComputingProgram("Zelmor04.Exe"))
+    return finish(0);
+  if (!state.theory_before) state.theory_before = ReadFileBytes(TheoryDataFileName(s.code));
+
+  for (int pass = 1; pass <= 4; ++pass) {
+    if (!RunPass(ui, pass)) return finish(0);
+  }
+  ui.DrawFrame();
+  ui.TitlePanel(2, "", colour::kPanelText);
+
+  auto rms = RmsOfRound();
+  if (!rms || *rms > kLargestRms) {
+    if (++state.failed_rounds < kMostFailedRounds) return finish(1);
+    if (state.theory_before) ReplaceFile(TheoryDataFileName(s.code), *state.theory_before);
+    ui.ClearScreen();
+    ui.TextColour(colour::kHighlightText);
+    ui.WriteAt(3, 3, "the orbit improvement does not converge: the RMS stayed above 1000");
+    ui.WriteAt(3, 4,
+               "after " + std::to_string(kMostFailedRounds) +
+                   " rounds; the theory data are those from before the improvement");
+    ui.WriteAt(3, 6, " Any Key for continue ");
+    ui.WaitKeyOrClick();
+    return finish(0);
+  }
+  state.failed_rounds = 0;
+  state.residual_limit = 5.0 * *rms;
+
+  static const std::vector<std::string> kItems = {" to continue        ", " to view  residuals ",
+                                                  " to view   passages ", " to vary parameters "};
+  int again = 0;
+  for (int cycle = 1;; ++cycle) {
+    if (cycle > 1) ui.ClearScreen();
+    SatellitePanel(s, " orbit improvement ", "  choice of Process   ");
+    ui.ClearBox(54, 3, 78, 8, colour::kPanelBackground);
+    ui.DrawFrame();
+    MenuResult menu = RunVerticalMenu(ui, kItems, 1);
+    ui.TitlePanel(3, "", colour::kBackground);
+    ui.ClearBox(54, 3, 78, 8, colour::kBackground);
+    ui.ClearBox(2, 12, 78, 23, colour::kBackground);
+    ui.PanelColours();
+    int choice = menu.key == 'Q' ? 1 : menu.choice;
+    if (choice == 1) break;
+    if (choice == 2) {
+      ui.WholeScreen();
+      ui.Background(colour::kBackground);
+      ui.TextColour(7);
+      again = PlotResiduals(s, state);
+      if (again > 0) DropRejectedObservations(s.observation_file);
+      ui.HideCursor();
+      if (again > 0) break;
+    } else if (choice == 3) {
+      ui.WholeScreen();
+      PlotPassages(s, state, s.elements.mean_motion);
+      ui.HideCursor();
+    } else if (choice == 4) {
+      VaryParameters(s, state);
+      cycle = 0;
+    }
+  }
+  return finish(again);
+}
+
+}  // namespace zelmor::driver
