@@ -53,9 +53,24 @@ std::string Clock3(const CalendarTime& c) {
   return FormatInt(c.hour, 3) + FormatInt(c.minute, 3) + FormatInt(c.second, 3);
 }
 
-std::string ClockReal(const CalendarTime& c) {
-  return FormatInt(c.hour, 4) + "h" + FormatInt(c.minute, 3) + "m" + FormatFixed(c.seconds, 6, 2) +
-         "s";
+// The time with its seconds to 0.01 s, split from the moment rounded to that, so that the printed
+// time is the moment of the direction printed with it.
+struct PreciseTime {
+  CalendarTime date;
+  std::string clock;
+};
+PreciseTime ClockReal(double mjd) {
+  const double centiseconds = std::round((mjd - std::floor(mjd)) * 8640000.0);
+  const long whole = static_cast<long>(centiseconds);
+  PreciseTime t{MjdToCalendar(std::floor(mjd) + 0.5), ""};
+  long rest = whole;
+  if (rest >= 8640000) {
+    t.date = MjdToCalendar(std::floor(mjd) + 1.5);
+    rest -= 8640000;
+  }
+  t.clock = FormatInt(rest / 360000, 4) + "h" + FormatInt(rest / 6000 % 60, 3) + "m" +
+            FormatFixed((rest % 6000) / 100.0, 6, 2) + "s";
+  return t;
 }
 
 TableLines DateLines(UniversalTime t) {
@@ -167,17 +182,17 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
 
   Append(out.pointing, DateLines(points.front().time));
   if (run.hour_earlier) Append(out.hour_earlier, DateLines({points.front().time.mjd - kHour}));
-  const CalendarTime ct = MjdToCalendar(top.time.mjd);
-  console::Overprint(std::string(6, ' ') + "culmination : date" + FormatInt(ct.day, 3) + "." +
-                     FormatInt(ct.month, 2) + "." + FormatInt(ct.year, 4) +
-                     "  TK=" + ClockReal(ct) + "  HK=" + FormatFixed(top.altitude, 6, 2));
+  const PreciseTime tk = ClockReal(top.time.mjd);
+  console::Overprint(std::string(6, ' ') + "culmination : date" + FormatInt(tk.date.day, 3) + "." +
+                     FormatInt(tk.date.month, 2) + "." + FormatInt(tk.date.year, 4) +
+                     "  TK=" + tk.clock + "  HK=" + FormatFixed(top.altitude, 6, 2));
   const std::string direction = " AK=" + FormatFixed(top.azimuth, 10, 5) +
                                 "   HK=" + FormatFixed(top.altitude, 10, 5) + " (in degree)";
-  Append(out.pointing, {" culmination  TK=" + ClockReal(ct), "",
+  Append(out.pointing, {" culmination  TK=" + tk.clock, "",
                         direction + "   RoK=" + FormatFixed(top.range, 10, 3) + " (in km)", ""});
   if (run.hour_earlier) {
-    Append(out.hour_earlier, {" culmination  TK=" + ClockReal(MjdToCalendar(top.time.mjd - kHour)),
-                              "", direction, ""});
+    Append(out.hour_earlier,
+           {" culmination  TK=" + ClockReal(top.time.mjd - kHour).clock, "", direction, ""});
   }
   Append(out.pointing, PlaneLines(plane));
   Append(out.pointing, SearchHeader(with_phase));

@@ -4,13 +4,6 @@
 #include <stdexcept>
 
 namespace zelmor::ephem {
-namespace {
-
-constexpr int kNodes = 10;
-constexpr int kCoefficients = 9;
-
-}  // namespace
-
 std::vector<double> ChebyshevPolynomials(int n, double x) {
   std::vector<double> t(static_cast<std::size_t>(std::max(n, 2)));
   t[0] = 1.0;
@@ -45,11 +38,20 @@ Vec3 ChebyshevBlock::Position(TheoryTime t) const {
   return p;
 }
 
-std::vector<TheoryTime> ChebyshevNodes(TheoryTime start, TheoryTime end) {
+namespace {
+
+double NodeAbscissa(int k, int nodes) {
+  return std::cos((nodes - k) * 3.14159265358979323846 / (nodes - 1));
+}
+
+}  // namespace
+
+std::vector<TheoryTime> ChebyshevNodes(TheoryTime start, TheoryTime end, int degree) {
   const double mid = (start.mjd + end.mjd) / 2.0, half = (end.mjd - start.mjd) / 2.0;
+  const int count = degree + 2;
   std::vector<TheoryTime> nodes;
-  for (int k = 1; k <= kNodes; ++k) {
-    const double u = std::cos((kNodes - k) * 3.14159265358979323846 / (kNodes - 1));
+  for (int k = 1; k <= count; ++k) {
+    const double u = NodeAbscissa(k, count);
     nodes.push_back({mid + half * u});
   }
   // The end nodes are the block limits themselves, not their rounded images.
@@ -60,27 +62,42 @@ std::vector<TheoryTime> ChebyshevNodes(TheoryTime start, TheoryTime end) {
 
 ChebyshevBlock ChebyshevBlockFromNodes(TheoryTime start, TheoryTime end,
                                        const std::vector<Vec3>& positions) {
-  if (positions.size() != kNodes) throw std::invalid_argument("a block needs ten node positions");
-  std::vector<Vec3> c(kCoefficients, Vec3{0.0, 0.0, 0.0});
-  for (int k = 1; k <= kNodes; ++k) {
-    const double u = std::cos((kNodes - k) * 3.14159265358979323846 / (kNodes - 1));
-    const double weight = (k == 1 || k == kNodes) ? 1.0 : 2.0;
-    const std::vector<double> t = ChebyshevPolynomials(kCoefficients, u);
-    for (int j = 0; j < kCoefficients; ++j) {
+  const int nodes = static_cast<int>(positions.size());
+  if (nodes < 3) throw std::invalid_argument("a block needs three node positions or more");
+  const int coefficients = nodes - 1;
+  std::vector<Vec3> c(static_cast<std::size_t>(coefficients), Vec3{0.0, 0.0, 0.0});
+  for (int k = 1; k <= nodes; ++k) {
+    // With the end nodes weighted by half the sums are the discrete Chebyshev transform.
+    const double weight = (k == 1 || k == nodes) ? 1.0 : 2.0;
+    const std::vector<double> t = ChebyshevPolynomials(coefficients, NodeAbscissa(k, nodes));
+    for (int j = 0; j < coefficients; ++j) {
       for (int i = 0; i < 3; ++i) c[j][i] += weight * t[j] * positions[k - 1][i];
     }
   }
-  for (int j = 0; j < kCoefficients; ++j) {
-    for (int i = 0; i < 3; ++i) c[j][i] *= (j == 0 ? 0.5 : 1.0) / (kNodes - 1);
+  for (auto& cj : c) {
+    for (int i = 0; i < 3; ++i) cj[i] *= ((&cj == &c[0]) ? 0.5 : 1.0) / (nodes - 1);
   }
   return ChebyshevBlock(start, end, std::move(c));
 }
 
 ChebyshevBlock FitChebyshevBlock(TheoryTime start, TheoryTime end,
-                                 const std::function<Vec3(TheoryTime)>& position) {
+                                 const std::function<Vec3(TheoryTime)>& position, int degree) {
   std::vector<Vec3> positions;
-  for (TheoryTime t : ChebyshevNodes(start, end)) positions.push_back(position(t));
+  for (TheoryTime t : ChebyshevNodes(start, end, degree)) positions.push_back(position(t));
   return ChebyshevBlockFromNodes(start, end, positions);
+}
+
+ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
+                                 const std::function<Vec3(TheoryTime)>& position,
+                                 double tolerance) {
+  for (int degree = 8;; degree += 4) {
+    ChebyshevBlock block = FitChebyshevBlock(start, end, position, degree);
+    const std::vector<Vec3>& c = block.coefficients();
+    double tail = 0.0;
+    for (int k = 0; k < 3; ++k)
+      tail = std::max(tail, std::fabs(c[c.size() - 1][k]) + std::fabs(c[c.size() - 2][k]));
+    if (tail <= tolerance || degree >= 16) return block;
+  }
 }
 
 }  // namespace zelmor::ephem

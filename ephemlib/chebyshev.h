@@ -31,15 +31,21 @@ class ChebyshevBlock {
   std::vector<Vec3> coefficients_;
 };
 
-/// Fits a block of degree 8 over [start, end] from the positions at the ten Chebyshev-Lobatto
-/// nodes (the discrete transform of order 9). For an orbit arc of up to half a revolution the
-/// series is within a few metres of the function.
+/// Fits a block of `degree` over [start, end] from the positions at degree + 2 Chebyshev-Lobatto
+/// nodes (the discrete transform of order degree + 1, of which the terms up to `degree` are
+/// kept). An orbit arc of a fifth of a revolution is fitted by degree 8 to a few millimetres, one
+/// of half a revolution by degree 12 to about a millimetre.
 ChebyshevBlock FitChebyshevBlock(TheoryTime start, TheoryTime end,
-                                 const std::function<Vec3(TheoryTime)>& position);
+                                 const std::function<Vec3(TheoryTime)>& position, int degree = 8);
 
-/// The ten node times of `FitChebyshevBlock`, start first.
-std::vector<TheoryTime> ChebyshevNodes(TheoryTime start, TheoryTime end);
-/// The block from the positions at `ChebyshevNodes(start, end)`.
+/// The block of degree 8, or 12 or 16 where the terms of the two highest degrees add up to more
+/// than `tolerance` (km) in a coordinate: a fit whose series has converged to that tolerance.
+ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
+                                 const std::function<Vec3(TheoryTime)>& position, double tolerance);
+
+/// The node times of `FitChebyshevBlock`, start first.
+std::vector<TheoryTime> ChebyshevNodes(TheoryTime start, TheoryTime end, int degree = 8);
+/// The block from the positions at `ChebyshevNodes(start, end, degree)`, degree + 2 of them.
 ChebyshevBlock ChebyshevBlockFromNodes(TheoryTime start, TheoryTime end,
                                        const std::vector<Vec3>& positions);
 

@@ -36,9 +36,10 @@ std::vector<std::pair<TheoryTime, TheoryTime>> BlockLimits(const std::vector<Pas
                                                            const TimeOffsetTable& offsets,
                                                            double longest);
 
-/// The longest block, days, of a passage of a satellite scanned for events: 0.4 of a revolution.
+/// The longest block, days, of a passage of a satellite scanned for events: half a revolution,
+/// which only a satellite that never sets reaches.
 inline double LongestBlock(double mean_motion) {
-  return 0.4 / mean_motion;
+  return 0.5 / mean_motion;
 }
 
 }  // namespace zelmor::ephem

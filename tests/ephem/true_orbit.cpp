@@ -22,25 +22,32 @@ TrueOrbit::TrueOrbit(const std::string& folder) {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    double t, x, y, z;
-    fields >> t >> x >> y >> z;
+    double t, x, y, z, vx, vy, vz;
+    fields >> t >> x >> y >> z >> vx >> vy >> vz;
     times_.push_back(t);
     positions_.push_back({x / 1000, y / 1000, z / 1000});
+    velocities_.push_back({vx / 1000 * 86400, vy / 1000 * 86400, vz / 1000 * 86400});
   }
   if (times_.size() < 10) throw std::runtime_error("no orbit in " + folder);
 }
 
+// Hermite interpolation through the positions and velocities of eight states: between the
+// states it follows the orbit to a few centimetres, where the positions alone leave metres.
 Vec3 TrueOrbit::EarthFixed(double t) const {
+  constexpr long kStates = 8;
   const double h = times_[1] - times_[0];
-  long i = static_cast<long>(std::floor((t - times_[0]) / h)) - 4;
-  i = std::max(0L, std::min(i, static_cast<long>(times_.size()) - 10));
+  long i = static_cast<long>(std::floor((t - times_[0]) / h)) - (kStates / 2 - 1);
+  i = std::max(0L, std::min(i, static_cast<long>(times_.size()) - kStates));
   Vec3 p{0, 0, 0};
-  for (long j = i; j < i + 10; ++j) {
-    double w = 1.0;
-    for (long k = i; k < i + 10; ++k) {
-      if (k != j) w *= (t - times_[k]) / (times_[j] - times_[k]);
+  for (long j = i; j < i + kStates; ++j) {
+    double l = 1.0, dl = 0.0;
+    for (long k = i; k < i + kStates; ++k) {
+      if (k == j) continue;
+      l *= (t - times_[k]) / (times_[j] - times_[k]);
+      dl += 1.0 / (times_[j] - times_[k]);
     }
-    for (int c = 0; c < 3; ++c) p[c] += w * positions_[j][c];
+    const double a = (1.0 - 2.0 * dl * (t - times_[j])) * l * l, b = (t - times_[j]) * l * l;
+    for (int c = 0; c < 3; ++c) p[c] += a * positions_[j][c] + b * velocities_[j][c];
   }
   return p;
 }
@@ -83,12 +90,15 @@ ApproximationFile TrueApproximation(const TrueOrbit& orbit, const TimeOffsetTabl
   for (auto [from, to] : spans) {
     const TheoryTime a = offsets.ToTheory({from}), b = offsets.ToTheory({to});
     // A block holds the equatorial position of the moment whose theory time it is given.
-    file.blocks.push_back(FitChebyshevBlock(a, b, [&](TheoryTime tt) {
-      const UniversalTime t = offsets.ToUniversal(tt);
-      const SiderealAngle s = SiderealAt(t);
-      const Vec3 e = orbit.EarthFixed(t.mjd);
-      return Vec3{e[0] * s.cos - e[1] * s.sin, e[0] * s.sin + e[1] * s.cos, e[2]};
-    }));
+    file.blocks.push_back(FitConvergedBlock(
+        a, b,
+        [&](TheoryTime tt) {
+          const UniversalTime t = offsets.ToUniversal(tt);
+          const SiderealAngle s = SiderealAt(t);
+          const Vec3 e = orbit.EarthFixed(t.mjd);
+          return Vec3{e[0] * s.cos - e[1] * s.sin, e[0] * s.sin + e[1] * s.cos, e[2]};
+        },
+        1e-6));
   }
   return file;
 }

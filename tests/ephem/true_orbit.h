@@ -1,6 +1,6 @@
 #pragma once
 // The reference orbits of the simulated cases: Earth-fixed states every five minutes, read from
-// the project's data and interpolated by ten-point Lagrange polynomials.
+// the project's data and interpolated through their positions and velocities.
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ class TrueOrbit {
 
  private:
   std::vector<double> times_;
-  std::vector<Vec3> positions_;
+  std::vector<Vec3> positions_, velocities_;  ///< km and km/day
 };
 
 /// A station from geodetic latitude and east longitude (degrees) and height (m) on the

@@ -1,0 +1,92 @@
+#include "ephem/prognosis.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/console.h"
+#include "common/fields.h"
+#include "common/files.h"
+#include "common/satellite_number.h"
+#include "ephem/run_inputs.h"
+#include "orbitlib/position.h"
+#include "orbitlib/short_periodic.h"
+
+namespace zelmor::ephem {
+
+Prognosis::Prognosis(const TheoryDataFile& data, const std::string& code,
+                     const TimeOffsetTable& offsets, TheoryTime from, TheoryTime to)
+    : offsets_(offsets), setup_(orbit::PrepareIntegration(data, offsets)) {
+  const orbit::MeanMotion motion = orbit::LongPeriodicMotion(setup_, code, offsets);
+  chain_ = orbit::IntegrateMotion(motion, setup_.start, from, to);
+  const std::string sat = SatelliteFileName("SThr", code, ".Sat");
+  // Without its short-periodic series the prognosis is that of the mean motion.
+  if (FindFile(sat)) short_periodic_ = orbit::ReadShortPeriodicTerms(code);
+}
+
+Vec3 Prognosis::PositionOf(const orbit::MeanState& mean, const orbit::Triple& dangles,
+                           const orbit::Triple& dmomenta) const {
+  using orbit::operator+;
+  const TheoryParameters p =
+      orbit::WithConstants(setup_.current, setup_.linear.Constants(mean.momenta + dmomenta));
+  const orbit::Vector3 r = orbit::ElementsToPosition(p, mean.angles + dangles);
+  return {r.x, r.y, r.z};
+}
+
+Vec3 Prognosis::MeanPosition(TheoryTime t) const {
+  return PositionOf(chain_.At(t), {0, 0, 0}, {0, 0, 0});
+}
+
+Vec3 Prognosis::Position(TheoryTime t) const {
+  const orbit::MeanState mean = chain_.At(t);
+  if (short_periodic_.terms.empty()) return PositionOf(mean, {0, 0, 0}, {0, 0, 0});
+  const orbit::ShortPeriodicDifferences d =
+      orbit::ComputeShortPeriodicTerms(setup_, short_periodic_, offsets_, mean);
+  return PositionOf(mean, d.angles, d.momenta);
+}
+
+std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
+                                       const TimeOffsetTable& offsets, UniversalTime start,
+                                       UniversalTime end, double n) {
+  if (n < kSliceMeanMotion) {
+    console::Line("");
+    return SliceInterval(start, end, n);
+  }
+  const Refraction refraction = Refraction::Approximate();
+  std::vector<Passage> passages = FindPassages(
+      [&](UniversalTime t) {
+        return Topocentric(SiderealAt(t), prognosis.MeanPosition(offsets.ToTheory(t)), station,
+                           refraction)
+            .altitude;
+      },
+      start, end, n);
+  for (std::size_t i = 0; i < passages.size(); ++i) {
+    console::Overprint(std::string(5, ' ') + "passage number" +
+                       FormatInt(static_cast<long>(i + 1), 5) + "  with a long" +
+                       FormatFixed((passages[i].set.mjd - passages[i].rise.mjd) * 1440.0, 12, 2) +
+                       "  minute");
+  }
+  return passages;
+}
+
+namespace {
+
+// The series of a block converge to a centimetre, well below the theory's own error.
+constexpr double kFitTolerance = 1e-5;  // km
+
+}  // namespace
+
+ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Passage>& passages,
+                              const TimeOffsetTable& offsets, double n,
+                              const ApproximationHeader& header) {
+  const double longest =
+      n < kSliceMeanMotion ? std::numeric_limits<double>::infinity() : LongestBlock(n);
+  ApproximationFile file;
+  file.header = header;
+  for (auto [a, b] : BlockLimits(passages, offsets, longest)) {
+    file.blocks.push_back(FitConvergedBlock(
+        a, b, [&](TheoryTime t) { return prognosis.Position(t); }, kFitTolerance));
+  }
+  return file;
+}
+
+}  // namespace zelmor::ephem

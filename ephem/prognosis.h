@@ -1,0 +1,51 @@
+#pragma once
+// The prognosis: the theory integrated over the request's interval, the passages over the
+// station found in its mean motion, and each passage's position with the short-periodic terms
+// fitted by a Chebyshev series into the approximation file.
+#include <vector>
+
+#include "common/ephemeris_request.h"
+#include "common/theory_data_file.h"
+#include "common/time.h"
+#include "ephemlib/approximation_file.h"
+#include "ephemlib/astronomy.h"
+#include "ephemlib/passage_search.h"
+#include "orbitlib/integration.h"
+#include "orbitlib/motion_file.h"
+
+namespace zelmor::ephem {
+
+/// The satellite's theory as the prognosis evaluates it.
+class Prognosis {
+ public:
+  /// Integrates the mean motion of the satellite `code` over [from, to] (theory time, whole days
+  /// around the request) and reads its short-periodic series (none when the file is missing).
+  Prognosis(const TheoryDataFile& data, const std::string& code, const TimeOffsetTable& offsets,
+            TheoryTime from, TheoryTime to);
+  /// Geocentric equatorial position (km) of the mean motion alone.
+  Vec3 MeanPosition(TheoryTime t) const;
+  /// The same with the short-periodic differences added: the satellite's position.
+  Vec3 Position(TheoryTime t) const;
+  const orbit::MotionChain& chain() const { return chain_; }
+
+ private:
+  Vec3 PositionOf(const orbit::MeanState& mean, const orbit::Triple& dangles,
+                  const orbit::Triple& dmomenta) const;
+  TimeOffsetTable offsets_;
+  orbit::IntegrationSetup setup_;
+  orbit::MotionChain chain_;
+  orbit::TermTable short_periodic_;
+};
+
+/// The passages of the request for the satellite of mean motion `n` (revolutions a day): found in
+/// the mean motion seen with the simple refraction, or fixed slices for a slow satellite.
+std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
+                                       const TimeOffsetTable& offsets, UniversalTime start,
+                                       UniversalTime end, double n);
+
+/// The approximation file of the passages.
+ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Passage>& passages,
+                              const TimeOffsetTable& offsets, double n,
+                              const ApproximationHeader& header);
+
+}  // namespace zelmor::ephem

@@ -1,0 +1,255 @@
+// The topocentric and pointing programs on approximation files made from the simulated orbits
+// themselves: the tables must give the orbit's own directions to their printed precision.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "common/ephemeris_request.h"
+#include "common/theory_data_file.h"
+#include "ephem/run_inputs.h"
+#include "ephemlib/approximation_file.h"
+#include "ephemlib/passage_search.h"
+#include "work_dir.h"
+
+namespace zelmor::ephem::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kArcsecond = 1.0 / 3600;
+const char kOffsets[] = "TAI-UTC\r\n   41317.0   10.0\r\n   57754.0   37.0\r\n";
+
+class Tables : public WorkDir {
+ protected:
+  // The working directory of a request for the true orbit of `name` over `station`.
+  bool Prepare(const std::string& name, const GeodeticStation& station, double first, double last,
+               int step, int minimum_altitude, char condition, int build_switch) {
+    const std::optional<std::string> folder = SimulatedCase(name);
+    if (!folder) return false;
+    orbit_.emplace(*folder);
+    station_ = station;
+    Write("Delta_TA.PGM", kOffsets);
+    Write("SatNumF.in", "   0\r\n9003\r\n");
+    TheoryDataFile data;
+    data.name = "SIMULATED";
+    data.magnitude = magnitude_;
+    data.parameters[8] = 0.014;
+    data.parameters[9] = std::sin(53 * kRadiansPerDegree);
+    data.parameters[10] = std::cos(53 * kRadiansPerDegree);
+    data.elements.epoch_mjd = 61400;
+    data.elements.mean_motion = mean_motion_;
+    WriteTheoryDataFile("9003", data);
+    const TimeOffsetTable offsets({{41317, 10}, {57754, 37}});
+    auto altitude = [&](double t) { return LookAngles(orbit_->EarthFixed(t), station).altitude; };
+    // Blocks as the prognosis cuts them.
+    std::vector<Passage> passages;
+    for (auto [rise, set] : BruteForcePasses(altitude, first - 0.2, last + 0.2, -1.7, 10.0))
+      passages.push_back({{rise}, {set}});
+    spans_.clear();
+    for (auto [a, b] : BlockLimits(passages, offsets, LongestBlock(mean_motion_)))
+      spans_.push_back({offsets.ToUniversal(a).mjd, offsets.ToUniversal(b).mjd});
+    const ApproximationFile file = TrueApproximation(*orbit_, offsets, spans_, station);
+    WriteApproximationFile("SApp9003.xyz", file);
+    // How closely the blocks follow the orbit: the error the tables may add to their precision.
+    fit_error_ = 0;
+    for (const ChebyshevBlock& block : file.blocks) {
+      double worst = 0;
+      for (int i = 0; i <= 2000; ++i) {
+        const TheoryTime tt{block.start().mjd + (block.end().mjd - block.start().mjd) * i / 2000};
+        const UniversalTime t = offsets.ToUniversal(tt);
+        const Vec3 p = block.Position(tt), e = orbit_->EarthFixed(t.mjd);
+        const SiderealAngle s = SiderealAt(t);
+        const Vec3 q{p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
+        worst = std::max(worst, std::hypot(std::hypot(q[0] - e[0], q[1] - e[1]), q[2] - e[2]));
+      }
+      fit_error_ = std::max(fit_error_, worst);
+    }
+    // Times held as MJD doubles resolve about 0.6 us; a few roundings at 8 km/s add 2 cm.
+    fit_error_ += 2e-5;
+    WriteEphemerisRequest(
+        Request(station, first, last, step, minimum_altitude, condition, build_switch));
+    return true;
+  }
+
+  Direction Truth(double t) const {
+    Direction d = LookAngles(orbit_->EarthFixed(t), station_);
+    d.altitude += RefractionAtAltitude({}, d.altitude * kRadiansPerDegree) / kRadiansPerDegree;
+    return d;
+  }
+
+  std::optional<TrueOrbit> orbit_;
+  GeodeticStation station_{};
+  std::vector<std::pair<double, double>> spans_;
+  double mean_motion_ = 6.46952408;
+  double magnitude_ = 99.0;
+  double fit_error_ = 0;  ///< km, of the blocks and of the times they are evaluated at
+};
+
+// The largest deviations of a table from the orbit: angles in arcseconds, range in metres.
+// A row is beyond its bounds when an angle or the range differs from the orbit's by more than
+// the printed precision (`angle`, degrees; `range`, km) plus the error `orbit` (km) of the
+// positions the table was made from.
+struct Deviation {
+  double angle = 0, range = 0;
+  int beyond = 0;
+  void Add(const Direction& truth, double azimuth, double altitude, double r, double angle_bound,
+           double range_bound, double orbit) {
+    const double daz = std::fabs(std::remainder(azimuth - truth.azimuth, 360.0) *
+                                 std::cos(truth.altitude * kRadiansPerDegree));
+    const double dalt = std::fabs(altitude - truth.altitude), dr = std::fabs(r - truth.range);
+    angle = std::max({angle, daz * 3600, dalt * 3600});
+    range = std::max(range, dr * 1000);
+    const double angle_orbit = orbit / truth.range / kRadiansPerDegree;
+    if (daz > angle_bound + angle_orbit || dalt > angle_bound + angle_orbit ||
+        dr > range_bound + orbit)
+      ++beyond;
+  }
+};
+
+TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
+  struct Case {
+    const char* name;
+    double n;
+    GeodeticStation station;
+  };
+  const Case cases[] = {
+      Case{"low", 13.8, {39.7, -105.0, 1600.0}}, Case{"medium", 6.47, {50.0, 30.0, 200.0}},
+      Case{"medium", 6.47, {-33.9, 151.2, 50.0}}, Case{"eccentric", 9.3, {-25.9, 27.7, 1400.0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.station.latitude));
+    if (&c != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    mean_motion_ = c.n;
+    if (!Prepare(c.name, c.station, 61401, 61405, 30, 10, 'D', 0))
+      GTEST_SKIP() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    EXPECT_FALSE(fs::exists("ProgDay.Tmp"));
+    const std::vector<TableRow> ephemeris = EphemerisTableRows(Read("SatOrb01.Eph"));
+    const std::vector<TableRow> pointing = PointingRows(Read("EfKesp01.AFU"));
+    const std::vector<TableRow> states = StateRows(Read("EfKesp01.AFZ"));
+    ASSERT_GT(ephemeris.size(), 100u);
+    ASSERT_GT(pointing.size(), 100u);
+    ASSERT_EQ(states.size(), pointing.size());
+    Deviation in_ephemeris, in_pointing, at_culmination;
+    for (const TableRow& r : ephemeris) {
+      // Whole arcseconds are truncated, metres rounded.
+      in_ephemeris.Add(Truth(r.mjd), r.values[0], r.values[1], r.values[2], kArcsecond, 0.0005,
+                       fit_error_);
+      ASSERT_GE(r.values[1], 10.0);
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < pointing.size(); ++i) {
+      const TableRow& r = pointing[i];
+      in_pointing.Add(Truth(r.mjd), r.values[0], r.values[1], r.values[2], 0.00005, 0.000005,
+                      fit_error_);
+      const Vec3 truth = orbit_->EarthFixed(states[i].mjd);
+      ASSERT_EQ(states[i].mjd, r.mjd);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(states[i].values[k], truth[k], 0.0005 + fit_error_) << states[i].mjd;
+        sum += std::pow(states[i].values[k] - truth[k], 2);
+      }
+    }
+    std::printf("%s: blocks within %.4f m of the orbit\n", c.name, fit_error_ * 1000);
+    std::printf("%s: %zu SatOrb rows, %zu AFU rows, AFZ RMS %.2f m\n", c.name, ephemeris.size(),
+                pointing.size(), std::sqrt(sum / pointing.size()) * 1000);
+    std::printf("  largest deviation: SatOrb %.3f\" %.3f m, AFU %.3f\" %.4f m\n",
+                in_ephemeris.angle, in_ephemeris.range, in_pointing.angle, in_pointing.range);
+    // Every passage above 10 degrees for at least nine search steps is in the pointing table.
+    const std::vector<TableRow> culminations = Culminations(Read("EfKesp01.AFU"));
+    int expected = 0;
+    auto altitude = [&](double t) { return Truth(t).altitude; };
+    for (auto [rise, set] : BruteForcePasses(altitude, 61401, 61405.2, 10.0, 5.0)) {
+      if (set - rise > 10 * 60 / 86400.0 && rise < 61405) ++expected;
+    }
+    EXPECT_GE(static_cast<int>(culminations.size()), expected);
+    for (const TableRow& top : culminations) {
+      // The culmination's date line is that of the passage's first point.
+      double t = top.mjd;
+      if (Truth(t).altitude < 0) t += 1;
+      // The time is printed to 0.01 s: the direction may move by its change over 0.005 s.
+      const Direction a = Truth(t - 0.005 / 86400), b = Truth(t + 0.005 / 86400);
+      const double moved = std::max(std::fabs(std::remainder(b.azimuth - a.azimuth, 360.0)) *
+                                        std::cos(a.altitude * kRadiansPerDegree),
+                                    std::fabs(b.altitude - a.altitude)) /
+                           2;
+      at_culmination.Add(Truth(t), top.values[0], top.values[1], top.values[2], 0.000005 + moved,
+                         0.0005 + std::fabs(b.range - a.range) / 2, fit_error_);
+      EXPECT_LT(Truth(t - 2.0 / 86400).altitude, top.values[1] + 1e-4);
+      EXPECT_LT(Truth(t + 2.0 / 86400).altitude, top.values[1] + 1e-4);
+    }
+    std::printf("  culminations %zu of %d, largest deviation %.3f\" %.4f m\n", culminations.size(),
+                expected, at_culmination.angle, at_culmination.range);
+    EXPECT_EQ(in_ephemeris.beyond, 0);
+    EXPECT_EQ(in_pointing.beyond, 0);
+    EXPECT_EQ(at_culmination.beyond, 0);
+  }
+}
+
+TEST_F(Tables, TheBuildSwitchAddsTheOneHourEarlierTables) {
+  for (int build_switch : {0, 1}) {
+    TearDown();
+    SetUp();
+    if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', build_switch))
+      GTEST_SKIP() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    for (const char* name :
+         {"SatOrb01.Eph", "SatVux01.Eph", "EfKesp01.AFU", "EfKesp01.AFX", "EfKesp01.AFZ"})
+      EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_EQ(fs::exists("S_Hour01.Eph"), build_switch == 1);
+    EXPECT_EQ(fs::exists("EfKesp01.AHU"), build_switch == 1);
+    if (build_switch == 0) continue;
+    const std::string ahu = Read("EfKesp01.AHU");
+    EXPECT_NE(ahu.find(" one hour earlier  for Satellite  SIMULATED"), std::string::npos);
+    EXPECT_NE(ahu.find("  image\r\n"), std::string::npos);
+    // The one-hour-earlier rows are the pointing rows with their times an hour earlier.
+    const std::vector<TableRow> afu = PointingRows(Read("EfKesp01.AFU"));
+    const std::vector<TableRow> early = PointingRows(ahu);
+    ASSERT_EQ(afu.size(), early.size());
+    for (std::size_t i = 0; i < afu.size(); ++i) {
+      EXPECT_NEAR(std::remainder(afu[i].mjd - early[i].mjd, 1.0), 1.0 / 24, 1e-9);
+      EXPECT_EQ(afu[i].values[0], early[i].values[0]);
+    }
+    const std::string sky = Read("S_Hour01.Eph");
+    EXPECT_EQ(sky.rfind(" sky path one hour earlier\r\n", 0), 0u);
+  }
+}
+
+TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
+  if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 1))
+    GTEST_SKIP() << "the reference data of the simulated cases is absent";
+  ApproximationFile empty = *ReadApproximationFile("SApp9003.xyz");
+  empty.blocks.clear();
+  WriteApproximationFile("SApp9003.xyz", empty);
+  ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+  ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+  for (const char* name : {"SatOrb01.Eph", "SatVux01.Eph", "S_Hour01.Eph", "EfKesp01.AFU",
+                           "EfKesp01.AFX", "EfKesp01.AHU"}) {
+    const std::string text = Read(name);
+    EXPECT_NE(text.find("          no visibility\r\n"), std::string::npos) << name;
+  }
+  EXPECT_EQ(Read("EfKesp01.AFZ").find("no visibility"), std::string::npos);
+}
+
+TEST_F(Tables, MissingInputsFailWithAMessage) {
+  if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
+    GTEST_SKIP() << "the reference data of the simulated cases is absent";
+  const std::string theory = Read("Zlmr9003.sao");
+  fs::remove("Zlmr9003.sao");
+  EXPECT_EQ(Run("Zelmor09"), 1);
+  EXPECT_NE(Read("programs.log").find("Zlmr9003.sao"), std::string::npos) << Read("programs.log");
+  EXPECT_FALSE(fs::exists("SatOrb01.Eph"));
+  EXPECT_TRUE(fs::exists("ProgDay.Tmp"));
+  Write("Zlmr9003.sao", theory);
+  Write("SApp9003.xyz", Read("SApp9003.xyz").substr(0, 900));
+  EXPECT_EQ(Run("Zelmor10"), 1);
+  EXPECT_NE(Read("programs.log").find("SApp9003.xyz, line"), std::string::npos)
+      << Read("programs.log");
+}
+
+}  // namespace
+}  // namespace zelmor::ephem::testing
