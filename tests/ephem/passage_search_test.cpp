@@ -141,7 +141,8 @@ TEST(PassageSearch, ASatelliteThatNeverSetsGetsBlocksThatFit) {
   EXPECT_GE(found[0].set.mjd, 61402.0 + 1.0 / 3);
   const TimeOffsetTable offsets({{0.0, 37.0}});
   const auto blocks = BlockLimits(found, offsets, LongestBlock(3.0));
-  ASSERT_GT(blocks.size(), 15u);
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(std::ceil(
+                               (found[0].set.mjd - found[0].rise.mjd) / LongestBlock(3.0))));
   EXPECT_NEAR(blocks.front().first.mjd, found[0].rise.mjd + 37.0 / 86400, 1e-9);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     EXPECT_LE(blocks[i].second.mjd - blocks[i].first.mjd, LongestBlock(3.0) + 1e-12);
