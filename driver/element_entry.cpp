@@ -169,9 +169,20 @@ FormatResult CatalogueFormat(Session& session, ElementFormat format) {
   return result;
 }
 
-// Special objects are not offered yet: no file holds their lines.
-FormatResult SpecialObjectFormat(Ui&) {
-  return {Outcome::kNoFiles, {}};
+// Special objects: a line of a table, converted as an osculating set.
+FormatResult SpecialObjectFormat(Ui& ui) {
+  const SpecialObjectChoice choice = ChooseSpecialObject(ui);
+  if (!choice.files_found) return {Outcome::kNoFiles, {}};
+  if (!choice.set) return {};
+  FormatResult result;
+  result.outcome = Outcome::kChosen;
+  result.set.elements = ConvertOsculatingSet(*choice.set);
+  const MeanElements& e = result.set.elements;
+  result.set.values = {FormatFixed(e.epoch_mjd, 20, 8),    FormatFixed(e.perigee, 15, 5),
+                       FormatFixed(e.node, 15, 5),         FormatFixed(e.inclination, 15, 5),
+                       FormatFixed(e.eccentricity, 15, 8), FormatFixed(e.mean_anomaly, 15, 8),
+                       FormatFixed(e.mean_motion, 15, 8),  FormatFixed(e.drift, 16, 12)};
+  return result;
 }
 
 // Two-line sets: a file, then a set of it in the pager.
