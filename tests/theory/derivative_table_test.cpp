@@ -58,6 +58,7 @@ struct Check {
 TEST(DerivativeTable, AgreesWithNumericalDerivatives) {
   auto P = [](const State& s, int i) { return s.p[static_cast<std::size_t>(i - 1)]; };
   auto S = [](const State& s, int i) { return s.series.s[static_cast<std::size_t>(i - 1)]; };
+  auto q = [&](const State& s) { return P(s, 3) / (P(s, 8) * (1.0 - P(s, 9) * P(s, 9))); };
   // Typically 1e-8; at e = 0.001 the numerical derivative of e itself is good to 2e-5 only.
   const double exact = 5e-5, second_order = 5e-3;
   const std::vector<Check> checks = {
@@ -76,18 +77,38 @@ TEST(DerivativeTable, AgreesWithNumericalDerivatives) {
       {14, "r_a", [&](const State& s) { return (1.0 + P(s, 9)) * P(s, 8); }, exact},
       {15, "s2", [&](const State& s) { return P(s, 13); }, exact},
       {16, "s1", [&](const State& s) { return P(s, 12); }, exact},
-      {20, "q^2",
-       [&](const State& s) {
-         const double q = P(s, 3) / (P(s, 8) * (1.0 - P(s, 9) * P(s, 9)));
-         return q * q;
-       },
-       exact},
+      {20, "q^2", [&](const State& s) { return q(s) * q(s); }, exact},
       {21, "a e / a0", [&](const State& s) { return P(s, 31); }, exact},
       {22, "n", [&](const State& s) { return P(s, 41); }, exact},
       {23, "rate factor of g", [&](const State& s) { return P(s, 45); }, second_order},
       {24, "rate factor of h", [&](const State& s) { return P(s, 46); }, second_order},
       {25, "cos i", [&](const State& s) { return P(s, 11); }, exact},
       {28, "mean-motion correction", [&](const State& s) { return P(s, 40); }, second_order},
+      {10, "radial modulus", [&](const State& s) { return S(s, 19); }, exact},
+      {17, "e (1 - e') / (1 - e e')",
+       [&](const State& s) {
+         const double e = P(s, 9), ep = S(s, 12);
+         return e * (1.0 - ep) / (1.0 - e * ep);
+       },
+       exact},
+      {18, "(e' - e) / (1 - e e')",
+       [&](const State& s) {
+         const double e = P(s, 9), ep = S(s, 12);
+         return (ep - e) / (1.0 - e * ep);
+       },
+       exact},
+      // Rows 26 and 27 are the derivatives of the leading terms of P(20) and P(37).
+      {26, "2 sigma q sin i cos i",
+       [&](const State& s) { return 2.0 * P(s, 4) * q(s) * P(s, 10) * P(s, 11); }, exact},
+      {27, "-q^2 sin^2 i (1 - e^2)^1.5 / 4",
+       [&](const State& s) {
+         const double e2 = P(s, 9) * P(s, 9);
+         return -0.25 * q(s) * q(s) * P(s, 10) * P(s, 10) * std::pow(1.0 - e2, 1.5);
+       },
+       exact},
+      {29, "latitude node coefficient P(47)", [&](const State& s) { return P(s, 47); },
+       second_order},
+      {30, "radial node coefficient P(49)", [&](const State& s) { return P(s, 49); }, second_order},
   };
   for (const auto& orbit_case : testing::kOrbits) {
     SCOPED_TRACE(orbit_case.name);
