@@ -1,0 +1,246 @@
+// The whole chain on the simulated cases: a theory built from the rough elements, fitted to the
+// initial vectors, then the prognosis and the tables of a station, checked against the orbit.
+#include "ephem/prognosis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/iteration_files.h"
+#include "common/observation_record.h"
+#include "common/theory_data_file.h"
+#include "ephem/run_inputs.h"
+#include "ephemlib/calendar.h"
+#include "work_dir.h"
+
+namespace zelmor::ephem::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Chain : public WorkDir {
+ protected:
+  // The theory of the case fitted to its vectors, as the driver runs the programs.
+  bool Fit(const std::string& name) {
+    const std::optional<std::string> folder = SimulatedCase(name);
+    if (!folder || !CopyLists()) return false;
+    orbit_.emplace(*folder);
+    fs::copy_file(*folder + "/ElmSao.Tmp", "ElmSao.Tmp");
+    std::ifstream in(*folder + "/vectors.irv");
+    std::vector<ObservationRecord> records;
+    for (std::string a, b; std::getline(in, a) && std::getline(in, b);) {
+      std::istringstream first(a), second(b);
+      int y, mo, d, h, mi, number, u1, u2;
+      double s;
+      ObservationRecord r;
+      first >> y >> mo >> d >> h >> mi >> s >> r.measurement[0] >> r.measurement[1] >>
+          r.measurement[2];
+      second >> number >> u1 >> u2 >> r.station[0] >> r.station[1] >> r.station[2];
+      r.time = DateToMjd(d, mo, y) + (h + (mi + s / 60.0) / 60.0) / 24.0;
+      r.station_number = number;
+      r.kind = -1;
+      records.push_back(r);
+    }
+    code_ = std::to_string(records.front().station_number);
+    code_.insert(0, 4 - code_.size(), '0');
+    Write("SatNumF.in", "  -1\r\n" + code_ + "\r\n");
+    WriteObservationFile("irvsdata.tmp", records);
+    for (const char* p : {"Zelmor02", "Zelmor03", "Zelmor04"}) {
+      if (Run(p) != 0) return false;
+    }
+    for (int pass = 1; pass <= 4; ++pass) {
+      WriteIterationRequest(pass);
+      if (Run("Zelmor05") != 0 || Run("Zelmor06") != 0) return false;
+    }
+    mean_motion_ = ReadTheoryDataFile(code_)->CurrentElements().mean_motion;
+    return true;
+  }
+
+  // The largest distance (km) of the approximation file's positions from the orbit, and their
+  // RMS, sampled every minute inside the blocks within the orbit's days.
+  std::pair<double, double> ApproximationError() const {
+    const ApproximationFile file = *ReadApproximationFile(ApproximationFileName(code_));
+    const TimeOffsetTable offsets = TimeOffsetTable::Read();
+    double worst = 0, sum = 0;
+    long n = 0;
+    for (const ChebyshevBlock& block : file.blocks) {
+      for (double t = std::ceil(offsets.ToUniversal(block.start()).mjd * 1440) / 1440;
+           t <= offsets.ToUniversal(block.end()).mjd; t += 1.0 / 1440) {
+        if (t < orbit_->first() + 0.01 || t > orbit_->last() - 0.01) continue;
+        const Vec3 p = block.Position(offsets.ToTheory({t}));
+        const SiderealAngle s = SiderealAt({t});
+        const Vec3 e = orbit_->EarthFixed(t);
+        const double d = std::hypot(
+            std::hypot(p[0] * s.cos + p[1] * s.sin - e[0], -p[0] * s.sin + p[1] * s.cos - e[1]),
+            p[2] - e[2]);
+        worst = std::max(worst, d);
+        sum += d * d;
+        ++n;
+      }
+    }
+    return {worst, n ? std::sqrt(sum / n) : 0.0};
+  }
+
+  Direction Truth(double t, const GeodeticStation& station) const {
+    Direction d = LookAngles(orbit_->EarthFixed(t), station);
+    d.altitude += RefractionAtAltitude({}, d.altitude * kRadiansPerDegree) / kRadiansPerDegree;
+    return d;
+  }
+
+  // Rows beyond the printed precision (degrees, km) plus the orbit's error (km).
+  int Beyond(const std::vector<TableRow>& rows, const GeodeticStation& station, double angle,
+             double range, double orbit) const {
+    int beyond = 0;
+    for (const TableRow& r : rows) {
+      if (r.mjd < orbit_->first() + 0.01 || r.mjd > orbit_->last() - 0.01) continue;
+      const Direction truth = Truth(r.mjd, station);
+      const double extra = orbit / truth.range / kRadiansPerDegree;
+      const double daz = std::fabs(std::remainder(r.values[0] - truth.azimuth, 360.0)) *
+                         std::cos(truth.altitude * kRadiansPerDegree);
+      if (daz > angle + extra || std::fabs(r.values[1] - truth.altitude) > angle + extra ||
+          std::fabs(r.values[2] - truth.range) > range + orbit)
+        ++beyond;
+    }
+    return beyond;
+  }
+
+  std::optional<TrueOrbit> orbit_;
+  std::string code_;
+  double mean_motion_ = 0;
+};
+
+constexpr double kArcsecond = 1.0 / 3600;
+
+TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
+  struct Case {
+    const char* name;
+    double figure;  ///< metres, the 3-D RMS of a correct fit
+  };
+  const GeodeticStation stations[] = {
+      {50.0, 30.0, 200.0}, {-33.9, 151.2, 50.0}, {39.7, -105.0, 1600.0}};
+  const Case cases[] = {{"medium", 0.8},    {"low", 2.6},        {"critical", 0.8},
+                        {"eccentric", 1.7}, {"navigation", 3.2}, {"synchronous", 92}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (&c != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    if (!Fit(c.name)) GTEST_SKIP() << "reference data or coefficient lists absent";
+    std::size_t rows = 0;
+    for (const GeodeticStation& station : stations) {
+      SCOPED_TRACE(station.latitude);
+      WriteEphemerisRequest(Request(station, 61401, 61406, 60, 10, 'D', 0));
+      ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
+      ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+      const auto [worst, rms] = ApproximationError();
+      const std::vector<TableRow> ephemeris = EphemerisTableRows(Read("SatOrb01.Eph"));
+      rows += ephemeris.size();
+      EXPECT_EQ(Beyond(ephemeris, station, kArcsecond, 0.0005, worst), 0);
+      std::printf("%-12s station %6.1f: approximation %.2f m RMS, %.2f m at most; %zu rows", c.name,
+                  station.latitude, rms * 1000, worst * 1000, ephemeris.size());
+      // The positions come within a few times the fit's own figure of the orbit.
+      EXPECT_LT(rms * 1000, std::max(6.0, 2 * c.figure));
+      if (mean_motion_ > 4.9) {
+        ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+        const std::vector<TableRow> pointing = PointingRows(Read("EfKesp01.AFU"));
+        const std::vector<TableRow> states = StateRows(Read("EfKesp01.AFZ"));
+        EXPECT_EQ(Beyond(pointing, station, 0.00005, 0.000005, worst), 0);
+        double sum = 0;
+        long n = 0;
+        for (const TableRow& r : states) {
+          if (r.mjd < orbit_->first() + 0.01 || r.mjd > orbit_->last() - 0.01) continue;
+          const Vec3 e = orbit_->EarthFixed(r.mjd);
+          for (int k = 0; k < 3; ++k) sum += std::pow(r.values[k] - e[k], 2);
+          ++n;
+        }
+        ASSERT_GT(n, 50);
+        const double afz = std::sqrt(sum / n) * 1000;
+        std::printf(", AFZ %.2f m RMS over %ld rows", afz, n);
+        EXPECT_LT(afz, 6.0);
+      } else {
+        WriteEphemerisRequest(Request(station, 61401, 61406, 60, 10, 'D', 0));
+      }
+      std::printf("\n");
+      for (const char* name : {"SatOrb01.Eph", "SatVux01.Eph", "EfKesp01.AFU", "EfKesp01.AFX",
+                               "EfKesp01.AFZ", "ProgDay.Tmp"})
+        fs::remove(name);
+    }
+    EXPECT_GT(rows, 500u);
+  }
+}
+
+TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
+  if (!Fit("medium")) GTEST_SKIP() << "reference data or coefficient lists absent";
+  const GeodeticStation station{50.0, 30.0, 200.0};
+  WriteEphemerisRequest(Request(station, 61401, 61404, 60, 10, 'D', 0));
+  ASSERT_EQ(Run("Zelmor08"), 0);
+  const std::string name = ApproximationFileName(code_);
+  const std::string first = Read(name);
+  fs::remove(name + ".kept");
+  fs::last_write_time(name, fs::last_write_time(name) - std::chrono::hours(1));
+  const auto stamp = fs::last_write_time(name);
+  // A shorter interval and a station 150 km away are served by the same file.
+  const GeodeticStation near{51.0, 31.0, 200.0};
+  WriteEphemerisRequest(Request(near, 61402, 61403, 60, 10, 'D', 0));
+  ASSERT_EQ(Run("Zelmor08"), 0);
+  EXPECT_EQ(fs::last_write_time(name), stamp);
+  // One day more is not: its passages are missing from the file.
+  WriteEphemerisRequest(Request(station, 61401, 61405, 60, 10, 'D', 0));
+  ASSERT_EQ(Run("Zelmor08"), 0);
+  EXPECT_NE(fs::last_write_time(name), stamp);
+  const ApproximationFile longer = *ReadApproximationFile(name);
+  EXPECT_GT(longer.blocks.back().end().mjd, 61404.5);
+  // A damaged file is made anew, not reused.
+  Write(name, first.substr(0, first.size() / 2));
+  ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
+  EXPECT_EQ(ReadApproximationFile(name)->blocks.size(), longer.blocks.size());
+}
+
+TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
+  if (!Fit("low")) GTEST_SKIP() << "reference data or coefficient lists absent";
+  const TheoryDataFile data = *ReadTheoryDataFile(code_);
+  const TimeOffsetTable offsets = TimeOffsetTable::Read();
+  const double start = 61401, end = 61436;
+  const Prognosis prognosis(data, code_, offsets, TheoryTime{start - 2}, TheoryTime{end + 3});
+  int compared = 0;
+  for (const GeodeticStation& g :
+       {GeodeticStation{50.0, 30.0, 200.0}, GeodeticStation{-33.9, 151.2, 50.0},
+        GeodeticStation{39.7, -105.0, 1600.0}, GeodeticStation{0.3, 10.0, 0.0},
+        GeodeticStation{-60, -60, 0}}) {
+    const Vec3 xyz = g.Cartesian();
+    const Station station(xyz[0], xyz[1], xyz[2], g.latitude * kRadiansPerDegree);
+    const std::vector<Passage> found =
+        PrognosisPassages(prognosis, station, offsets, {start}, {end}, mean_motion_);
+    auto altitude = [&](double t) {
+      return Topocentric(SiderealAt({t}), prognosis.MeanPosition(offsets.ToTheory({t})), station,
+                         Refraction::Approximate())
+          .altitude;
+    };
+    const auto truth = BruteForcePasses(altitude, start, end + 0.2, kPassageAltitude, 10.0);
+    for (auto [rise, set] : truth) {
+      if (rise > end || set < start + 0.1) continue;
+      const Passage* match = nullptr;
+      for (const Passage& p : found) {
+        if (p.rise.mjd < set && p.set.mjd > rise) match = &p;
+      }
+      ASSERT_NE(match, nullptr) << "passage at " << rise;
+      EXPECT_NEAR(match->rise.mjd, rise, 0.3 / 86400);
+      EXPECT_NEAR(match->set.mjd, set, 0.3 / 86400);
+      ++compared;
+    }
+    std::size_t inside = 0;
+    for (const Passage& p : found) inside += p.rise.mjd < end && p.set.mjd > start + 0.1;
+    std::size_t expected = 0;
+    for (auto [rise, set] : truth) expected += rise < end && set > start + 0.1;
+    EXPECT_EQ(inside, expected);
+  }
+  std::printf("%d passages of five weeks compared\n", compared);
+  EXPECT_GT(compared, 500);
+}
+
+}  // namespace
+}  // namespace zelmor::ephem::testing
