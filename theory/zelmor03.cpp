@@ -37,9 +37,16 @@ Limits ReadLimits() {
   return {v[0], {v[1], v[2], v[3], v[4], v[5]}, v[6]};
 }
 
+// The count line as the print file holds it; on the console its first column, the carriage
+// control, is not shown.
 std::string TotalLine(long total, const char* what, double limit) {
   return "     now are " + FormatInt(total, 8) + what + "   limitation is" +
          FormatScientific(limit, 11, 2);
+}
+
+void ShowTotalLine(const std::string& line) {
+  console::Line(std::string_view(line).substr(1));
+  console::Line("");
 }
 
 void Body() {
@@ -55,19 +62,17 @@ void Body() {
       SelectTerms(short_input, Grouping::kByNode, limits.term, print);
   const std::string short_line =
       TotalLine(static_cast<long>(short_terms.size()), "  short periodic terms", limits.eps0);
-  print.Line("  " + short_line);
+  print.Line(short_line);
   print.Line("");
-  console::Line(short_line);
-  console::Line("");
+  ShowTotalLine(short_line);
 
   const std::vector<TermRecord> long_terms =
       SortTermsByAmplitude(SelectTerms(long_input, Grouping::kAll, kLongLimits, print));
   const std::string long_line =
       TotalLine(static_cast<long>(long_terms.size()), "   long periodic terms", limits.eps6);
-  print.Line("  " + long_line);
+  print.Line(long_line);
   print.Line("");
-  console::Line(long_line);
-  console::Line("");
+  ShowTotalLine(long_line);
 
   const std::string sat = SatelliteFileName("SThr", number.code, ".Sat");
   const std::string seq = SatelliteFileName("SThr", number.code, ".Seq");
@@ -79,13 +84,13 @@ void Body() {
   if (FileExists(work_files::kPressureShortTerms)) {
     const std::vector<TermRecord> pressure_short = SelectTerms(
         ReadTermFile(work_files::kPressureShortTerms), Grouping::kAll, kPressureShortLimits, print);
-    print.Line("  " + TotalLine(static_cast<long>(pressure_short.size()), "  short periodic terms",
-                                limits.eps0));
+    print.Line(
+        TotalLine(static_cast<long>(pressure_short.size()), "  short periodic terms", limits.eps0));
     print.Line("");
     const std::vector<TermRecord> pressure_long = SortTermsByAmplitude(SelectTerms(
         ReadTermFile(work_files::kPressureLongTerms), Grouping::kAll, kLongLimits, print));
-    print.Line("  " + TotalLine(static_cast<long>(pressure_long.size()), "   long periodic terms",
-                                limits.eps6));
+    print.Line(
+        TotalLine(static_cast<long>(pressure_long.size()), "   long periodic terms", limits.eps6));
     print.Line("");
     WriteTermFile(pressure_sat, pressure_short);
     WriteTermFile(pressure_seq, pressure_long);

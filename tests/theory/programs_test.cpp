@@ -125,6 +125,30 @@ TEST_F(TheoryRun, BuildsEverySimulatedCase) {
   }
 }
 
+// The print files keep the first column that the console spends on its carriage control.
+TEST_F(TheoryRun, PrintAndConsoleLinesKeepTheirColumns) {
+  CopyLists();
+  Elements(52.5, 0.0135, 6.47, 0);
+  ASSERT_EQ(Run("Zelmor02"), 0) << Read("err.txt");
+  const std::string console02 = Read("out.txt");
+  ASSERT_EQ(Run("Zelmor03"), 0) << Read("err.txt");
+  const std::string console03 = Read("out.txt");
+  const std::string print = Read("vrkth.prt"), order = Read("vrkthor.prt");
+  EXPECT_EQ(print.rfind(" programm  VrkTh  -> to construct a Theory\r\n", 0), 0u) << print;
+  EXPECT_NE(print.find("\r\n     You deal with the Satellite  "), std::string::npos);
+  EXPECT_NE(print.find("\r\n      Middle Elements of Orbit :\r\n         Epoch          "),
+            std::string::npos);
+  EXPECT_NE(print.find("\r\n Perturbations due to zonal Harmonics\r\n"), std::string::npos);
+  EXPECT_NE(order.find("\r\n     now are "), std::string::npos) << order;
+  EXPECT_NE(order.find("   long periodic terms   limitation is   1.00E-16\r\n\r\n"),
+            std::string::npos);
+  if (HaveLists()) {
+    EXPECT_NE(console02.find("\n    Zonal  Harmonics    :"), std::string::npos) << console02;
+  }
+  EXPECT_EQ(console03.rfind("    now are ", 0), 0u) << console03;
+  EXPECT_NE(console03.find("\n\n    now are "), std::string::npos) << console03;
+}
+
 TEST_F(TheoryRun, GravityOnlyBuildRemovesThePressureTermsOfTheLastTheory) {
   if (!HaveLists()) GTEST_SKIP() << "coefficient lists absent";
   CopyLists();
