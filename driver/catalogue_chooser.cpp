@@ -6,6 +6,7 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "driver/catalogue_scan.h"
+#include "driver/draconic.h"
 #include "driver/initial_vectors.h"
 #include "driver/screen_kit.h"
 
@@ -173,7 +174,10 @@ std::optional<int> ChooseSatellite(Ui& ui, ElementFormat format,
     }
     ui.WriteAt(3, item + 1, RightAligned(entry_of(item).name, 20));
   };
-  spec.on_highlight = [&](int item) { ShowValues(ui, format, entry_of(item)); };
+  spec.on_highlight = [&](int item) {
+    ShowValues(ui, format, entry_of(item));
+    if (format == ElementFormat::kDraconic) ShowDraconicComparison(ui, entries, item - 1);
+  };
   spec.item_at = ColumnHits(n, 4, 4, 24);
   spec.click_key = TitleEscape;
   spec.extended_move = [&](std::uint8_t scan) -> std::optional<Move> {

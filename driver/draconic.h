@@ -3,10 +3,12 @@
 // KDrOne.tmp, with the sets of a few known satellites named after them and repeated names
 // dropped.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text_file.h"
+#include "driver/element_sets.h"
 
 namespace zelmor::driver {
 
@@ -23,6 +25,21 @@ FirstWord FirstWordNumber(const std::string& line);
 
 /// The lines of KDrOne.tmp made from a draconic file.
 std::vector<std::string> NormaliseDraconicFile(const TextFile& file);
+
+/// The earlier set of the same satellite that the comparison takes for the set `current`
+/// (0-based index): period and inclination within 1 of its own, epoch 0 to 35 days earlier,
+/// the nearest in time. Sets whose values are no numbers take no part.
+std::optional<int> ComparisonPartner(const std::vector<CatalogueEntry>& sets, int current);
+
+/// The position of the earlier set propagated on the theory's intermediate orbit to the epoch
+/// of the current one, minus the current set's position there (km, the theory's frame).
+struct PositionDifference {
+  double x = 0, y = 0, z = 0;
+};
+PositionDifference CompareElementSets(const DraconicSet& current, const DraconicSet& earlier);
+
+/// The comparison panel under the draconic list (window columns 28-78 from row 14).
+void ShowDraconicComparison(Ui& ui, const std::vector<CatalogueEntry>& sets, int current);
 
 /// Lets the operator choose a draconic file and writes KDrOne.tmp from it. 'N' when there is no
 /// draconic file, Esc when the chooser was left, else 'Y'.

@@ -28,7 +28,9 @@ class ScriptedDisplay : public Display {
     if (events.empty() || !keys_wait) return std::nullopt;
     return ReadEvent();
   }
-  void DiscardInput() override { events.clear(); }
+  void DiscardInput() override {
+    if (keys_wait) events.clear();
+  }
   platform::ProgramOutcome RunProgram(std::string_view name) override {
     programs.emplace_back(name);
     if (run) return run(std::string(name));
