@@ -52,9 +52,9 @@ Reflection ReadReflection() {
   return r;
 }
 
-// Moves values at which the intermediate orbit degenerates to the nearest ones it serves, with a
-// line for each on the print file.
-void MoveDegenerateValues(MeanElements& e, TextWriter& print) {
+// The elements with the values at which the intermediate orbit degenerates moved to the nearest
+// ones it serves, and a line for each on the print file.
+MeanElements WithoutDegenerateValues(MeanElements e, TextWriter& print) {
   const orbit::ShapeElements shape = orbit::LimitedShape(e.eccentricity, e.inclination);
   double inclination = shape.inclination_degrees;
   // At the pole the radicand of the third constant of motion vanishes to rounding; a ten
@@ -70,6 +70,7 @@ void MoveDegenerateValues(MeanElements& e, TextWriter& print) {
                FormatScientific(shape.eccentricity, 12, 3));
     e.eccentricity = shape.eccentricity;
   }
+  return e;
 }
 
 void RefuseImpossibleOrbit(const MeanElements& e, const EarthModel& model) {
@@ -145,7 +146,7 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   if (reflection.flag) in.flag = *reflection.flag;
 
   RefuseImpossibleOrbit(e, model);
-  MoveDegenerateValues(e, print);
+  e = WithoutDegenerateValues(e, print);
 
   TheoryDataFile& data = in.data;
   data.name = e.name;

@@ -106,9 +106,10 @@ TEST(DerivativeTable, AgreesWithNumericalDerivatives) {
          return -0.25 * q(s) * q(s) * P(s, 10) * P(s, 10) * std::pow(1.0 - e2, 1.5);
        },
        exact},
-      {29, "latitude node coefficient P(47)", [&](const State& s) { return P(s, 47); },
+      {29, "argument-of-latitude coefficient P(47)", [&](const State& s) { return P(s, 47); },
        second_order},
-      {30, "radial node coefficient P(49)", [&](const State& s) { return P(s, 49); }, second_order},
+      {30, "argument-of-latitude coefficient P(49)", [&](const State& s) { return P(s, 49); },
+       second_order},
   };
   for (const auto& orbit_case : testing::kOrbits) {
     SCOPED_TRACE(orbit_case.name);
