@@ -18,3 +18,21 @@ inline constexpr std::array<const char*, 5> kAll = {kShortTerms, kLongTerms, kPr
                                                     kPressureLongTerms, kAccuracyLimits};
 
 }  // namespace zelmor::work_files
+
+namespace zelmor {
+
+/// The accuracy limits of a theory, pure numbers: the amplitude limit of the short-periodic
+/// terms, the five limits of the term selection (of |c1|..|c4| and |c2 + c3|), and the limit of
+/// the long-periodic terms.
+struct AccuracyLimits {
+  double eps0 = 0;
+  std::array<double, 5> term{};
+  double eps6 = 0;
+};
+
+/// Writes the limits to vrkacc.tmp.
+void WriteAccuracyLimits(const AccuracyLimits& limits);
+/// Reads vrkacc.tmp; a missing, short or bad file throws `InputError`.
+AccuracyLimits ReadAccuracyLimits();
+
+}  // namespace zelmor

@@ -8,7 +8,6 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/program.h"
-#include "common/record_file.h"
 #include "common/term_file.h"
 #include "common/text_file.h"
 #include "theory/sections.h"
@@ -19,12 +18,6 @@
 namespace zelmor {
 namespace {
 
-struct AccuracyLimits {
-  double eps0;                 // amplitude limit of the short-periodic terms
-  std::array<double, 5> term;  // the five term limits of the selection
-  double eps6;                 // limit of the long-periodic terms
-};
-
 constexpr AccuracyLimits kFine = {1e-11, {1e-7, 1e-10, 1e-10, 1e-12, 1e-13}, 1e-20};
 
 AccuracyLimits Coarse() {
@@ -33,15 +26,6 @@ AccuracyLimits Coarse() {
   for (double& e : limits.term) e *= 100.0;
   limits.eps6 = 1e-16;
   return limits;
-}
-
-void WriteAccuracyLimits(const AccuracyLimits& limits) {
-  std::vector<std::string> records;
-  for (double v : {limits.eps0, limits.term[0], limits.term[1], limits.term[2], limits.term[3],
-                   limits.term[4], limits.eps6}) {
-    records.push_back(RecordBuilder().Real64(v).bytes());
-  }
-  WriteSequentialFile(work_files::kAccuracyLimits, records);
 }
 
 void Body() {

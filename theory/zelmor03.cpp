@@ -2,12 +2,10 @@
 // term files.
 
 #include "common/console.h"
-#include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/mean_element_file.h"
 #include "common/program.h"
-#include "common/record_file.h"
 #include "common/satellite_number.h"
 #include "common/term_file.h"
 #include "theory/term_selection.h"
@@ -18,24 +16,6 @@ namespace {
 
 constexpr TermLimits kLongLimits = {1e-18, 1e-20, 1e-20, 1e-22, 1e-22};
 constexpr TermLimits kPressureShortLimits = {1e-7, 1e-10, 1e-10, 1e-12, 1e-13};
-
-struct Limits {
-  double eps0 = 0;
-  TermLimits term{};
-  double eps6 = 0;
-};
-
-Limits ReadLimits() {
-  const std::vector<std::string> records = ReadSequentialFile(work_files::kAccuracyLimits);
-  if (records.size() < 7) throw InputError(work_files::kAccuracyLimits, "seven limits expected");
-  std::array<double, 7> v{};
-  try {
-    for (std::size_t i = 0; i < 7; ++i) v[i] = RecordParser(records[i]).Real64();
-  } catch (const FieldError& e) {
-    throw InputError(work_files::kAccuracyLimits, e.what());
-  }
-  return {v[0], {v[1], v[2], v[3], v[4], v[5]}, v[6]};
-}
 
 // The count line as the print file holds it; on the console its first column, the carriage
 // control, is not shown.
@@ -53,7 +33,7 @@ void Body() {
   const SatelliteNumber number = ReadSatelliteNumber(1);
   ReadMeanElementFile();
   // The limits are written last by Zelmor02: without them its terms are not complete.
-  const Limits limits = ReadLimits();
+  const AccuracyLimits limits = ReadAccuracyLimits();
   const std::vector<TermRecord> short_input = ReadTermFile(work_files::kShortTerms);
   const std::vector<TermRecord> long_input = ReadTermFile(work_files::kLongTerms);
 
