@@ -253,10 +253,9 @@ char NewObservations(Session& s, ImprovementState& state) {
 
 int ImproveOrbit(Session& s, ImprovementState& state) {
   Ui& ui = s.ui;
-  // An observation file left by an earlier run of the driver can be improved on as well.
-  if (!FileExists(s.observation_file) && !state.observations_ready) return 0;
   ui.ClearScreen();
   ReadTheoryElements(s);
+  // An observation file left by an earlier run of the driver is improved on as well.
   if (!FileExists(s.observation_file)) return 0;
   SatellitePanel(s, " orbit improvement ", "just a moment please");
   ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);

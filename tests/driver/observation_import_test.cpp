@@ -156,14 +156,17 @@ TEST(AngularObservations, RealFilesReadWhole) {
   struct Case {
     std::string folder, file;
     std::size_t expected;
+    double first, last;  // MJD of the days its source names
   };
-  for (const auto& c : {Case{"gps28-optical-2020", "gps28.obs", 144}}) {
+  for (const auto& c : {Case{"gps28-optical-2020", "gps28.obs", 144, 59108.0, 59110.0},
+                        Case{"geo-optical-2009", "mitex1.obs", 29, 54852.0, 54864.0},
+                        Case{"leo-optical-2010", "usa129.obs", 29, 55279.0, 55288.0}}) {
     auto stations = ParseObservingStations(ReadReal(c.folder, "StatAD.Pgm"));
-    auto obs = ParseAngularObservations(ReadReal(c.folder, c.file), stations, 9001);
+    auto obs = ParseAngularObservations(ReadReal(c.folder, c.file), stations, 0);
     EXPECT_EQ(obs.size(), c.expected) << c.folder;
     for (const auto& o : obs) {
-      EXPECT_GE(o.utc_mjd, 59108.0);
-      EXPECT_LT(o.utc_mjd, 59110.0);
+      EXPECT_GE(o.utc_mjd, c.first);
+      EXPECT_LT(o.utc_mjd, c.last);
     }
   }
 }

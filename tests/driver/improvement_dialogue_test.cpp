@@ -1,0 +1,147 @@
+// The improvement dialogue on a scripted screen, with the computing programs stood in for: the
+// rounds whose RMS is too large, the restart with an observation file on disk, the clean-up of the
+// hand-over files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/files.h"
+#include "common/iteration_files.h"
+#include "common/observation_record.h"
+#include "common/satellite_number.h"
+#include "common/theory_data_file.h"
+#include "driver/improvement.h"
+#include "driver/session.h"
+#include "scripted_display.h"
+
+namespace zelmor::driver {
+namespace {
+
+using testing::Plain;
+using testing::ScriptedDisplay;
+using testing::WorkingDirectory;
+
+/// Keys the operator gives when a screen waits for one, not while a program runs (the key poll
+/// after each program drops keys typed meanwhile).
+class WaitingDisplay : public ScriptedDisplay {
+ public:
+  InputEvent ReadEvent() override {
+    if (events.empty() && !answers.empty()) {
+      events.push_back(answers.front());
+      answers.pop_front();
+    }
+    return ScriptedDisplay::ReadEvent();
+  }
+  void Answer(char c) { answers.push_back(Plain(c)); }
+  std::deque<InputEvent> answers;
+};
+
+platform::ProgramOutcome Ok() {
+  platform::ProgramOutcome ok;
+  ok.kind = platform::ProgramOutcome::Kind::kExited;
+  return ok;
+}
+
+/// A satellite TEST with a theory data file and an observation file of one laser record.
+void PrepareSatellite() {
+  TheoryDataFile t;
+  t.name = "           test sat";
+  t.elements.epoch_mjd = 61000.0;
+  t.elements.mean_motion = 6.47;
+  WriteTheoryDataFile("TEST", t);
+  WriteSatelliteNumber({1, "TEST"});
+  ObservationRecord r;
+  r.kind = 1;
+  r.time = 61000.5;
+  r.station_number = 7840;
+  WriteObservationFile("SObsTEST.sap", {r});
+}
+
+/// Zelmor06 stood in for: it rewrites the theory data file and reports `rms_field` (12
+/// characters at columns 53-64 of its "Root" line).
+std::function<platform::ProgramOutcome(const std::string&)> Programs(std::string rms_field) {
+  return [rms_field](const std::string& name) {
+    if (name == "Zelmor06.Exe") {
+      std::ofstream(PathForWriting(TheoryDataFileName("TEST")), std::ios::app)
+          << "changed by a pass\r\n";
+      std::string line = std::string(52, ' ') + rms_field + " in metr";
+      line.replace(3, 4, "Root");
+      std::ofstream("Zelmor06.Prt") << " \r\n mean\r\n" << line << "\r\n\r\n";
+    }
+    return Ok();
+  };
+}
+
+TEST(ImproveOrbit, GivesUpAfterFiveRoundsAndRestoresTheTheory) {
+  WorkingDirectory dir("improve-rounds");
+  PrepareSatellite();
+  const auto before = ReadFileBytes(TheoryDataFileName("TEST"));
+  WaitingDisplay display;
+  display.run = Programs("            ");  // a blank field: no RMS
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;
+  for (int round = 1; round < 5; ++round) {
+    EXPECT_EQ(ImproveOrbit(session, state), 1) << round;
+  }
+  display.Answer(kEnter);  // the notice that the improvement gives up
+  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
+  EXPECT_EQ(display.programs.size(), 5u * 8u);
+  EXPECT_EQ(state.failed_rounds, 0);
+  EXPECT_FALSE(FileExists("Iter.Sar"));
+}
+
+TEST(ImproveOrbit, LargeRmsRoundsAreCountedUntilOneSucceeds) {
+  WorkingDirectory dir("improve-large");
+  PrepareSatellite();
+  WaitingDisplay display;
+  display.run = Programs("    1000.001");
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;
+  EXPECT_EQ(ImproveOrbit(session, state), 1);
+  EXPECT_EQ(state.failed_rounds, 1);
+  // An RMS of exactly 1000 opens the process menu; Enter on " to continue" ends the improvement.
+  display.run = Programs("    1000.000");
+  std::ofstream("SelVar.Tmp") << " 1\r\n";
+  display.Answer(kEnter);
+  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_DOUBLE_EQ(state.residual_limit, 5000.0);
+  EXPECT_EQ(state.failed_rounds, 0);
+  // The parameter choice does not outlive the improvement.
+  EXPECT_FALSE(FileExists("SelVar.Tmp"));
+  EXPECT_NE(ReadFileBytes(TheoryDataFileName("TEST")).value().find("changed by a pass"),
+            std::string::npos);
+}
+
+TEST(ImproveOrbit, RunsOnAnObservationFileOfAnEarlierRun) {
+  WorkingDirectory dir("improve-restart");
+  PrepareSatellite();
+  WaitingDisplay display;
+  display.run = Programs("       0.305");
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;  // no observation file listed in this run
+  // The term file written after the observation file: the differences are formed again first.
+  std::filesystem::last_write_time(
+      "SObsTEST.sap", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  std::ofstream("SThrTEST.seq") << "terms\r\n";
+  display.Answer('q');
+  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  ASSERT_EQ(display.programs.size(), 9u);
+  EXPECT_EQ(display.programs.front(), "Zelmor04.Exe");
+  // Without a newer term file the passes start at once.
+  display.programs.clear();
+  display.Answer('q');
+  std::filesystem::last_write_time(
+      "SThrTEST.seq", std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  ASSERT_EQ(display.programs.size(), 8u);
+  EXPECT_EQ(display.programs.front(), "Zelmor05.Exe");
+}
+
+}  // namespace
+}  // namespace zelmor::driver
