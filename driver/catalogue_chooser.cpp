@@ -61,7 +61,7 @@ std::optional<std::string> ReadField(Ui& ui, int column, int row, const std::str
   ui.GotoXY(column, row);
   KeyPress k = ReadEntryKey(ui);
   if (k.key == kEsc) return std::nullopt;
-  ui.WriteAt(column, row, std::string(19, ' '));
+  ui.Clear();  // the field is the current window
   ui.GotoXY(column, row);
   std::string text = k.key == kEnter ? example : " ";
   int count = 0;
@@ -119,13 +119,12 @@ std::optional<CatalogueEntry> EnterNewSatellite(Ui& ui, ElementFormat format) {
   for (int k = 0; k < 8; ++k) {
     const std::size_t i = static_cast<std::size_t>(k);
     while (true) {
-      ui.ClearBox(54, k + 3, 78, k + 3, colour::kHighlightBackground);
+      ui.ClearBox(54, k + 4, 78, k + 4, colour::kHighlightBackground);
       ui.TextColour(colour::kHighlightText);
       ui.WriteAt(2, 1, labels[i]);
-      ui.ClearBox(28, k + 3, 52, k + 3, colour::kHighlightBackground);
+      ui.ClearBox(28, k + 4, 52, k + 4, colour::kHighlightBackground);
       ui.TextColour(colour::kHighlightText);
-      const std::optional<std::string> value =
-          ReadField(ui, 3, 1, examples[i].substr(1), ValueCharacter);
+      const std::optional<std::string> value = ReadField(ui, 3, 1, examples[i], ValueCharacter);
       if (!value) {
         ui.HideCursor();
         return std::nullopt;
@@ -135,10 +134,10 @@ std::optional<CatalogueEntry> EnterNewSatellite(Ui& ui, ElementFormat format) {
       entry.values[i] = *value;
       break;
     }
-    ui.ClearBox(54, k + 3, 78, k + 3, colour::kPanelBackground);
+    ui.ClearBox(54, k + 4, 78, k + 4, colour::kPanelBackground);
     ui.PanelColours();
     ui.WriteAt(2, 1, labels[i]);
-    ui.ClearBox(28, k + 3, 52, k + 3, colour::kPanelBackground);
+    ui.ClearBox(28, k + 4, 52, k + 4, colour::kPanelBackground);
     ui.PanelColours();
     ui.WriteAt(4, 1, entry.values[i]);
   }
