@@ -1,5 +1,6 @@
 #include "common/fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -138,9 +139,12 @@ std::string FormatInt(long value, int width) {
 
 std::string FormatFixed(double value, int width, int decimals) {
   RequireFinite(value);
+  // The shortest exactly rounded digits, as printf gives them, at a fraction of its cost: the
+  // tables of the ephemeris programs print hundreds of thousands of them.
   char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return Fit(buffer, width);
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return Fit(std::string(buffer, r.ptr), width);
 }
 
 std::string FormatExponent(double value, int width, int decimals) {

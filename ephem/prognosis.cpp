@@ -83,8 +83,12 @@ ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Pass
   ApproximationFile file;
   file.header = header;
   for (auto [a, b] : BlockLimits(passages, offsets, longest)) {
-    file.blocks.push_back(FitConvergedBlock(
-        a, b, [&](TheoryTime t) { return prognosis.Position(t); }, kFitTolerance));
+    // The degree is found on the mean motion, whose positions cost a fraction of the full ones;
+    // the short-periodic terms are kept within it by a tenfold stricter tolerance.
+    const int degree = ConvergedDegree(
+        a, b, [&](TheoryTime t) { return prognosis.MeanPosition(t); }, kFitTolerance / 10);
+    file.blocks.push_back(FitChebyshevBlock(
+        a, b, [&](TheoryTime t) { return prognosis.Position(t); }, degree));
   }
   return file;
 }

@@ -21,8 +21,10 @@ constexpr double kKelvinOffset = 273.1499938964844;  // 273.15 in single precisi
 // otherwise carry the rounding of x^2 into the result.
 double ScaledErfc(double x) {
   if (x < 2.0) return std::exp(x * x) * std::erfc(x);
+  // Terms enough for the last place: the fraction converges the faster the larger x.
+  const int terms = x < 3.0 ? 80 : (x < 4.0 ? 30 : 20);
   double tail = x;
-  for (int k = 80; k >= 1; --k) tail = x + (0.5 * k) / tail;
+  for (int k = terms; k >= 1; --k) tail = x + (0.5 * k) / tail;
   return 1.0 / (kSqrtPi * tail);
 }
 
@@ -34,6 +36,47 @@ std::string Cp866(std::u32string_view text) {
 
 void Warn(std::u32string_view text, double value) {
   console::Line(" " + Cp866(text) + " " + FormatListValue(value));
+}
+
+// The parts of the model that the weather alone fixes: the refractivity N = n - 1 and the
+// scale height over the Earth's radius less N / 2.
+struct Atmosphere {
+  double refractivity, height;
+};
+
+void WarnOfWeather(const RefractionParameters& w) {
+  if (w.wavelength < 0.2 || w.wavelength > 10.0)
+    Warn(U"Длина волны для Refrkal странная:", w.wavelength);
+  if (w.temperature < -90.0 || w.temperature > 60.0)
+    Warn(U"Температура для Refrkal странная:", w.temperature);
+  if (w.pressure < 50000.0 || w.pressure > 103000.0)
+    Warn(U"Давление для Refrkal странное:", w.pressure);
+  if (w.humidity < 0.0 || w.humidity > 1.0) Warn(U"Влажность для Refrkal странная:", w.humidity);
+}
+
+Atmosphere AtmosphereOf(const RefractionParameters& w) {
+  const double T = w.temperature, P = w.pressure, RH = w.humidity;
+  const double Tk = T + 273.15;
+  const double pw = RH * std::exp(((1.39e-6 * T - 0.00029815) * T + 0.0688825) * T - 5.32917) * Tk *
+                    461.53914472223454;
+  const double Pd = (P - pw) / 100.0, Pv = pw / 100.0;
+  const double Ds = (Pd / Tk) * (1.0 + Pd * (5.79e-7 - 0.0009325 / Tk + 0.25844 / (Tk * Tk)));
+  const double Dw =
+      (Pv / Tk) *
+      (1.0 + Pv * (1.0 + 0.00037 * Pv) *
+                 (-0.00237321 + 2.23366 / Tk - 710.792 / (Tk * Tk) + 77514.1 / (Tk * Tk * Tk)));
+  const double s2 = 1.0 / (w.wavelength * w.wavelength);
+  const double N = ((2371.34 + 683939.7 / (130.0 - s2) + 4547.3 / (38.9 - s2)) * Ds +
+                    (6487.31 + 58.058 * s2 - 0.7115 * s2 * s2 + 0.08851 * s2 * s2 * s2) * Dw) /
+                   1e8;
+  const double beta = Tk * 8314.72 / 1809642624.5994601;
+  return {N, beta - N / 2.0};
+}
+
+double Bending(const Atmosphere& a, double z) {
+  const double x = std::cos(z) / std::sqrt(2.0 * a.height);
+  return (1.0 - a.refractivity / 2.0) * std::sqrt(2.0 / a.height) * std::sin(z) * a.refractivity *
+         ScaledErfc(std::fabs(x)) * kSqrtPi / 2.0;
 }
 
 }  // namespace
@@ -64,34 +107,12 @@ RefractionParameters ReadRefractionParameters(std::string_view name) {
 }
 
 double WeatherRefraction(const RefractionParameters& w, double z) {
-  const double T = w.temperature, P = w.pressure, RH = w.humidity;
-  if (w.wavelength < 0.2 || w.wavelength > 10.0)
-    Warn(U"Длина волны для Refrkal странная:", w.wavelength);
-  if (T < -90.0 || T > 60.0) Warn(U"Температура для Refrkal странная:", T);
-  if (P < 50000.0 || P > 103000.0) Warn(U"Давление для Refrkal странное:", P);
-  if (RH < 0.0 || RH > 1.0) Warn(U"Влажность для Refrkal странная:", RH);
+  WarnOfWeather(w);
   if (!(z >= 0.0 && z <= kPiValue / 2)) {
     Warn(U"Странное значение зенитного расстояния для Refrkal:", z);
     throw Stop("Stop - Program terminated.");
   }
-  const double Tk = T + 273.15;
-  const double pw = RH * std::exp(((1.39e-6 * T - 0.00029815) * T + 0.0688825) * T - 5.32917) * Tk *
-                    461.53914472223454;
-  const double Pd = (P - pw) / 100.0, Pv = pw / 100.0;
-  const double Ds = (Pd / Tk) * (1.0 + Pd * (5.79e-7 - 0.0009325 / Tk + 0.25844 / (Tk * Tk)));
-  const double Dw =
-      (Pv / Tk) *
-      (1.0 + Pv * (1.0 + 0.00037 * Pv) *
-                 (-0.00237321 + 2.23366 / Tk - 710.792 / (Tk * Tk) + 77514.1 / (Tk * Tk * Tk)));
-  const double s2 = 1.0 / (w.wavelength * w.wavelength);
-  const double N = ((2371.34 + 683939.7 / (130.0 - s2) + 4547.3 / (38.9 - s2)) * Ds +
-                    (6487.31 + 58.058 * s2 - 0.7115 * s2 * s2 + 0.08851 * s2 * s2 * s2) * Dw) /
-                   1e8;
-  const double beta = Tk * 8314.72 / 1809642624.5994601;
-  const double b = beta - N / 2.0;
-  const double x = std::cos(z) / std::sqrt(2.0 * b);
-  return (1.0 - N / 2.0) * std::sqrt(2.0 / b) * std::sin(z) * N * ScaledErfc(std::fabs(x)) *
-         kSqrtPi / 2.0;
+  return Bending(AtmosphereOf(w), z);
 }
 
 double RefractionAtAltitude(const RefractionParameters& weather, double altitude) {
@@ -111,6 +132,23 @@ double ApproximateRefraction(double altitude) {
     r = r80 + (0.566667 - r80) * (zd - 80.0) / 10.0;
   }
   return r * kRadiansPerDegree;
+}
+
+Refraction Refraction::Weather(const RefractionParameters& weather) {
+  WarnOfWeather(weather);
+  const Atmosphere a = AtmosphereOf(weather);
+  Refraction r;
+  r.weather_model_ = true;
+  r.refractivity_ = a.refractivity;
+  r.height_ = a.height;
+  return r;
+}
+
+double Refraction::operator()(double altitude) const {
+  if (!weather_model_) return ApproximateRefraction(altitude);
+  const double z = kPiValue / 2 - altitude;
+  if (!(z > 0.0 && z < kPiValue / 2)) return 0.0;
+  return Bending({refractivity_, height_}, z);
 }
 
 Station::Station(double x, double y, double z, double latitude) : x_(x), y_(y), z_(z) {

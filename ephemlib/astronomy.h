@@ -44,23 +44,21 @@ double RefractionAtAltitude(const RefractionParameters& weather, double altitude
 /// tan z up to z = 80 deg, then a straight line to 34' at the horizon, continued below it.
 double ApproximateRefraction(double altitude);
 
-/// The refraction that a direction gets: the weather model or the simple one.
+/// The refraction that a direction gets: the weather model or the simple one. The weather's
+/// part of the model is worked out once, and implausible weather is reported then.
 class Refraction {
  public:
-  static Refraction Weather(const RefractionParameters& weather) { return Refraction(weather); }
+  static Refraction Weather(const RefractionParameters& weather);
   static Refraction Approximate() { return Refraction(); }
-  /// Refraction (rad) at the true altitude h (rad).
-  double operator()(double altitude) const {
-    return weather_model_ ? RefractionAtAltitude(weather_, altitude)
-                          : ApproximateRefraction(altitude);
-  }
+  /// Refraction (rad) at the true altitude h (rad), as `RefractionAtAltitude` or
+  /// `ApproximateRefraction` give it.
+  double operator()(double altitude) const;
 
  private:
   Refraction() = default;
-  explicit Refraction(const RefractionParameters& weather)
-      : weather_model_(true), weather_(weather) {}
   bool weather_model_ = false;
-  RefractionParameters weather_;
+  double refractivity_ = 0.0;  ///< n - 1 at the station
+  double height_ = 0.0;        ///< scale height over the Earth's radius, less half of n - 1
 };
 
 /// The sine and cosine of the Greenwich sidereal angle.

@@ -87,17 +87,29 @@ ChebyshevBlock FitChebyshevBlock(TheoryTime start, TheoryTime end,
   return ChebyshevBlockFromNodes(start, end, positions);
 }
 
-ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
-                                 const std::function<Vec3(TheoryTime)>& position,
-                                 double tolerance) {
-  for (int degree = 8;; degree += 4) {
-    ChebyshevBlock block = FitChebyshevBlock(start, end, position, degree);
+namespace {
+
+constexpr int kLowestDegree = 8, kDegreeStep = 4, kHighestDegree = 16;
+
+}  // namespace
+
+int ConvergedDegree(TheoryTime start, TheoryTime end,
+                    const std::function<Vec3(TheoryTime)>& position, double tolerance) {
+  for (int degree = kLowestDegree;; degree += kDegreeStep) {
+    if (degree >= kHighestDegree) return kHighestDegree;
+    const ChebyshevBlock block = FitChebyshevBlock(start, end, position, degree);
     const std::vector<Vec3>& c = block.coefficients();
     double tail = 0.0;
     for (int k = 0; k < 3; ++k)
       tail = std::max(tail, std::fabs(c[c.size() - 1][k]) + std::fabs(c[c.size() - 2][k]));
-    if (tail <= tolerance || degree >= 16) return block;
+    if (tail <= tolerance) return degree;
   }
+}
+
+ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
+                                 const std::function<Vec3(TheoryTime)>& position,
+                                 double tolerance) {
+  return FitChebyshevBlock(start, end, position, ConvergedDegree(start, end, position, tolerance));
 }
 
 }  // namespace zelmor::ephem

@@ -38,8 +38,12 @@ class ChebyshevBlock {
 ChebyshevBlock FitChebyshevBlock(TheoryTime start, TheoryTime end,
                                  const std::function<Vec3(TheoryTime)>& position, int degree = 8);
 
-/// The block of degree 8, or 12 or 16 where the terms of the two highest degrees add up to more
-/// than `tolerance` (km) in a coordinate: a fit whose series has converged to that tolerance.
+/// The degree, 8, 12 or at most 16, from which on the terms of the two highest degrees of the
+/// fit add up to no more than `tolerance` (km) in any coordinate: the series has converged.
+int ConvergedDegree(TheoryTime start, TheoryTime end,
+                    const std::function<Vec3(TheoryTime)>& position, double tolerance);
+
+/// The block of `ConvergedDegree`.
 ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
                                  const std::function<Vec3(TheoryTime)>& position, double tolerance);
 

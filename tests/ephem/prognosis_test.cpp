@@ -48,12 +48,18 @@ class Chain : public WorkDir {
     code_.insert(0, 4 - code_.size(), '0');
     Write("SatNumF.in", "  -1\r\n" + code_ + "\r\n");
     WriteObservationFile("irvsdata.tmp", records);
+    // A program that fails is a failure of the test, not a reason to skip it.
+    auto run = [&](const char* program) {
+      if (Run(program) == 0) return true;
+      ADD_FAILURE() << program << " failed: " << Read("programs.log");
+      return false;
+    };
     for (const char* p : {"Zelmor02", "Zelmor03", "Zelmor04"}) {
-      if (Run(p) != 0) return false;
+      if (!run(p)) return false;
     }
     for (int pass = 1; pass <= 4; ++pass) {
       WriteIterationRequest(pass);
-      if (Run("Zelmor05") != 0 || Run("Zelmor06") != 0) return false;
+      if (!run("Zelmor05") || !run("Zelmor06")) return false;
     }
     mean_motion_ = ReadTheoryDataFile(code_)->CurrentElements().mean_motion;
     return true;
