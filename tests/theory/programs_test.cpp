@@ -149,6 +149,62 @@ TEST_F(TheoryRun, PrintAndConsoleLinesKeepTheirColumns) {
   EXPECT_NE(console03.find("\n\n    now are "), std::string::npos) << console03;
 }
 
+TEST_F(TheoryRun, EarthModelReflectionAndFlagReachTheTheoryDataFile) {
+  auto elements = [&](double epoch, int flag) {
+    Write("ElmSao.Tmp", "                TEST     \r\n" + std::to_string(epoch) +
+                            "\r\n10.0\r\n20.0\r\n52.5\r\n0.0135\r\n0.1\r\n5.0\r\n0.001\r\n" +
+                            std::to_string(flag) + "\r\n");
+  };
+  elements(61400.0, 0);
+  Build();
+  TheoryDataFile data = Data();
+  EXPECT_EQ(data.parameters[0], 398600.448);
+  EXPECT_EQ(data.parameters[1], 6378.137);
+  EXPECT_EQ(data.parameters[2], 209.728850857);
+  EXPECT_EQ(data.parameters[3], -0.0355889244242);
+  EXPECT_EQ(data.reflectance, 1.0);
+  EXPECT_EQ(data.magnitude, 99.0);
+  EXPECT_EQ(data.elements.drift, 0.0);  // a slow satellite's full theory has no drift
+
+  elements(61400.0, 1);
+  Build();
+  EXPECT_NEAR(Data().elements.drift, 0.001 * 6.283185307179586, 1e-15);
+
+  Write(
+      "CONST.PGM",
+      "Earth\r\n  3.98600441800D+14  6.37813700000D+06  2.09728850857D+05 -3.55889244242D-02\r\n");
+  Write("CRefl.Tmp", "500\r\n2\r\n1.5\r\n1\r\n");
+  elements(61400.0, 0);
+  Build();
+  data = Data();
+  EXPECT_NEAR(data.parameters[0], 398600.4418, 1e-9);
+  EXPECT_NEAR(data.parameters[1], 6378.137, 1e-9);
+  EXPECT_EQ(data.reflectance, 6.0);
+  // The flag of the reflection data makes a gravity-only theory, but the drift rule follows the
+  // flag of the elements.
+  EXPECT_EQ(data.elements.drift, 0.0);
+  EXPECT_FALSE(Has("StPrTEST.Sat"));
+}
+
+TEST_F(TheoryRun, InitialVectorStartKeepsACloseOldTheory) {
+  Elements(52.5, 0.0135, 6.47, 0);
+  Build();
+  const std::string old = Read("ZlmrTEST.sao");
+  Write("SatNumF.in", "  -1\r\nTEST\r\n");
+  const std::string elements = Read("ElmSao.Tmp");
+  auto shifted = [&](const char* epoch) {
+    std::string text = elements;
+    text.replace(text.find("61400.0"), 7, epoch);
+    Write("ElmSao.Tmp", text);
+    Build();
+  };
+  shifted("61435.0");  // 35 days is still close
+  EXPECT_EQ(Read("ZlmrTEST.sao"), old);
+  shifted("61435.5");
+  EXPECT_NE(Read("ZlmrTEST.sao"), old);
+  EXPECT_EQ(Data().elements.epoch_mjd, 61435.5);
+}
+
 TEST_F(TheoryRun, GravityOnlyBuildRemovesThePressureTermsOfTheLastTheory) {
   if (!HaveLists()) GTEST_SKIP() << "coefficient lists absent";
   CopyLists();
