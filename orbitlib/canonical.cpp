@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "common/errors.h"
 #include "common/files.h"
@@ -88,17 +89,88 @@ void TermTable::Index() {
   const std::array<int, kTermArguments> offsets = MultipleAngles::Offsets(largest);
   packed.clear();
   packed.reserve(terms.size());
-  for (const SeriesTerm& term : terms) {
-    PackedTerm p{term.coefficients, {}, {}, 0, term.cosine, term.pressure};
-    for (int j = 0; j < kTermArguments; ++j) {
-      const int k = term.multipliers[j];
-      if (j < 3) p.satellite[j] = static_cast<std::int16_t>(k);
-      if (k == 0) continue;
-      const int at = offsets[j] + std::abs(k);
-      p.entries[p.count++] = k > 0 ? at : -at;
+  satellite_parts.clear();
+  external_parts.clear();
+  // Each distinct combination is stored once; the key is its multipliers (and, for the external
+  // part, the quarter turn of a cosine term).
+  std::map<std::array<int, kTermArguments + 1>, std::uint32_t> satellite_index, external_index;
+  auto part = [&](const SeriesTerm& term, int first, int last, bool quarter_turn,
+                  std::vector<AngleCombination>& parts,
+                  std::map<std::array<int, kTermArguments + 1>, std::uint32_t>& index) {
+    std::array<int, kTermArguments + 1> key{};
+    for (int j = first; j < last; ++j) key[static_cast<std::size_t>(j)] = term.multipliers[j];
+    key[kTermArguments] = quarter_turn ? 1 : 0;
+    const auto [at, added] = index.try_emplace(key, static_cast<std::uint32_t>(parts.size()));
+    if (added) {
+      AngleCombination c{{}, 0, quarter_turn};
+      for (int j = first; j < last; ++j) {
+        const int k = term.multipliers[j];
+        if (k == 0) continue;
+        const int entry = offsets[j] + std::abs(k);
+        c.entries[c.count++] = k > 0 ? entry : -entry;
+      }
+      parts.push_back(c);
     }
-    packed.push_back(p);
+    return at->second;
+  };
+  // Terms keep their order inside a group; the groups follow the first appearance of each.
+  std::map<std::pair<std::uint32_t, bool>, std::size_t> group_index;
+  std::vector<TermGroup> found;
+  std::vector<std::vector<PackedTerm>> members;
+  for (const SeriesTerm& term : terms) {
+    const std::uint32_t satellite = part(term, 0, 3, false, satellite_parts, satellite_index);
+    const auto [at, added] = group_index.try_emplace({satellite, term.pressure}, found.size());
+    if (added) {
+      found.push_back({{}, satellite, term.pressure, 0, 0});
+      for (int q = 0; q < 3; ++q) found.back().satellite[q] = term.multipliers[q];
+      members.emplace_back();
+    }
+    members[at->second].push_back({term.coefficients, part(term, 3, kTermArguments, term.cosine,
+                                                           external_parts, external_index)});
   }
+  groups.clear();
+  for (std::size_t n = 0; n < found.size(); ++n) {
+    found[n].begin = static_cast<std::uint32_t>(packed.size());
+    packed.insert(packed.end(), members[n].begin(), members[n].end());
+    found[n].end = static_cast<std::uint32_t>(packed.size());
+  }
+  groups = std::move(found);
+}
+
+SeriesSums SumSeries(const TermTable& series, const std::array<double, kTermArguments>& arguments,
+                     const Triple& w, double pressure_factor) {
+  const MultipleAngles angles(arguments, series.largest);
+  std::vector<std::array<double, 2>> external;
+  external.reserve(series.external_parts.size());
+  for (const AngleCombination& p : series.external_parts) external.push_back(angles.Angle(p));
+  // Within a group, theta = phi + psi with phi the shared satellite angle. The sums of each
+  // coefficient times cos(psi) and sin(psi) are turned by phi once; the amplitudes, linear in
+  // the offsets, follow from them.
+  const std::array<double, 2>* const psi = external.data();
+  const PackedTerm* const packed = series.packed.data();
+  SeriesSums sums{};
+  for (const TermGroup& group : series.groups) {
+    double sc[4] = {0.0, 0.0, 0.0, 0.0}, ss[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::uint32_t n = group.begin; n < group.end; ++n) {
+      const PackedTerm& term = packed[n];
+      const double xc = psi[term.external_part][0], xs = psi[term.external_part][1];
+      for (int i = 0; i < 4; ++i) {
+        sc[i] += term.coefficients[i] * xc;
+        ss[i] += term.coefficients[i] * xs;
+      }
+    }
+    const double ac = sc[0] + sc[1] * w[0] + sc[2] * w[1] + sc[3] * w[2];
+    const double as = ss[0] + ss[1] * w[0] + ss[2] * w[1] + ss[3] * w[2];
+    const auto [cp, sp] = angles.Angle(series.satellite_parts[group.satellite_part]);
+    const double f = group.pressure ? pressure_factor : 1.0;
+    // sum A cos(theta) = cos(phi) sum A cos(psi) - sin(phi) sum A sin(psi); likewise the sines.
+    const double value = f * (cp * ac - sp * as);
+    for (int q = 0; q < 3; ++q) {
+      sums.by_angles[q] += group.satellite[q] * value;
+      sums.by_momenta[q] += f * (sp * sc[q + 1] + cp * ss[q + 1]);
+    }
+  }
+  return sums;
 }
 
 TermTable ReadTheoryTerms(std::string_view code, double pressure_scale) {
@@ -154,15 +226,15 @@ std::array<int, kTermArguments> MultipleAngles::Offsets(
 MultipleAngles::MultipleAngles(const std::array<double, kTermArguments>& arguments,
                                const std::array<int, kTermArguments>& largest)
     : offsets_(Offsets(largest)) {
-  int size = 1;
-  for (int m : largest) size += m;
-  table_.assign(static_cast<std::size_t>(size), {1.0, 0.0});
+  for (int m : largest) zero_ += m;
+  table_.assign(static_cast<std::size_t>(2 * zero_ + 1), {1.0, 0.0});
   for (int j = 0; j < kTermArguments; ++j) {
     if (largest[j] == 0) continue;
     const double c = std::cos(arguments[j]), s = std::sin(arguments[j]);
     std::array<double, 2> v = {c, s};
     for (int m = 1; m <= largest[j]; ++m) {
-      table_[static_cast<std::size_t>(offsets_[j] + m)] = v;
+      table_[static_cast<std::size_t>(zero_ + offsets_[j] + m)] = v;
+      table_[static_cast<std::size_t>(zero_ - offsets_[j] - m)] = {v[0], -v[1]};
       v = {v[0] * c - v[1] * s, v[1] * c + v[0] * s};
     }
   }
@@ -172,10 +244,10 @@ std::array<double, 2> MultipleAngles::Angle(const std::array<int, kTermArguments
   double cp = 1.0, sp = 0.0;
   for (int j = 0; j < kTermArguments; ++j) {
     if (k[j] == 0) continue;
-    const auto& e = table_[static_cast<std::size_t>(offsets_[j] + std::abs(k[j]))];
-    const double cm = e[0], sm = k[j] > 0 ? e[1] : -e[1];
-    const double c = cp * cm - sp * sm;
-    sp = sp * cm + cp * sm;
+    const int at = offsets_[j] + std::abs(k[j]);
+    const auto& e = table_[static_cast<std::size_t>(zero_ + (k[j] > 0 ? at : -at))];
+    const double c = cp * e[0] - sp * e[1];
+    sp = sp * e[0] + cp * e[1];
     cp = c;
   }
   return {cp, sp};
@@ -192,22 +264,13 @@ StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
   StateRates r{ApplyRates(linear_.angle_rates, w), linear_.reference.momentum_rates};
   if (terms_.terms.empty()) return r;
   const std::array<double, 6> ext = ExternalArguments(t, offsets_);
-  const MultipleAngles angles({x[0], x[1], x[2], ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]},
-                              terms_.largest);
-  for (const PackedTerm& term : terms_.packed) {
-    const auto [cphi, sphi] = angles.Angle(term);
-    const auto& c = term.coefficients;
-    const double f = term.pressure ? pressure_factor : 1.0;
-    const double amplitude = f * (c[0] + c[1] * w[0] + c[2] * w[1] + c[3] * w[2]);
-    // The momenta's rates are minus the derivatives of the series by the angles, the angles'
-    // rates its derivatives by the momenta (through the amplitude's gradient).
-    const double along = term.cosine ? cphi : sphi;
-    const double across = term.cosine ? -amplitude * sphi : amplitude * cphi;
-    for (int q = 0; q < 3; ++q) {
-      r.angles[q] -= f * c[q + 1] * along;
-      r.momenta[q] += term.satellite[q] * across;
-    }
-  }
+  // The momenta's rates are minus the derivatives of the series by the angles, the angles'
+  // rates its derivatives by the momenta (through the amplitudes' gradient).
+  const SeriesSums sums =
+      SumSeries(terms_, {x[0], x[1], x[2], ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]}, w,
+                pressure_factor);
+  r.angles = r.angles - sums.by_momenta;
+  r.momenta = r.momenta + sums.by_angles;
   return r;
 }
 

@@ -57,16 +57,29 @@ struct SeriesTerm {
   bool pressure = false;  ///< a radiation-pressure term
 };
 
-/// A term as the sums over a series read it: the coefficients, the positions of its multiples in
-/// the table of multiple angles (negative for a negative multiplier), the multipliers of the
-/// three satellite angles, and its kind. Small, so that a series streams through the cache.
+/// A combination of some of the nine arguments as the sums over a series read it: the positions
+/// of its multiples in the table of multiple angles (negative for a negative multiplier).
+struct AngleCombination {
+  std::array<std::int32_t, kTermArguments> entries;
+  std::uint8_t count;
+  bool quarter_turn;  ///< a quarter turn added, so that a cosine term reads as a sine
+};
+
+/// A term as the sums over a series read it: its coefficients and the combination of the
+/// arguments other than the satellite's angles. Small, so that a series streams through the cache.
 struct PackedTerm {
   std::array<double, 4> coefficients;
-  std::array<std::int32_t, kTermArguments> entries;
-  std::array<std::int16_t, 3> satellite;
-  std::uint8_t count;
-  bool cosine;
+  std::uint32_t external_part;
+};
+
+/// The terms that share a combination of the three satellite angles (and whether they are
+/// radiation-pressure terms): their sums over the other arguments are taken first and turned by
+/// the shared angle once.
+struct TermGroup {
+  std::array<double, 3> satellite;  ///< the multipliers of the three satellite angles
+  std::uint32_t satellite_part;
   bool pressure;
+  std::uint32_t begin, end;  ///< positions in `TermTable::packed`
 };
 
 /// A series of terms with the largest |multiplier| of each argument (0 when unused). Every term
@@ -74,12 +87,29 @@ struct PackedTerm {
 struct TermTable {
   std::vector<SeriesTerm> terms;
   std::array<int, kTermArguments> largest{};
-  std::vector<PackedTerm> packed;  ///< the terms in the same order, filled by `Index`
+  /// Filled by `Index`: the terms by groups, the groups, and the distinct angle combinations.
+  std::vector<PackedTerm> packed;
+  std::vector<TermGroup> groups;
+  std::vector<AngleCombination> satellite_parts, external_parts;
 
   void Add(const TermRecord& record, double scale, bool pressure);
-  /// Fills the terms' entries for the table's largest multipliers; after the last `Add`.
+  /// Fills the packed terms, their groups and angle parts for the table's largest multipliers;
+  /// after the last `Add`.
   void Index();
 };
+
+/// The sums over an indexed series of A sin(theta) (a cosine term's angle taken a quarter turn
+/// further) that the canonical equations and the short-periodic differences take.
+struct SeriesSums {
+  Triple by_angles;   ///< sum of k_q A cos(theta): the series' derivatives by the satellite angles
+  Triple by_momenta;  ///< sum of c_(q+1) sin(theta): its derivatives by the momenta through the
+                      ///< amplitudes
+};
+
+/// The sums at the nine `arguments` (radians) and the momentum offsets `offsets` of the
+/// amplitudes; the radiation-pressure terms multiplied by `pressure_factor`.
+SeriesSums SumSeries(const TermTable& series, const std::array<double, kTermArguments>& arguments,
+                     const Triple& offsets, double pressure_factor);
 
 /// The long-periodic series of the satellite: SThr<code>.seq (required; it may hold no terms)
 /// and the radiation-pressure terms of STPr<code>.seq (optional), the latter multiplied by
@@ -101,17 +131,16 @@ class MultipleAngles {
                  const std::array<int, kTermArguments>& largest);
   /// cos and sin of the term's angle sum k_j x_j.
   std::array<double, 2> Angle(const std::array<int, kTermArguments>& multipliers) const;
-  /// The same for a term of a table built with the same largest multipliers.
-  std::array<double, 2> Angle(const PackedTerm& term) const {
+  /// The same for a combination of a table built with the same largest multipliers.
+  std::array<double, 2> Angle(const AngleCombination& part) const {
     double cp = 1.0, sp = 0.0;
-    for (int n = 0; n < term.count; ++n) {
-      const int e = term.entries[static_cast<std::size_t>(n)];
-      const auto& v = table_[static_cast<std::size_t>(e < 0 ? -e : e)];
-      const double cm = v[0], sm = e < 0 ? -v[1] : v[1];
-      const double c = cp * cm - sp * sm;
-      sp = sp * cm + cp * sm;
+    for (int n = 0; n < part.count; ++n) {
+      const auto& v = table_[static_cast<std::size_t>(zero_ + part.entries[n])];
+      const double c = cp * v[0] - sp * v[1];
+      sp = sp * v[0] + cp * v[1];
       cp = c;
     }
+    if (part.quarter_turn) return {-sp, cp};
     return {cp, sp};
   }
 
@@ -119,8 +148,10 @@ class MultipleAngles {
   static std::array<int, kTermArguments> Offsets(const std::array<int, kTermArguments>& largest);
 
  private:
+  /// The multiples at their signed positions about entry `zero_`, the negative ones mirrored.
   std::vector<std::array<double, 2>> table_;
   std::array<int, kTermArguments> offsets_{};
+  int zero_ = 0;
 };
 
 /// The rates of the angles (rad/s) and of the momenta (per second).

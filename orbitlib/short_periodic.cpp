@@ -66,22 +66,11 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
   dv[5] = 1.0;
 
   const std::array<double, 6> ext = ExternalArguments(mean.time, offsets);
-  const MultipleAngles angles({a.u, a.v, v, ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]},
-                              table.largest);
-  // The sums over the terms of k1 V, k2 V, k3 V and of the amplitude gradient times G; the
-  // derivatives of u, f, v by the six variables multiply them afterwards.
-  double sum_k[3] = {0.0, 0.0, 0.0}, sum_c[3] = {0.0, 0.0, 0.0};
-  for (const PackedTerm& term : table.packed) {
-    const auto [ct, st] = angles.Angle(term);
-    const auto& c = term.coefficients;
-    const double amplitude = c[0] + c[1] * w[0] + c[2] * w[1] + c[3] * w[2];
-    const double value = term.cosine ? -amplitude * st : amplitude * ct;
-    const double along = term.cosine ? ct : st;
-    for (int q = 0; q < 3; ++q) {
-      sum_k[q] += term.satellite[q] * value;
-      sum_c[q] += c[q + 1] * along;
-    }
-  }
+  // The derivatives of u, f, v by the six variables multiply the sums afterwards.
+  const SeriesSums sums =
+      SumSeries(table, {a.u, a.v, v, ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]}, w, 1.0);
+  const Triple& sum_k = sums.by_angles;
+  const Triple& sum_c = sums.by_momenta;
   for (int j = 0; j < 3; ++j) {
     out.momenta[j] = du[j + 3] * sum_k[0] + df[j + 3] * sum_k[1] + dv[j + 3] * sum_k[2];
     out.angles[j] = -sum_c[j] - (du[j] * sum_k[0] + df[j] * sum_k[1] + dv[j] * sum_k[2]);

@@ -80,6 +80,54 @@ TEST(MeanMotion, TermsEnterWithEveryMultiplier) {
   }
 }
 
+// Terms sharing their satellite or their other arguments' combination, of both kinds and with
+// pressure terms among them, against the derivatives of the series written out term by term.
+TEST(MeanMotion, ASeriesIsTheSumOfItsTerms) {
+  const orbit::LinearTheory linear = Linear();
+  const orbit::MeanState s{{61400.3}, {1.1, 2.2, 0.7}, linear.reference.momenta + Triple{1, 2, 3}};
+  const TimeOffsetTable offsets;
+  const std::array<double, 6> ext = orbit::ExternalArguments(s.time, offsets);
+  const double x[9] = {s.angles[0], s.angles[1], s.angles[2], ext[0], ext[1],
+                       ext[2],      ext[3],      ext[4],      ext[5]};
+  struct Case {
+    std::array<int, 9> k;
+    char kind;
+    bool pressure;
+  } cases[] = {
+      {{2, -1, 0, 0, 0, 0, 0, 0, 0}, 'S', false}, {{2, -1, 0, 0, 0, 0, 0, 0, 0}, 'C', false},
+      {{2, -1, 0, 1, 0, 0, 0, 0, 0}, 'C', false}, {{0, 3, -3, 1, 0, 0, 0, 0, 0}, 'S', false},
+      {{2, -1, 0, 0, 0, 0, 0, 0, 0}, 'S', true},  {{0, 0, 1, 0, 0, 0, 2, -1, 1}, 'C', true},
+      {{-2, 1, 0, -1, 0, 0, 0, 0, 0}, 'S', false}};
+  const double factor = 3.0;
+  orbit::TermTable table;
+  Triple angles{}, momenta{};
+  double c1 = 1e-6;
+  for (const Case& k : cases) {
+    const std::array<double, 4> c = {c1, 2e-9, -3e-9, 4e-9};
+    table.Add(TermRecord{k.k, c, k.kind}, 1.0, k.pressure);
+    double phi = 0;
+    for (int j = 0; j < 9; ++j) phi += k.k[j] * x[j];
+    const double f = k.pressure ? factor : 1.0;
+    const double amp = f * (c[0] + c[1] * 1 + c[2] * 2 + c[3] * 3);
+    const double along = k.kind == 'C' ? std::cos(phi) : std::sin(phi);
+    const double across = k.kind == 'C' ? -amp * std::sin(phi) : amp * std::cos(phi);
+    for (int q = 0; q < 3; ++q) {
+      angles[q] -= f * c[q + 1] * along;
+      momenta[q] += k.k[q] * across;
+    }
+    c1 *= 1.3;
+  }
+  table.Index();
+  const orbit::StateRates base =
+      orbit::MeanMotion(linear, {}, offsets).Rates(s.time, s.angles, s.momenta);
+  const orbit::StateRates whole =
+      orbit::MeanMotion(linear, table, offsets).Rates(s.time, s.angles, s.momenta, factor);
+  for (int q = 0; q < 3; ++q) {
+    EXPECT_NEAR(whole.angles[q] - base.angles[q], angles[q], 1e-18);
+    EXPECT_NEAR(whole.momenta[q] - base.momenta[q], momenta[q], 1e-17);
+  }
+}
+
 TEST(SelectIndependentColumns, CasesOfRank) {
   orbit::Matrix dependent(3, 2);
   dependent(0, 0) = dependent(1, 0) = 1.0;
