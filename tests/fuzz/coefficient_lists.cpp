@@ -1,0 +1,70 @@
+// The coefficient lists as the theory construction reads them: the first byte chooses the section
+// (zonal, tesseral, a luni-solar or radiation list, nutation), the rest is the list. The orbit is
+// the medium one of the simulated cases.
+
+#include "common/term_file.h"
+#include "common/text_file.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "theory/derivative_table.h"
+#include "theory/sections.h"
+#include "theory/series_tables.h"
+#include "theory/theory_data.h"
+
+namespace {
+
+struct Orbit {
+  zelmor::TheoryParameters p;
+  zelmor::DerivativeTable t;
+  zelmor::SeriesTables tables;
+};
+
+const Orbit& Medium() {
+  static const Orbit orbit = [] {
+    zelmor::TheoryParameters earth{};
+    earth[0] = 398600.448;
+    earth[1] = 6378.137;
+    earth[2] = 209.728850857;
+    earth[3] = -0.0355889244242;
+    Orbit o;
+    o.p = zelmor::ParametersForElements(earth, 6.46952408, 0.013551544, 52.547981);
+    o.t = zelmor::BuildDerivativeTable(o.p);
+    o.tables = zelmor::BuildSeriesTables(o.p, o.t);
+    return o;
+  }();
+  return orbit;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes = zelmor::fuzz::Bytes(data, size);
+  const std::size_t choice = zelmor::fuzz::TakeChoice(bytes, 4);
+  const Orbit& orbit = Medium();
+  zelmor::TextWriter print;
+  const zelmor::SectionContext ctx{orbit.p, orbit.t, orbit.tables, 1e-8, print};
+  const auto list = zelmor::TextFile::FromBytes("LIST.PGM", bytes);
+  zelmor::TermSink sink;
+  try {
+    switch (choice) {
+      case 0:
+        zelmor::ZonalHarmonicTerms(ctx, list, sink);
+        break;
+      case 1:
+        zelmor::TesseralHarmonicTerms(ctx, list, sink);
+        break;
+      case 2:
+        zelmor::ListSeriesTerms(ctx, list, 1.0, false, sink);
+        break;
+      default:
+        zelmor::InertialForceTerms(ctx, 61400.0, list, sink);
+        break;
+    }
+  } catch (const zelmor::InputError&) {
+    return 0;
+  }
+  // The program writes every term it made: a list that reads must give terms that write.
+  for (const auto* terms : {&sink.short_terms, &sink.long_terms}) {
+    for (const zelmor::TermRecord& term : *terms) zelmor::EncodeTermRecord(term);
+  }
+  return 0;
+}
