@@ -108,7 +108,12 @@ DerivativeRecord DecodeDerivativeRecord(std::string_view bytes) {
 std::vector<DerivativeRecord> ReadDerivativeFile() {
   std::vector<DerivativeRecord> records;
   for (const std::string& bytes : ReadFixedRecords(kDerivativeFileName, kDerivativeRecordLength)) {
-    records.push_back(DecodeDerivativeRecord(bytes));
+    try {
+      records.push_back(DecodeDerivativeRecord(bytes));
+    } catch (const FieldError& e) {
+      throw InputError(std::string(kDerivativeFileName),
+                       "record " + std::to_string(records.size() + 1) + ": " + e.what());
+    }
   }
   return records;
 }

@@ -84,9 +84,9 @@ struct DerivativeRecord {
 };
 
 std::string EncodeDerivativeRecord(const DerivativeRecord& record);
-/// Throws `FieldError` for a record shorter than 80 bytes.
+/// Throws `FieldError` for a record shorter than 80 bytes or a value that is not finite.
 DerivativeRecord DecodeDerivativeRecord(std::string_view bytes);
-/// A missing file or a partial record throws `InputError`.
+/// A missing file, a partial record or a value that is not finite throws `InputError`.
 std::vector<DerivativeRecord> ReadDerivativeFile();
 void WriteDerivativeFile(const std::vector<DerivativeRecord>& records);
 

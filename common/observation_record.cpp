@@ -36,7 +36,12 @@ ObservationRecord DecodeObservationRecord(std::string_view bytes) {
 std::vector<ObservationRecord> ReadObservationFile(std::string_view name) {
   std::vector<ObservationRecord> records;
   for (const std::string& bytes : ReadFixedRecords(name, kObservationRecordLength)) {
-    records.push_back(DecodeObservationRecord(bytes));
+    try {
+      records.push_back(DecodeObservationRecord(bytes));
+    } catch (const FieldError& e) {
+      throw InputError(std::string(name),
+                       "record " + std::to_string(records.size() + 1) + ": " + e.what());
+    }
   }
   return records;
 }

@@ -46,10 +46,11 @@ struct ObservationRecord {
 };
 
 std::string EncodeObservationRecord(const ObservationRecord& record);
-/// Throws `FieldError` for a record shorter than 108 bytes.
+/// Throws `FieldError` for a record shorter than 108 bytes or a value that is not finite.
 ObservationRecord DecodeObservationRecord(std::string_view bytes);
 
-/// The records of an observation file; a missing file or a partial record throws `InputError`.
+/// The records of an observation file; a missing file, a partial record or a value that is not
+/// finite throws `InputError`.
 std::vector<ObservationRecord> ReadObservationFile(std::string_view name);
 /// Replaces the observation file atomically; a value that is not finite throws `FieldError`.
 void WriteObservationFile(std::string_view name, const std::vector<ObservationRecord>& records);

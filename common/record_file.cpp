@@ -29,6 +29,12 @@ T FromLittleEndian(std::string_view raw) {
   return value;
 }
 
+// No file holds a value that is not finite: one that reads so is damaged.
+double Finite(double value) {
+  if (!std::isfinite(value)) throw FieldError("value is not a finite number");
+  return value;
+}
+
 }  // namespace
 
 RecordBuilder& RecordBuilder::Int16(int value) {
@@ -74,10 +80,10 @@ long RecordParser::Int32() {
   return FromLittleEndian<std::int32_t>(Take(4));
 }
 double RecordParser::Real64() {
-  return FromLittleEndian<double>(Take(8));
+  return Finite(FromLittleEndian<double>(Take(8)));
 }
 double RecordParser::Real32() {
-  return FromLittleEndian<float>(Take(4));
+  return Finite(FromLittleEndian<float>(Take(4)));
 }
 std::string RecordParser::Bytes(std::size_t width) {
   return std::string(Take(width));

@@ -24,7 +24,8 @@ class RecordBuilder {
   std::string bytes_;
 };
 
-/// Takes values from the start of a record; reading past its end throws `FieldError`.
+/// Takes values from the start of a record; reading past its end, or a real that is not finite,
+/// throws `FieldError`.
 class RecordParser {
  public:
   explicit RecordParser(std::string_view record) : record_(record) {}

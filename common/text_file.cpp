@@ -135,7 +135,9 @@ std::optional<long> TextReader::TryInt() {
   auto values = TryReals(1);
   if (!values) return std::nullopt;
   double v = (*values)[0];
-  if (v != static_cast<double>(static_cast<long>(v))) Fail("an integer was expected");
+  // Beyond the range of long the value is no integer of any file (and cannot be converted).
+  if (!(v > -9.2e18 && v < 9.2e18) || v != static_cast<double>(static_cast<long>(v)))
+    Fail("an integer was expected");
   return static_cast<long>(v);
 }
 
