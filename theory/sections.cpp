@@ -151,6 +151,7 @@ SectionCounts TesseralHarmonicTerms(const SectionContext& ctx, const std::option
     const long i3 = f.Int(3);
     const double cv = f.Real(20, 11) * 1e-12;
     const double sv = f.Real(20, 11) * 1e-12;
+    if (i1 < 0) in.Fail("the order of a tesseral term must not be negative");
     if (i1 == 0 || i1 > max_order || i2 > max_u || i3 > max_v) continue;
     if (i1 != order) {
       if (order != 0) complete_group(order);

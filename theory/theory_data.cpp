@@ -45,6 +45,7 @@ Reflection ReadReflection() {
   TextReader in(*file);
   const double r1 = in.Real(), r2 = in.Real(), r3 = in.Real();
   r.coefficient = r2 / r1 * r3 * 1000.0;
+  if (!std::isfinite(r.coefficient)) in.Fail("the reflection values give no finite coefficient");
   try {
     if (auto flag = in.TryInt()) r.flag = static_cast<int>(*flag);
   } catch (const InputError&) {

@@ -1,6 +1,7 @@
 #include "coefficient_lists/model_tables.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,7 +30,7 @@ struct Table {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE) {
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
       Fail(row.line_number, "'" + text + "' is not a number");
     }
     return value;
@@ -97,7 +98,7 @@ double HeaderValue(const Table& table, const std::string& key) {
     if (words >> name >> equals >> value && name == key && equals == "=") {
       char* end = nullptr;
       const double number = std::strtod(value.c_str(), &end);
-      if (end == value.c_str() + value.size()) return number;
+      if (end == value.c_str() + value.size() && std::isfinite(number)) return number;
     }
   }
   table.Fail("header gives no '" + key + " = value'");
