@@ -58,9 +58,6 @@ void Body() {
   const std::string seq = SatelliteFileName("SThr", number.code, ".Seq");
   const std::string pressure_sat = SatelliteFileName("StPr", number.code, ".Sat");
   const std::string pressure_seq = SatelliteFileName("StPr", number.code, ".Seq");
-  WriteTermFile(sat, short_terms);
-  WriteTermFile(seq, long_terms);
-
   if (FileExists(work_files::kPressureShortTerms)) {
     const std::vector<TermRecord> pressure_short = SelectTerms(
         ReadTermFile(work_files::kPressureShortTerms), Grouping::kAll, kPressureShortLimits, print);
@@ -79,6 +76,11 @@ void Body() {
     RemoveFile(pressure_sat);
     RemoveFile(pressure_seq);
   }
+  // The long-periodic terms go last: the driver takes the theory for complete once they are
+  // not older than the theory data file, so a run cut short before them leaves no mixture of
+  // two theories' terms that counts as one.
+  WriteTermFile(sat, short_terms);
+  WriteTermFile(seq, long_terms);
   print.Commit("vrkthor.prt");
   for (const char* name : work_files::kAll) RemoveFile(name);
 }

@@ -1,0 +1,386 @@
+// A theory rebuild (the first theory program, then the second) killed or starved of disk space at
+// many moments. Afterwards the theory data file and each term file is the old one or the new one
+// whole, the state the driver derives from the files either shows a complete theory whose files
+// all belong to one build or asks for a rebuild, and a rebuild then succeeds.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/mean_element_file.h"
+#include "common/text_file.h"
+#include "common/theory_data_file.h"
+#include "driver/satellite_files.h"
+
+namespace fs = std::filesystem;
+
+namespace zelmor {
+namespace {
+
+constexpr const char* kCode = "9003";
+// The files of a built theory, theory data file first.
+const std::vector<std::string> kTheoryFiles = {"Zlmr9003.sao", "SThr9003.Sat", "SThr9003.Seq",
+                                               "StPr9003.Sat", "StPr9003.Seq"};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+/// How a run is disturbed.
+struct Fault {
+  std::optional<std::chrono::microseconds> kill_after;  ///< SIGKILL this long after the start
+  std::optional<rlim_t> file_size_limit;                ///< RLIMIT_FSIZE of the programs
+  bool ignore_size_signal = false;  ///< writes beyond the limit fail instead of killing
+  /// SIGKILL the named program as it asks for its n-th rename or deletion (from 1), before the
+  /// system carries it out.
+  std::string traced_program;
+  int kill_at_change = 0;
+};
+
+bool ChangesFiles(long call) {
+  return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2 ||
+         call == SYS_unlink || call == SYS_unlinkat || call == SYS_rmdir;
+}
+
+/// Follows the traced child `pid`, stopped after its exec, through its system calls; kills it
+/// at the `kill_at`-th call that renames or deletes a file (never when 0). Returns the wait
+/// status and counts the calls seen in `changes`.
+int FollowChanges(pid_t pid, int kill_at, int& changes) {
+  int status = 0;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool entry = false;
+  int pass_signal = 0;
+  changes = 0;
+  while (true) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, pass_signal);
+    pass_signal = 0;
+    if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) return status;
+    if (!WIFSTOPPED(status)) continue;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      pass_signal = WSTOPSIG(status);
+      continue;
+    }
+    entry = !entry;
+    if (!entry) continue;
+    user_regs_struct regs{};
+    ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+    if (ChangesFiles(static_cast<long>(regs.orig_rax)) && ++changes == kill_at) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return status;
+    }
+  }
+}
+
+/// Runs one program in `dir` with the fault; true when it ended normally with exit code 0.
+/// `deadline` is when the kill falls; a program still running then is killed.
+bool RunProgram(const std::string& name, const fs::path& dir, const Fault& fault,
+                std::optional<std::chrono::steady_clock::time_point> deadline, bool& killed,
+                int* changes = nullptr) {
+  const fs::path program = fs::path(ZELMOR_PROGRAM_DIR) / name;
+  const bool traced = fault.traced_program == name;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (traced) {
+      // The leak check of a sanitizer build cannot run under a tracer.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    }
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (fault.file_size_limit) {
+      const rlimit limit{*fault.file_size_limit, *fault.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    signal(SIGXFSZ, fault.ignore_size_signal ? SIG_IGN : SIG_DFL);
+    execl(program.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (traced) {
+    int seen = 0;
+    waitpid(pid, &status, 0);  // stopped at its exec
+    status = FollowChanges(pid, fault.kill_at_change, seen);
+    if (changes) *changes = seen;
+  } else if (deadline) {
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= *deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        killed = true;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  } else {
+    waitpid(pid, &status, 0);
+  }
+  if (WIFSIGNALED(status)) killed = true;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// The rebuild as the driver runs it: the second program only after the first has succeeded.
+/// Returns whether both succeeded; `killed` tells whether a signal ended one of them, and
+/// `changes` counts the renames and deletions of a traced program.
+bool RunRebuild(const fs::path& dir, const Fault& fault, bool& killed, int* changes = nullptr) {
+  killed = false;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (fault.kill_after) deadline = std::chrono::steady_clock::now() + *fault.kill_after;
+  return RunProgram("Zelmor02", dir, fault, deadline, killed, changes) &&
+         RunProgram("Zelmor03", dir, fault, deadline, killed, changes);
+}
+
+using FileSet = std::map<std::string, std::string>;
+
+FileSet TheoryFilesOf(const fs::path& dir) {
+  FileSet files;
+  for (const std::string& name : kTheoryFiles) {
+    if (fs::exists(dir / name)) files[name] = ReadBytes(dir / name);
+  }
+  return files;
+}
+
+class TheoryBuildFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path medium = fs::path(ZELMOR_REFERENCE_DATA) / "simulated/medium/ElmSao.Tmp";
+    if (!fs::exists(medium)) GTEST_SKIP() << "the simulated cases are absent: " << medium;
+    root_ = fs::temp_directory_path() / ("zelmor-faults-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    old_ = root_ / "old";
+    fs::create_directories(old_);
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
+      fs::copy_file(entry.path(), old_ / entry.path().filename());
+    }
+    WriteBytes(old_ / "SatNumF.in", std::string("   1\r\n") + kCode + "\r\n");
+    fs::copy_file(medium, old_ / "ElmSao.Tmp");
+    fs::permissions(old_ / "ElmSao.Tmp", fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::add);
+    bool killed = false;
+    ASSERT_TRUE(RunRebuild(old_, {}, killed)) << "the old theory does not build";
+    old_files_ = TheoryFilesOf(old_);
+    ASSERT_EQ(old_files_.size(), kTheoryFiles.size());
+
+    // The new elements: a later epoch and another mean motion, so that every file differs.
+    MeanElementFile elements =
+        ParseMeanElementFile(TextFile::FromBytes("ElmSao.Tmp", ReadBytes(medium)));
+    elements.elements.epoch_mjd += 3.0;
+    elements.elements.mean_motion += 0.02;
+    elements.flag = 0;
+    new_elements_ = FormatMeanElementFile(elements);
+    const fs::path reference = Trial("reference");
+    ASSERT_TRUE(RunRebuild(reference, {}, killed)) << "the new theory does not build";
+    new_files_ = TheoryFilesOf(reference);
+    ASSERT_EQ(new_files_.size(), kTheoryFiles.size());
+    for (const std::string& name : kTheoryFiles) {
+      ASSERT_NE(old_files_[name], new_files_[name]) << name << " is the same in both theories";
+    }
+  }
+
+  void TearDown() override {
+    if (!root_.empty()) fs::remove_all(root_);
+  }
+
+  /// A working directory holding the old theory, written a while ago, and the new elements.
+  fs::path Trial(const std::string& name) {
+    const fs::path dir = root_ / name;
+    fs::remove_all(dir);
+    fs::copy(old_, dir);
+    WriteBytes(dir / "ElmSao.Tmp", new_elements_);
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::directory_iterator(dir)) fs::last_write_time(entry.path(), past);
+    return dir;
+  }
+
+  /// What the driver makes of the satellite's files in `dir`.
+  driver::DriverState StateOf(const fs::path& dir) {
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    const driver::DriverState state = driver::DeriveState(driver::GatherFileFacts(kCode)).state;
+    fs::current_path(here);
+    return state;
+  }
+
+  /// Checks what a disturbed rebuild left in `dir`, then that a rebuild completes there.
+  void CheckAfterFault(const fs::path& dir, const std::string& what) {
+    SCOPED_TRACE(what);
+    const FileSet left = TheoryFilesOf(dir);
+    int old_count = 0, new_count = 0;
+    for (const auto& [name, bytes] : left) {
+      const bool is_old = bytes == old_files_[name], is_new = bytes == new_files_[name];
+      EXPECT_TRUE(is_old || is_new) << name << " is neither the old nor the new one";
+      old_count += is_old;
+      new_count += is_new;
+    }
+    ASSERT_TRUE(left.count(kTheoryFiles[0])) << "the theory data file is gone";
+    EXPECT_NO_THROW(ParseTheoryDataFile(TextFile::FromBytes("sao", left.at(kTheoryFiles[0]))));
+    EXPECT_EQ(ReadBytes(dir / "ElmSao.Tmp"), new_elements_);
+
+    const driver::DriverState state = StateOf(dir);
+    if (state == driver::DriverState::kSixItemMenu) {
+      // A theory taken as complete is one build's, all of it.
+      const int all = static_cast<int>(kTheoryFiles.size());
+      EXPECT_TRUE(old_count == all || new_count == all)
+          << "a mixture of " << old_count << " old and " << new_count
+          << " new files is taken for a complete theory";
+    } else {
+      EXPECT_EQ(state, driver::DriverState::kEightItemMenu) << "the theory is not offered again";
+    }
+
+    bool killed = false;
+    ASSERT_TRUE(RunRebuild(dir, {}, killed)) << "the rebuild after the fault fails";
+    EXPECT_EQ(TheoryFilesOf(dir), new_files_) << "the rebuild gives another theory";
+    EXPECT_EQ(StateOf(dir), driver::DriverState::kSixItemMenu);
+  }
+
+  /// File-size limits that fall inside and just short of every file a rebuild writes.
+  std::vector<rlim_t> FileSizeLimits() {
+    std::set<rlim_t> limits = {0, 1};
+    for (const auto& [name, bytes] : new_files_) {
+      limits.insert(bytes.size() / 2);
+      limits.insert(bytes.size() - 1);
+    }
+    for (rlim_t size : {512, 2048, 4096, 8192, 16384, 65536}) limits.insert(size);
+    return {limits.begin(), limits.end()};
+  }
+
+  fs::path root_, old_;
+  FileSet old_files_, new_files_;
+  std::string new_elements_;
+};
+
+// A write beyond the limit kills the program there (SIGXFSZ): a kill in the middle of each file.
+TEST_F(TheoryBuildFaults, KillInTheMiddleOfAWrite) {
+  for (rlim_t limit : FileSizeLimits()) {
+    const fs::path dir = Trial("kill-write-" + std::to_string(limit));
+    bool killed = false;
+    Fault fault;
+    fault.file_size_limit = limit;
+    RunRebuild(dir, fault, killed);
+    CheckAfterFault(dir, "killed at a write beyond " + std::to_string(limit) + " bytes");
+  }
+}
+
+// The same limits with the signal ignored: the writes fail as on a full disk.
+TEST_F(TheoryBuildFaults, WriteFailsAsOnAFullDisk) {
+  for (rlim_t limit : FileSizeLimits()) {
+    const fs::path dir = Trial("full-" + std::to_string(limit));
+    bool killed = false;
+    Fault fault;
+    fault.file_size_limit = limit;
+    fault.ignore_size_signal = true;
+    const bool done = RunRebuild(dir, fault, killed);
+    EXPECT_FALSE(killed) << "a failed write kills the program at " << limit << " bytes";
+    if (limit < new_files_[kTheoryFiles[0]].size()) {
+      EXPECT_FALSE(done) << "a rebuild reports success at " << limit << " bytes";
+    }
+    CheckAfterFault(dir, "writes fail beyond " + std::to_string(limit) + " bytes");
+  }
+}
+
+// A kill just before each rename or deletion of either program: every step at which what the
+// directory shows changes.
+TEST_F(TheoryBuildFaults, KillAtEveryFileChange) {
+  for (const char* program : {"Zelmor02", "Zelmor03"}) {
+    Fault count;
+    count.traced_program = program;
+    int changes = 0;
+    bool killed = false;
+    const fs::path counted = Trial("count");
+    ASSERT_TRUE(RunRebuild(counted, count, killed, &changes));
+    if (changes == 0 && !killed) GTEST_SKIP() << "the programs cannot be traced here";
+    for (int n = 1; n <= changes; ++n) {
+      const fs::path dir = Trial(std::string("change-") + program + "-" + std::to_string(n));
+      Fault fault = count;
+      fault.kill_at_change = n;
+      RunRebuild(dir, fault, killed);
+      EXPECT_TRUE(killed) << program << " was not killed at change " << n;
+      CheckAfterFault(dir, std::string(program) + " killed at change " + std::to_string(n) +
+                               " of " + std::to_string(changes));
+    }
+  }
+}
+
+// Kills at moments spread over a whole rebuild, from its start to past its end.
+TEST_F(TheoryBuildFaults, KillAtAnyMoment) {
+  const fs::path timing = Trial("timing");
+  bool killed = false;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunRebuild(timing, {}, killed));
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  constexpr int kMoments = 40;
+  for (int k = 0; k <= kMoments; ++k) {
+    const fs::path dir = Trial("kill-" + std::to_string(k));
+    Fault fault;
+    fault.kill_after = span * k / kMoments;
+    RunRebuild(dir, fault, killed);
+    CheckAfterFault(dir, "killed after " + std::to_string(fault.kill_after->count()) + " us");
+  }
+}
+
+// A real full disk: a small file system of its own whose free space is taken up to a few pages.
+// Mounting needs the right to do it; without it the case is skipped.
+TEST_F(TheoryBuildFaults, FullDisk) {
+  const fs::path mount_point = root_ / "disk";
+  fs::create_directories(mount_point);
+  if (mount("zelmor-test", mount_point.c_str(), "tmpfs", 0, "size=2m") != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here";
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mount_point};
+  for (std::uintmax_t pages : {0, 1, 2, 4, 8, 16, 32, 64}) {
+    const fs::path dir = mount_point / "work";
+    fs::remove_all(dir);
+    fs::copy(Trial("disk-case"), dir);
+    // Fill the disk, then free the pages that the case leaves to the rebuild.
+    const fs::path filler = mount_point / "filler";
+    {
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(4096, 'x');
+      while (out.write(block.data(), block.size())) {
+      }
+    }
+    fs::resize_file(filler, fs::file_size(filler) - std::min(fs::file_size(filler), pages * 4096));
+    bool killed = false;
+    const bool done = RunRebuild(dir, {}, killed);
+    EXPECT_FALSE(killed);
+    if (pages == 0) {
+      EXPECT_FALSE(done) << "a rebuild on a full disk reports success";
+    }
+    fs::remove(filler);
+    CheckAfterFault(dir, "disk full with " + std::to_string(pages) + " pages free");
+  }
+}
+
+}  // namespace
+}  // namespace zelmor
