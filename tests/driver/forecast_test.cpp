@@ -47,6 +47,24 @@ TEST(ForecastAstronomy, SunDirection) {
   EXPECT_NEAR(longitude, 280.46, 0.6);
 }
 
+TEST(ForecastAstronomy, TheImprovedSetComesWithItsOwnRates) {
+  TheoryDataFile file;
+  file.name = "            test sat";
+  file.parameters[41] = 1e-3;
+  file.elements.epoch_mjd = 61000.0;
+  ImprovedSet improved;
+  improved.parameters[41] = 2e-3;
+  improved.elements.epoch_mjd = 61001.0;
+  improved.elements.mean_anomaly = 0.5;
+  file.improved = improved;
+  ForecastTheory t = ForecastTheory::From(file);
+  EXPECT_DOUBLE_EQ(t.p[41], 2e-3);
+  EXPECT_DOUBLE_EQ(t.epoch, 61001.0);
+  EXPECT_DOUBLE_EQ(t.l0, 0.5);
+  file.improved.reset();
+  EXPECT_DOUBLE_EQ(ForecastTheory::From(file).p[41], 1e-3);
+}
+
 TEST(ForecastAstronomy, ShadowIsACylinderBehindTheEarth) {
   Vector3 sun{1.0, 0.0, 0.0};
   EXPECT_TRUE(InEarthShadow({-7000.0, 0.0, 0.0}, sun));
