@@ -59,6 +59,7 @@ void RunParameterAccuracy() {
   if (value[5] > 360.0) value[5] -= 360.0;
   report.push_back(" elem");
   for (double v : y) report.push_back(" " + FormatFixed(v, 20, 10));
+  report.push_back("");
 
   const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
   const int m = static_cast<int>(rows.size());

@@ -96,5 +96,38 @@ TEST_F(ZonalTheory, ASolutionThatIsNoOrbitKeepsTheTheory) {
   EXPECT_EQ(Read("Zlmr9003.sao"), before);
 }
 
+// Ranges that the solution moves by five sigma or more in twenty rows or more: a start far off,
+// whose drift is not yet determined in the first pass; later passes keep the drift they solve.
+TEST_F(ZonalTheory, FarOffRangesSetTheDriftToZeroInTheFirstPassOnly) {
+  WriteIterationRequest(1);
+  ASSERT_EQ(Run("Zelmor05"), 0);
+  IterationResult it = ReadIterationResult();
+  Write("SatNumF.in", "   1\r\n9003\r\n");
+  const std::string theory = Read("Zlmr9003.sao");
+  const double drift = ParseTheoryDataFile(ReadTextFile("Zlmr9003.sao")).CurrentElements().drift;
+  std::vector<DerivativeRecord> rows;
+  for (int k = 0; k < 40; ++k) {
+    DerivativeRecord r{61400.0 + 0.05 * k, 0.01 * ((k * 7) % 5 - 2), {}};
+    for (int j = 0; j < 7; ++j) {
+      r.partials[j] = 10.0 * std::sin(0.37 * (k + 1) * (j + 1) + j);
+      r.residual += r.partials[j];  // a solution of one in every scaled unit
+    }
+    rows.push_back(r);
+  }
+  for (int pass : {1, 2}) {
+    Write("Zlmr9003.sao", theory);
+    it.pass = pass;
+    WriteIterationResult(it);
+    WriteDerivativeFile(rows);
+    ASSERT_EQ(Run("Zelmor06"), 0) << Read("programs.log");
+    const double solved = ParseTheoryDataFile(ReadTextFile("Zlmr9003.sao")).CurrentElements().drift;
+    if (pass == 1) {
+      EXPECT_EQ(solved, 0.0);
+    } else {
+      EXPECT_NEAR(solved, drift + 1e-8, 1e-10);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelmor
