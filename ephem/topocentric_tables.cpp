@@ -112,7 +112,14 @@ class TableBuilder {
     written_ = true;
     return true;
   }
-  void Separator() { lines_.push_back(" "); }
+  void BlockChange() {
+    if (separators_.BlockChange()) lines_.push_back(" ");
+  }
+  void Row(std::string line) {
+    lines_.push_back(std::move(line));
+    separators_.RowWritten();
+  }
+  bool AfterBlockChange() const { return separators_.AfterBlockChange(); }
   TableLines Finish() {
     if (!written_) {
       lines_.push_back(" ");
@@ -126,6 +133,7 @@ class TableBuilder {
   TableLines lines_;
   long last_day_ = 0;
   bool written_ = false;
+  BlockSeparators separators_;
 };
 
 }  // namespace
@@ -231,74 +239,10 @@ std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& 
   return result;
 }
 
-TableLines EphemerisRows(const TopocentricRun& run) {
-  TableBuilder table;
-  const TableLines header = EphemerisHeader();
-  WalkBlocks(
-      run.approximation, run.offsets, run.start, run.end, run.step_seconds,
-      [&](const WalkRow& row) {
-        const Vec3 p = row.block->Position(row.theory_time);
-        const SiderealAngle s = SiderealAt(row.time);
-        const TopocentricView view = Topocentric(s, p, run.station, run.refraction);
-        const Vec3 sun = SunDirection(row.theory_time.mjd);
-        const char letter =
-            VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
-        if (view.altitude < run.minimum_altitude) return false;
-        if (letter == 'D' && run.condition != 'D') return false;
-        const double f = (PhaseAngleCosine(s, p, run.station, sun) + 1.0) * 0.5;
-        const long phase = static_cast<long>((f + 0.004999999888241291) * 100.0);
-        table.DayChange(row.time, header);
-        const EquatorialDirection eq = TopocentricEquatorial(s, p, run.station, run.refraction);
-        const CalendarTime c = MjdToCalendar(row.time.mjd);
-        const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
-        table.lines().push_back(" " + Clock(c) + "  " + FormatInt(az.degrees, 4) +
-                                FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
-                                SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
-                                FormatFixed(view.range, 9, 3) + "  " +
-                                Hms(HoursMinutesSeconds(eq.right_ascension)) + "  " +
-                                SignedDms(SignedDegreesMinutesSeconds(eq.declination)) + "  " +
-                                FormatInt(phase, 5) + "   " + std::string(1, letter));
-        return true;
-      },
-      [&] { table.Separator(); });
-  return table.Finish();
-}
-
-TableLines SkyPathRows(const TopocentricRun& run) {
-  TableBuilder table;
-  const TableLines header = SkyPathHeader();
-  WalkBlocks(
-      run.approximation, run.offsets, run.start, run.end, run.step_seconds,
-      [&](const WalkRow& row) {
-        const Vec3 p = row.block->Position(row.theory_time);
-        const TopocentricView view =
-            Topocentric(SiderealAt(row.time), p, run.station, run.refraction);
-        const UniversalTime earlier{row.time.mjd - 1.0 / 24.0};
-        const SiderealAngle s1 = SiderealAt(earlier);
-        const Daylight daylight = StationDaylight(SunDirection(earlier.mjd), s1, run.station);
-        const char letter = VisibilityLetter(daylight, false);
-        if (view.altitude < run.minimum_altitude) return false;
-        if (letter == 'D' && run.condition != 'D') return false;
-        table.DayChange(earlier, header);
-        const RightAscensionDeclination eq =
-            SkyPathPoint(s1, run.station, view.altitude, view.azimuth);
-        const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
-        table.lines().push_back(" " + Clock(MjdToCalendar(earlier.mjd)) + "  " +
-                                FormatInt(az.degrees, 4) + FormatInt(az.minutes, 3) +
-                                FormatInt(az.second, 3) + "  " +
-                                SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
-                                Hms(HoursMinutesSeconds(eq.right_ascension)) + "  " +
-                                SignedDms(SignedDegreesMinutesSeconds(eq.declination)) + "   " +
-                                std::string(1, letter));
-        return true;
-      },
-      [&] { table.Separator(); });
-  return table.Finish();
-}
-
-TableLines ProtocolRows(const TopocentricRun& run) {
-  TableBuilder table;
-  const TableLines header = ProtocolHeader();
+TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path) {
+  TableBuilder ephemeris, sky, protocol;
+  const TableLines ephemeris_header = EphemerisHeader(), sky_header = SkyPathHeader(),
+                   protocol_header = ProtocolHeader();
   const double delta = run.step_seconds / 86400.0 * 0.5;
   WalkBlocks(
       run.approximation, run.offsets, run.start, run.end, run.step_seconds,
@@ -307,14 +251,52 @@ TableLines ProtocolRows(const TopocentricRun& run) {
         const Vec3 p = block.Position(row.theory_time);
         const SiderealAngle s = SiderealAt(row.time);
         const TopocentricView view = Topocentric(s, p, run.station, run.refraction);
+        // Every table leaves out the rows below the minimum altitude.
+        if (view.altitude < run.minimum_altitude) return;
         const Vec3 sun = SunDirection(row.theory_time.mjd);
         const char letter =
             VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
-        if (view.altitude < run.minimum_altitude) return false;
         const CalendarTime c = MjdToCalendar(row.time.mjd);
-        const bool midnight = c.hour == 0 && c.minute == 0 && c.second == 0;
-        table.DayChange(row.time, midnight ? header : TableLines{});
         const EquatorialDirection now = TopocentricEquatorial(s, p, run.station, run.refraction);
+
+        if (letter != 'D' || run.condition == 'D') {
+          const double f = (PhaseAngleCosine(s, p, run.station, sun) + 1.0) * 0.5;
+          const long phase = static_cast<long>((f + 0.004999999888241291) * 100.0);
+          ephemeris.DayChange(row.time, ephemeris_header);
+          const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
+          ephemeris.Row(" " + Clock(c) + "  " + FormatInt(az.degrees, 4) +
+                        FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
+                        SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
+                        FormatFixed(view.range, 9, 3) + "  " +
+                        Hms(HoursMinutesSeconds(now.right_ascension)) + "  " +
+                        SignedDms(SignedDegreesMinutesSeconds(now.declination)) + "  " +
+                        FormatInt(phase, 5) + "   " + std::string(1, letter));
+        }
+
+        if (sky_path) {
+          // The direction of the row's time, stamped and turned into right ascension and
+          // declination one hour earlier.
+          const UniversalTime earlier{row.time.mjd - 1.0 / 24.0};
+          const SiderealAngle s1 = SiderealAt(earlier);
+          const char early_letter =
+              VisibilityLetter(StationDaylight(SunDirection(earlier.mjd), s1, run.station), false);
+          if (early_letter != 'D' || run.condition == 'D') {
+            sky.DayChange(earlier, sky_header);
+            const RightAscensionDeclination eq =
+                SkyPathPoint(s1, run.station, view.altitude, view.azimuth);
+            const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
+            sky.Row(" " + Clock(MjdToCalendar(earlier.mjd)) + "  " + FormatInt(az.degrees, 4) +
+                    FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
+                    SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
+                    Hms(HoursMinutesSeconds(eq.right_ascension)) + "  " +
+                    SignedDms(SignedDegreesMinutesSeconds(eq.declination)) + "   " +
+                    std::string(1, early_letter));
+          }
+        }
+
+        // The protocol's date line comes before its other tests, so that it may stand alone.
+        const bool midnight = c.hour == 0 && c.minute == 0 && c.second == 0;
+        protocol.DayChange(row.time, midnight ? protocol_header : TableLines{});
         // The neighbours half a step away must lie in the same block.
         auto neighbour = [&](double offset) -> std::optional<EquatorialDirection> {
           const UniversalTime t{row.time.mjd + offset};
@@ -325,26 +307,32 @@ TableLines ProtocolRows(const TopocentricRun& run) {
         };
         const std::optional<EquatorialDirection> before = neighbour(-delta);
         const std::optional<EquatorialDirection> after = neighbour(delta);
-        if (!before || !after) return false;
+        if (!before || !after) return;
         const std::optional<PassPoleResult> pole = PassPole(delta, *before, *after, now);
-        if (!pole) return false;
-        if (letter == 'D' && run.condition != 'D') return false;
-        if (row.after_block_change) {
-          table.lines().push_back(" ");
-          table.lines().push_back(DateText(row.time, false));
-          Append(table.lines(), header);
+        if (!pole) return;
+        if (letter == 'D' && run.condition != 'D') return;
+        if (protocol.AfterBlockChange()) {
+          protocol.lines().push_back(" ");
+          protocol.lines().push_back(DateText(row.time, false));
+          Append(protocol.lines(), protocol_header);
         }
-        table.lines().push_back(" " + Clock(c) + "   " + Hms(HoursMinutesSeconds(now.hour_angle)) +
-                                "  " + SignedDms(SignedDegreesMinutesSeconds(now.declination)) +
-                                "  " + Hms(HoursMinutesSeconds(pole->hour_angle)) + "  " +
-                                SignedDms(SignedDegreesMinutesSeconds(pole->declination)) + "  " +
-                                SignedDms(SignedDegreesMinutesSeconds(pole->gamma)) + " " +
-                                FormatFixed(pole->rate * 3600.0, 8, 1) + "   " +
-                                std::string(1, letter));
-        return true;
+        protocol.Row(" " + Clock(c) + "   " + Hms(HoursMinutesSeconds(now.hour_angle)) + "  " +
+                     SignedDms(SignedDegreesMinutesSeconds(now.declination)) + "  " +
+                     Hms(HoursMinutesSeconds(pole->hour_angle)) + "  " +
+                     SignedDms(SignedDegreesMinutesSeconds(pole->declination)) + "  " +
+                     SignedDms(SignedDegreesMinutesSeconds(pole->gamma)) + " " +
+                     FormatFixed(pole->rate * 3600.0, 8, 1) + "   " + std::string(1, letter));
       },
-      [&] { table.Separator(); });
-  return table.Finish();
+      [&] {
+        ephemeris.BlockChange();
+        if (sky_path) sky.BlockChange();
+        protocol.BlockChange();
+      });
+  TopocentricTables tables;
+  tables.ephemeris = ephemeris.Finish();
+  if (sky_path) tables.sky_path = sky.Finish();
+  tables.protocol = protocol.Finish();
+  return tables;
 }
 
 }  // namespace zelmor::ephem

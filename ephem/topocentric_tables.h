@@ -54,12 +54,12 @@ std::optional<PassPoleResult> PassPole(double half_step_days, const EquatorialDi
                                        const EquatorialDirection& after,
                                        const EquatorialDirection& now);
 
-/// The rows of the ephemeris table (after its header).
-TableLines EphemerisRows(const TopocentricRun& run);
-/// The rows of the sky-path table, stamped one hour earlier.
-TableLines SkyPathRows(const TopocentricRun& run);
-/// The rows of the protocol table.
-TableLines ProtocolRows(const TopocentricRun& run);
+/// The rows (after their headers) of the ephemeris table, of the sky-path table when asked for,
+/// and of the protocol table, from one walk over the blocks.
+struct TopocentricTables {
+  TableLines ephemeris, sky_path, protocol;
+};
+TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path);
 
 /// The floor of the output step for the mean motion (revolutions a day).
 int FlooredStep(int step_seconds, double mean_motion);

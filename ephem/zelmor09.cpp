@@ -42,10 +42,11 @@ void TopocentricEphemerisMain() {
   Append(common_header, CartesianLines(request));
   Append(common_header, GeodesicLines(request));
 
+  const TopocentricTables tables = MakeTopocentricTables(run, request.build_switch == 1);
   TableLines ephemeris = ElementBlock(elements);
   Append(ephemeris, common_header);
   Append(ephemeris, IntervalLine(request));
-  Append(ephemeris, EphemerisRows(run));
+  Append(ephemeris, tables.ephemeris);
   WriteTable(ephemeris_name, ephemeris);
 
   if (request.build_switch == 1) {
@@ -53,14 +54,14 @@ void TopocentricEphemerisMain() {
     std::string number = ephemeris_name.size() >= 8 ? ephemeris_name.substr(6, 2) : "00";
     TableLines sky{" sky path one hour earlier", " for the satellite  " + elements.name};
     Append(sky, common_header);
-    Append(sky, SkyPathRows(run));
+    Append(sky, tables.sky_path);
     WriteTable("S_Hour" + number + ".Eph", sky);
   }
 
   TableLines protocol = ElementBlock(elements);
   Append(protocol, common_header);
   Append(protocol, IntervalLine(request));
-  Append(protocol, ProtocolRows(run));
+  Append(protocol, tables.protocol);
   WriteTable(protocol_name, protocol);
   console::Line("      the Protocol is now in the file  " + protocol_name);
   console::Finish();

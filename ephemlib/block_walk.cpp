@@ -5,13 +5,12 @@
 namespace zelmor::ephem {
 
 void WalkBlocks(const ApproximationFile& file, const TimeOffsetTable& offsets, UniversalTime start,
-                UniversalTime end, int step_seconds, const std::function<bool(const WalkRow&)>& row,
-                const std::function<void()>& separator) {
+                UniversalTime end, int step_seconds, const std::function<void(const WalkRow&)>& row,
+                const std::function<void()>& block_change) {
   const std::vector<ChebyshevBlock>& blocks = file.blocks;
   if (blocks.empty() || step_seconds <= 0) return;
   const double day0 = std::floor(start.mjd + 1e-6);
   std::size_t i = 0;
-  bool after_change = false;
   // Each time is formed from the grid index, so that no rounding piles up over the days.
   for (long k = 0;; ++k) {
     const UniversalTime t{day0 + static_cast<double>(k * step_seconds) / 86400.0};
@@ -20,13 +19,10 @@ void WalkBlocks(const ApproximationFile& file, const TimeOffsetTable& offsets, U
     while (tt > blocks[i].end()) {
       if (i + 1 == blocks.size()) return;
       ++i;
-      if (!after_change) {
-        separator();
-        after_change = true;
-      }
+      block_change();
     }
     if (tt < blocks[i].start()) continue;
-    if (row(WalkRow{t, tt, &blocks[i], after_change})) after_change = false;
+    row(WalkRow{t, tt, &blocks[i]});
   }
 }
 

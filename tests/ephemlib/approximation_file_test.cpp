@@ -112,16 +112,19 @@ TEST(BlockWalk, GridSeparatorsAndOffset) {
   const ApproximationFile file = Sample({Block(61400.0, 61400.01), Block(61400.02, 61400.03)});
   const TimeOffsetTable offsets({{0.0, 60.0}});
   std::vector<std::string> events;
+  BlockSeparators separators;
   WalkBlocks(
       file, offsets, UniversalTime{61400.0}, UniversalTime{61401.0}, 432,
       [&](const WalkRow& row) {
         EXPECT_NEAR(row.theory_time.mjd - row.time.mjd, 60.0 / 86400, 1e-9);
         EXPECT_TRUE(row.block->Contains(row.theory_time));
         events.push_back(std::to_string(std::lround((row.time.mjd - 61400.0) * 86400 / 432)) +
-                         (row.after_block_change ? "*" : ""));
-        return true;
+                         (separators.AfterBlockChange() ? "*" : ""));
+        separators.RowWritten();
       },
-      [&] { events.push_back("|"); });
+      [&] {
+        if (separators.BlockChange()) events.push_back("|");
+      });
   // Rows at multiples of 432 s (0.005 day) whose theory time lies in a block.
   EXPECT_EQ(events, (std::vector<std::string>{"0", "1", "|", "4*", "5"}));
 }
