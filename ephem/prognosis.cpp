@@ -36,12 +36,25 @@ Vec3 Prognosis::MeanPosition(TheoryTime t) const {
   return PositionOf(chain_.At(t), {0, 0, 0}, {0, 0, 0});
 }
 
-Vec3 Prognosis::Position(TheoryTime t) const {
+Prognosis::FullPosition Prognosis::PositionAndDifferences(TheoryTime t) const {
   const orbit::MeanState mean = chain_.At(t);
-  if (short_periodic_.terms.empty()) return PositionOf(mean, {0, 0, 0}, {0, 0, 0});
+  if (short_periodic_.terms.empty()) return {PositionOf(mean, {0, 0, 0}, {0, 0, 0}), {}};
   const orbit::ShortPeriodicDifferences d =
       orbit::ComputeShortPeriodicTerms(setup_, short_periodic_, offsets_, mean);
-  return PositionOf(mean, d.angles, d.momenta);
+  return {PositionOf(mean, d.angles, d.momenta), d};
+}
+
+std::array<double, 6> Prognosis::ElementDifferences(
+    const orbit::ShortPeriodicDifferences& d) const {
+  constexpr double kDegrees = 57.29577951308232;
+  auto along = [&](int row) {
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) sum += setup_.derivatives[row][k] * d.momenta[k];
+    return sum;
+  };
+  return {1000.0 * along(2),      along(3),
+          kDegrees * along(4),    d.angles[0] * kDegrees,
+          d.angles[1] * kDegrees, d.angles[2] * kDegrees};
 }
 
 std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
@@ -82,13 +95,29 @@ ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Pass
       n < kSliceMeanMotion ? std::numeric_limits<double>::infinity() : LongestBlock(n);
   ApproximationFile file;
   file.header = header;
+  console::Line(std::string(" ") + "   N" + "         MJD" + std::string(8, ' ') + "da" +
+                std::string(8, ' ') + "de" + std::string(8, ' ') + "di" + std::string(8, ' ') +
+                "dl" + std::string(8, ' ') + "dg" + std::string(8, ' ') + "dh");
+  console::Line("");
+  long node = 0;
+  // Every 49th node shows its short-periodic differences.
+  auto position = [&](TheoryTime t) {
+    const Prognosis::FullPosition full = prognosis.PositionAndDifferences(t);
+    if (node++ % 49 == 0) {
+      const std::array<double, 6> e = prognosis.ElementDifferences(full.differences);
+      console::Overprint(" " + FormatInt(node, 4) + FormatFixed(t.mjd, 12, 4) +
+                         FormatFixed(e[0], 10, 2) + FormatFixed(e[1], 10, 7) +
+                         FormatFixed(e[2], 10, 6) + FormatFixed(e[3], 10, 5) +
+                         FormatFixed(e[4], 10, 5) + FormatFixed(e[5], 10, 6));
+    }
+    return full.position;
+  };
   for (auto [a, b] : BlockLimits(passages, offsets, longest)) {
     // The degree is found on the mean motion, whose positions cost a fraction of the full ones;
     // the short-periodic terms are kept within it by a tenfold stricter tolerance.
     const int degree = ConvergedDegree(
         a, b, [&](TheoryTime t) { return prognosis.MeanPosition(t); }, kFitTolerance / 10);
-    file.blocks.push_back(FitChebyshevBlock(
-        a, b, [&](TheoryTime t) { return prognosis.Position(t); }, degree));
+    file.blocks.push_back(FitChebyshevBlock(a, b, position, degree));
   }
   return file;
 }

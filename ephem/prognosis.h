@@ -12,6 +12,7 @@
 #include "ephemlib/passage_search.h"
 #include "orbitlib/integration.h"
 #include "orbitlib/motion_file.h"
+#include "orbitlib/short_periodic.h"
 
 namespace zelmor::ephem {
 
@@ -25,7 +26,15 @@ class Prognosis {
   /// Geocentric equatorial position (km) of the mean motion alone.
   Vec3 MeanPosition(TheoryTime t) const;
   /// The same with the short-periodic differences added: the satellite's position.
-  Vec3 Position(TheoryTime t) const;
+  Vec3 Position(TheoryTime t) const { return PositionAndDifferences(t).position; }
+  struct FullPosition {
+    Vec3 position;
+    orbit::ShortPeriodicDifferences differences;
+  };
+  FullPosition PositionAndDifferences(TheoryTime t) const;
+  /// The changes of the semi-major axis (m), eccentricity and inclination (degrees) that the
+  /// momentum differences make, and the angle differences in degrees, for the progress line.
+  std::array<double, 6> ElementDifferences(const orbit::ShortPeriodicDifferences& d) const;
   const orbit::MotionChain& chain() const { return chain_; }
 
  private:
