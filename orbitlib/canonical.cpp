@@ -91,34 +91,35 @@ void TermTable::Index() {
   packed.reserve(terms.size());
   satellite_parts.clear();
   external_parts.clear();
-  // Each distinct combination is stored once; the key is its multipliers (and, for the external
-  // part, the quarter turn of a cosine term).
-  std::map<std::array<int, kTermArguments + 1>, std::uint32_t> satellite_index, external_index;
-  auto part = [&](const SeriesTerm& term, int first, int last, bool quarter_turn,
-                  std::vector<AngleCombination>& parts,
-                  std::map<std::array<int, kTermArguments + 1>, std::uint32_t>& index) {
-    std::array<int, kTermArguments + 1> key{};
-    for (int j = first; j < last; ++j) key[static_cast<std::size_t>(j)] = term.multipliers[j];
-    key[kTermArguments] = quarter_turn ? 1 : 0;
-    const auto [at, added] = index.try_emplace(key, static_cast<std::uint32_t>(parts.size()));
-    if (added) {
-      AngleCombination c{{}, 0, quarter_turn};
-      for (int j = first; j < last; ++j) {
-        const int k = term.multipliers[j];
-        if (k == 0) continue;
-        const int entry = offsets[j] + std::abs(k);
-        c.entries[c.count++] = k > 0 ? entry : -entry;
-      }
-      parts.push_back(c);
+  const int quarter_turn = MultipleAngles::QuarterTurn(largest);
+  // Each distinct combination is stored once, as the chain of its multiples in argument order.
+  using Links = std::map<std::pair<int, int>, std::uint32_t>;
+  Links satellite_links, external_links;
+  auto part = [&](const SeriesTerm& term, int first, int last, bool quarter,
+                  std::vector<AngleCombination>& parts, Links& links) {
+    int at = -1;
+    auto link = [&](int entry) {
+      const auto [found, added] =
+          links.try_emplace({at, entry}, static_cast<std::uint32_t>(parts.size()));
+      if (added) parts.push_back({at, entry});
+      at = static_cast<int>(found->second);
+    };
+    for (int j = first; j < last; ++j) {
+      const int k = term.multipliers[j];
+      if (k == 0) continue;
+      const int entry = offsets[j] + std::abs(k);
+      link(k > 0 ? entry : -entry);
     }
-    return at->second;
+    if (quarter) link(quarter_turn);
+    if (at < 0) link(0);
+    return static_cast<std::uint32_t>(at);
   };
   // Terms keep their order inside a group; the groups follow the first appearance of each.
   std::map<std::pair<std::uint32_t, bool>, std::size_t> group_index;
   std::vector<TermGroup> found;
   std::vector<std::vector<PackedTerm>> members;
   for (const SeriesTerm& term : terms) {
-    const std::uint32_t satellite = part(term, 0, 3, false, satellite_parts, satellite_index);
+    const std::uint32_t satellite = part(term, 0, 3, false, satellite_parts, satellite_links);
     const auto [at, added] = group_index.try_emplace({satellite, term.pressure}, found.size());
     if (added) {
       found.push_back({{}, satellite, term.pressure, 0, 0});
@@ -126,7 +127,7 @@ void TermTable::Index() {
       members.emplace_back();
     }
     members[at->second].push_back({term.coefficients, part(term, 3, kTermArguments, term.cosine,
-                                                           external_parts, external_index)});
+                                                           external_parts, external_links)});
   }
   groups.clear();
   for (std::size_t n = 0; n < found.size(); ++n) {
@@ -140,9 +141,8 @@ void TermTable::Index() {
 SeriesSums SumSeries(const TermTable& series, const std::array<double, kTermArguments>& arguments,
                      const Triple& w, double pressure_factor) {
   const MultipleAngles angles(arguments, series.largest);
-  std::vector<std::array<double, 2>> external;
-  external.reserve(series.external_parts.size());
-  for (const AngleCombination& p : series.external_parts) external.push_back(angles.Angle(p));
+  const std::vector<std::array<double, 2>> satellite = angles.Combinations(series.satellite_parts);
+  const std::vector<std::array<double, 2>> external = angles.Combinations(series.external_parts);
   // Within a group, theta = phi + psi with phi the shared satellite angle. The sums of each
   // coefficient times cos(psi) and sin(psi) are turned by phi once; the amplitudes, linear in
   // the offsets, follow from them.
@@ -161,7 +161,7 @@ SeriesSums SumSeries(const TermTable& series, const std::array<double, kTermArgu
     }
     const double ac = sc[0] + sc[1] * w[0] + sc[2] * w[1] + sc[3] * w[2];
     const double as = ss[0] + ss[1] * w[0] + ss[2] * w[1] + ss[3] * w[2];
-    const auto [cp, sp] = angles.Angle(series.satellite_parts[group.satellite_part]);
+    const auto [cp, sp] = satellite[group.satellite_part];
     const double f = group.pressure ? pressure_factor : 1.0;
     // sum A cos(theta) = cos(phi) sum A cos(psi) - sin(phi) sum A sin(psi); likewise the sines.
     const double value = f * (cp * ac - sp * as);
@@ -223,11 +223,17 @@ std::array<int, kTermArguments> MultipleAngles::Offsets(
   return offsets;
 }
 
+int MultipleAngles::QuarterTurn(const std::array<int, kTermArguments>& largest) {
+  int at = 1;
+  for (int m : largest) at += m;
+  return at;
+}
+
 MultipleAngles::MultipleAngles(const std::array<double, kTermArguments>& arguments,
                                const std::array<int, kTermArguments>& largest)
-    : offsets_(Offsets(largest)) {
-  for (int m : largest) zero_ += m;
-  table_.assign(static_cast<std::size_t>(2 * zero_ + 1), {1.0, 0.0});
+    : offsets_(Offsets(largest)), zero_(QuarterTurn(largest) - 1) {
+  table_.assign(static_cast<std::size_t>(2 * zero_ + 2), {1.0, 0.0});
+  table_.back() = {0.0, 1.0};
   for (int j = 0; j < kTermArguments; ++j) {
     if (largest[j] == 0) continue;
     const double c = std::cos(arguments[j]), s = std::sin(arguments[j]);
@@ -238,6 +244,21 @@ MultipleAngles::MultipleAngles(const std::array<double, kTermArguments>& argumen
       v = {v[0] * c - v[1] * s, v[1] * c + v[0] * s};
     }
   }
+}
+
+std::vector<std::array<double, 2>> MultipleAngles::Combinations(
+    const std::vector<AngleCombination>& parts) const {
+  std::vector<std::array<double, 2>> out(parts.size());
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    const auto& m = table_[static_cast<std::size_t>(zero_ + parts[n].entry)];
+    if (parts[n].parent < 0) {
+      out[n] = m;
+      continue;
+    }
+    const auto& p = out[static_cast<std::size_t>(parts[n].parent)];
+    out[n] = {p[0] * m[0] - p[1] * m[1], p[1] * m[0] + p[0] * m[1]};
+  }
+  return out;
 }
 
 std::array<double, 2> MultipleAngles::Angle(const std::array<int, kTermArguments>& k) const {

@@ -57,12 +57,12 @@ struct SeriesTerm {
   bool pressure = false;  ///< a radiation-pressure term
 };
 
-/// A combination of some of the nine arguments as the sums over a series read it: the positions
-/// of its multiples in the table of multiple angles (negative for a negative multiplier).
+/// A combination of some of the nine arguments as the sums over a series build it: an earlier
+/// combination of the same list (or the zero angle) plus one multiple of one argument or a
+/// quarter turn, so that each costs one product of two angles.
 struct AngleCombination {
-  std::array<std::int32_t, kTermArguments> entries;
-  std::uint8_t count;
-  bool quarter_turn;  ///< a quarter turn added, so that a cosine term reads as a sine
+  std::int32_t parent;  ///< position in the same list; -1 for the zero angle
+  std::int32_t entry;   ///< signed position in the table of `MultipleAngles`
 };
 
 /// A term as the sums over a series read it: its coefficients and the combination of the
@@ -131,24 +131,18 @@ class MultipleAngles {
                  const std::array<int, kTermArguments>& largest);
   /// cos and sin of the term's angle sum k_j x_j.
   std::array<double, 2> Angle(const std::array<int, kTermArguments>& multipliers) const;
-  /// The same for a combination of a table built with the same largest multipliers.
-  std::array<double, 2> Angle(const AngleCombination& part) const {
-    double cp = 1.0, sp = 0.0;
-    for (int n = 0; n < part.count; ++n) {
-      const auto& v = table_[static_cast<std::size_t>(zero_ + part.entries[n])];
-      const double c = cp * v[0] - sp * v[1];
-      sp = sp * v[0] + cp * v[1];
-      cp = c;
-    }
-    if (part.quarter_turn) return {-sp, cp};
-    return {cp, sp};
-  }
+  /// cos and sin of each combination of `parts`, built in their order, for a table of the same
+  /// largest multipliers.
+  std::vector<std::array<double, 2>> Combinations(const std::vector<AngleCombination>& parts) const;
 
   /// The position of multiple m of argument j in the flat table, for tables of `largest`.
   static std::array<int, kTermArguments> Offsets(const std::array<int, kTermArguments>& largest);
+  /// The signed position of a quarter turn, for tables of `largest`.
+  static int QuarterTurn(const std::array<int, kTermArguments>& largest);
 
  private:
-  /// The multiples at their signed positions about entry `zero_`, the negative ones mirrored.
+  /// The multiples at their signed positions about entry `zero_`, the negative ones mirrored,
+  /// and a quarter turn after them.
   std::vector<std::array<double, 2>> table_;
   std::array<int, kTermArguments> offsets_{};
   int zero_ = 0;
