@@ -18,9 +18,13 @@ int RunProgram(void (*body)()) {
     console::Line(stop.what());
     console::Finish();
     return 1;
+  } catch (const InputError& e) {
+    console::Finish();
+    std::fprintf(stderr, "run-time error in input or output: %s\n", Cp866ToUtf8(e.what()).c_str());
+    return 1;
   } catch (const std::exception& e) {
     console::Finish();
-    std::fprintf(stderr, "run-time error: %s\n", Cp866ToUtf8(e.what()).c_str());
+    std::fprintf(stderr, "run-time error %s\n", Cp866ToUtf8(e.what()).c_str());
     return 1;
   }
 }
