@@ -1,5 +1,6 @@
 #include "orbitlib/position.h"
 
+#include <array>
 #include <cmath>
 
 namespace zelmor::orbit {
@@ -34,6 +35,17 @@ PositionGeometry Geometry(const TheoryParameters& p, const Triple& angles) {
   return g;
 }
 
+// sin x and cos x from those of a nearby x0: the passes of the anomaly iteration soon change
+// their angles by little, and turning the last values is then exact to rounding.
+std::array<double, 2> SinCosNear(double x, double x0, double s0, double c0) {
+  const double d = x - x0;
+  if (!(std::fabs(d) <= 1e-3)) return {std::sin(x), std::cos(x)};
+  const double d2 = d * d;
+  const double sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+  const double cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+  return {s0 * cd + c0 * sd, c0 * cd - s0 * sd};
+}
+
 }  // namespace
 
 AnomalySolution SolveAnomaly(const TheoryParameters& p, double l, double g) {
@@ -50,7 +62,7 @@ AnomalySolution SolveAnomaly(const TheoryParameters& p, double l, double g) {
   s.sinu = 0.0;
   s.cosu = 1.0;
   s.v = l;
-  double previous = l;
+  double previous = l, previous_u = 0.0;
   // A fixed-point iteration gains a factor of about e a pass: fifteen passes, enough below
   // e = 0.3, would leave kilometres at e = 0.7, so it runs until it settles.
   for (int pass = 0; pass < kMostPasses; ++pass) {
@@ -63,16 +75,19 @@ AnomalySolution SolveAnomaly(const TheoryParameters& p, double l, double g) {
     s.s4u = 2.0 * s.s2u * s.c2u;
     s.E = l + P(31) * s.sinE + P(40) * s.dv - P(33) * s.sinv - P(34) * s.s2v - P(36) * s.sinu +
           P(37) * s.s2u - P(39) * s.s4u + P(38) * (s.sinu * s.c2u + s.cosu * s.s2u);
-    s.sinE = std::sin(s.E);
-    s.cosE = std::cos(s.E);
+    const auto [sE, cE] = SinCosNear(s.E, previous, s.sinE, s.cosE);
+    s.sinE = sE;
+    s.cosE = cE;
     const double f = 1.0 / (1.0 - eps * s.cosE);
     s.sinv = beta * f * s.sinE;
     s.cosv = (s.cosE - eps) * f;
     s.v =
         s.E + std::atan((s.sinv * s.cosE - s.cosv * s.sinE) / (s.cosv * s.cosE + s.sinv * s.sinE));
     s.u = g + P(45) * s.dv + P(49) * s.s2v + P(50) * s.s4v - P(47) * s.s2u + P(48) * s.s4u + s.v;
-    s.sinu = std::sin(s.u);
-    s.cosu = std::cos(s.u);
+    const auto [su, cu] = SinCosNear(s.u, previous_u, s.sinu, s.cosu);
+    s.sinu = su;
+    s.cosu = cu;
+    previous_u = s.u;
     if (std::fabs(previous - s.E) < 1e-10) break;
     previous = s.E;
   }
