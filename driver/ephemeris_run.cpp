@@ -136,12 +136,10 @@ restart:
           leave('Y');
           return interval;
         }
-      } else if (key.key == 0 && key.scan == platform::scan::kLeft) {
+      } else if ((key.key == 0 && key.scan == platform::scan::kLeft) || key.key == 8) {
         date.Back();
       } else if (key.key == 0 && key.scan == platform::scan::kRight) {
         date.Right();
-      } else if (key.key == 8) {
-        date.Back();
       } else if ((key.key >= '0' && key.key <= '9') || key.key == ' ') {
         date.Type(key.key);
       }
@@ -206,6 +204,7 @@ StepChoice ChooseEphemerisStep(Session& s) {
     choice.interval = *interval;
 
     std::vector<std::string> steps;
+    steps.reserve(kEphemerisSteps.size());
     for (int step : kEphemerisSteps)
       steps.push_back(RightAligned(FormatInt(step, 5) + "  in second", 20));
     ui.TitlePanel(2, "   step for ephemeris", colour::kPanelText, 1);
@@ -226,6 +225,7 @@ StepChoice ChooseEphemerisStep(Session& s) {
     EphemerisPanel(ui, summary, 28, 12);
 
     std::vector<std::string> altitudes;
+    altitudes.reserve(kMinimumAltitudes.size());
     for (int a : kMinimumAltitudes)
       altitudes.push_back(RightAligned(FormatInt(a, 8) + "  in degree", 20));
     ui.TitlePanel(3, "    minimum altitude ", colour::kPanelText, 1);

@@ -79,7 +79,8 @@ TEST(ForecastAstronomy, CulminationIsTheHighestMinuteOfThePass) {
   ASSERT_GT(c.elevation, 0.0);
   // Brute force in steps of 10 s around it: nothing higher by more than a minute's change.
   double best = -90.0, best_t = 0.0;
-  for (double t = c.mjd - 0.02; t < c.mjd + 0.02; t += 10.0 / 86400.0) {
+  for (int step = -172; step <= 172; ++step) {
+    double t = c.mjd + step * 10.0 / 86400.0;
     if (sky.Elevation(t) > best) {
       best = sky.Elevation(t);
       best_t = t;
@@ -112,7 +113,8 @@ TEST(ForecastAstronomy, PassLengthAbove10) {
   // A culmination below 10 degrees: one step each way.
   ForecastSky low(CircularOrbit(7000.0, 10.0, 14.0), 6378140.0 * std::cos(M_PI / 6),
                   6378140.0 * std::sin(M_PI / 6), 0.0);
-  for (double t = 61160.0; t < 61161.0; t += 0.001) {
+  for (int step = 0; step < 1000; ++step) {
+    double t = 61160.0 + step * 0.001;
     double e = low.Elevation(t);
     if (e > 0.0 && e < 5.0) {
       EXPECT_NEAR(low.PassLengthAbove10(t), 40.0, 1e-6);

@@ -61,7 +61,7 @@ void PrepareSatellite() {
 
 /// Zelmor06 stood in for: it rewrites the theory data file and reports `rms_field` (12
 /// characters at columns 53-64 of its "Root" line).
-std::function<platform::ProgramOutcome(const std::string&)> Programs(std::string rms_field) {
+std::function<platform::ProgramOutcome(const std::string&)> Programs(const std::string& rms_field) {
   return [rms_field](const std::string& name) {
     if (name == "Zelmor06.Exe") {
       std::ofstream(PathForWriting(TheoryDataFileName("TEST")), std::ios::app)

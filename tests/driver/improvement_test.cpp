@@ -12,7 +12,7 @@
 namespace zelmor::driver {
 namespace {
 
-TextFile Report(std::string rms_field) {
+TextFile Report(const std::string& rms_field) {
   // Columns 2-34 the text, 35-41 the count, 42-54 "  Points is  ", 55-64 sigma.
   std::string line = " " + std::string("  Root Mean Square in total for  ") + "    812" +
                      "  Points is  " + rms_field + "  ArcSec";
@@ -92,6 +92,7 @@ TEST(Rejection, RowsBelongToTheRecordsInUse) {
 TEST(Passages, GroupsEndAtAQuarterPeriodOrAfter143) {
   const double gap = 0.25 / 4.0;
   std::vector<DerivativeRecord> rows;
+  rows.reserve(5);
   for (int i = 0; i < 3; ++i) rows.push_back(Row(100.0 + i * 0.001, 1.0));
   rows.push_back(Row(100.002 + gap, 20.0));         // exactly a gap later, and above the limit
   rows.push_back(Row(100.002 + gap + 0.001, 5.0));  // at the limit: kept

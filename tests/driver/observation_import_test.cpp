@@ -283,6 +283,7 @@ TEST(StoreObservations, DropsOnlyNearDuplicatesOfOneStation) {
 
 TEST(StoreObservations, KeepsEveryRecordSorted) {
   std::vector<ImportedObservation> many;
+  many.reserve(2100);
   for (int i = 0; i < 2100; ++i) many.push_back(At(60000.0 + ((i * 7919) % 2100) * 0.001, 7840));
   auto kept = StoreObservations(many, std::nullopt);
   ASSERT_EQ(kept.size(), 2100u);
