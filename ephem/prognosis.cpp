@@ -67,9 +67,9 @@ std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station
   const Refraction refraction = Refraction::Approximate();
   std::vector<Passage> passages = FindPassages(
       [&](UniversalTime t) {
-        return Topocentric(SiderealAt(t), prognosis.MeanPosition(offsets.ToTheory(t)), station,
-                           refraction)
-            .altitude;
+        const TopocentricView v = Topocentric(
+            SiderealAt(t), prognosis.MeanPosition(offsets.ToTheory(t)), station, refraction);
+        return Sight{v.altitude, v.range};
       },
       start, end, n);
   for (std::size_t i = 0; i < passages.size(); ++i) {

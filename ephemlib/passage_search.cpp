@@ -36,32 +36,50 @@ double RefineCrossing(const std::function<double(UniversalTime)>& altitude, doub
   return 0.5 * (lo + hi);
 }
 
+// The whole scan steps that the satellite, seen at `seen`, needs at least to climb to the limit:
+// its direction turns by at most its speed over its range, and no orbiting satellite moves
+// faster than the escape speed at the Earth's surface plus the station's own speed. Passages are
+// thus never stepped over, while the scan skips ahead where the satellite is deep below.
+long SafeSteps(const Sight& seen, double step) {
+  constexpr double kFastest = 11.19 + 0.47;  // km/s
+  const double climb = (kPassageAltitude - seen.altitude) * 0.017453292519943295;
+  if (!(seen.range > 0.0) || !(climb > 0.0)) return 1;
+  const double seconds = seen.range * (1.0 - std::exp(-climb)) / kFastest;
+  return std::max(1L, static_cast<long>(seconds / (step * 86400.0)));
+}
+
 }  // namespace
 
-std::vector<Passage> FindPassages(const std::function<double(UniversalTime)>& altitude,
+std::vector<Passage> FindPassages(const std::function<Sight(UniversalTime)>& sight,
                                   UniversalTime start, UniversalTime end, double n) {
+  const std::function<double(UniversalTime)> altitude = [&](UniversalTime t) {
+    return sight(t).altitude;
+  };
   const double step = static_cast<double>(0.01f) / n;
   std::vector<Passage> passages;
   double t0 = start.mjd;
-  double a = altitude(start);
+  Sight seen = sight(start);
   bool inside = false;
   double rise = 0.0;
-  if (a >= kPassageAltitude) {
+  if (seen.altitude >= kPassageAltitude) {
     // The interval starts inside a passage: its rise lies up to 40 % of a period before.
     t0 = start.mjd - static_cast<double>(0.4f) / n;
-    a = altitude({t0});
-    if (a >= kPassageAltitude) {
+    seen = sight({t0});
+    if (seen.altitude >= kPassageAltitude) {
       inside = true;
       rise = t0;
     }
   }
   double t = t0;
+  long k = 0;
   // Every crossing is judged by the state and the altitude at the new sample alone, so that a
   // passage that sets within the step after its rise still gets its set.
-  for (long k = 1;; ++k) {
-    const double tp = t, ap = a;
+  for (;;) {
+    const double tp = t, ap = seen.altitude;
+    k += inside ? 1 : SafeSteps(seen, step);
     t = t0 + k * step;
-    a = altitude({t});
+    seen = sight({t});
+    const double a = seen.altitude;
     if (!inside && a >= kPassageAltitude) {
       rise = RefineCrossing(altitude, tp, ap, t, a);
       inside = true;

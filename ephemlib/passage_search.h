@@ -17,12 +17,19 @@ struct Passage {
 /// The altitude limit of a passage, degrees (-1.7 in single precision).
 inline constexpr double kPassageAltitude = -1.7000000476837158;
 
+/// What the passage search sees of the satellite at a moment.
+struct Sight {
+  double altitude;     ///< apparent, degrees
+  double range = 0.0;  ///< km; 0 when unknown, and the scan then takes every step
+};
+
 /// The passages that rise before `end` (a passage under way at `start` included from its rise),
 /// each followed to its set, for the apparent altitude (degrees) at a universal time. A rise or
 /// set is refined inside the scan step that brackets it to 1e-5 degree of altitude, in at most 50
-/// steps. A passage that has not set one revolution after `end` ends there. Needs a mean motion
+/// steps. A passage that has not set one revolution after `end` ends there. Far below the
+/// horizon the scan skips the steps in which the satellite cannot reach it. Needs a mean motion
 /// of at least about 1 revolution a day.
-std::vector<Passage> FindPassages(const std::function<double(UniversalTime)>& altitude,
+std::vector<Passage> FindPassages(const std::function<Sight(UniversalTime)>& sight,
                                   UniversalTime start, UniversalTime end, double mean_motion);
 
 /// The fixed slices of a slow satellite: 0.15 day long above 1.5 revolutions a day, else 0.25

@@ -20,10 +20,15 @@ const Site kSites[] = {{52.2, 21.0},   {-33.9, 151.2}, {39.7, -105.0}, {0.5, 36.
 // every passage found is one the scan knows.
 int total_matched = 0;
 
-void ComparePassages(const std::function<double(double)>& altitude, double start, double end,
+void ComparePassages(const std::function<Direction(double)>& look, double start, double end,
                      double n, const std::string& what) {
-  const std::vector<Passage> found =
-      FindPassages([&](UniversalTime t) { return altitude(t.mjd); }, {start}, {end}, n);
+  auto altitude = [&](double t) { return look(t).altitude; };
+  const std::vector<Passage> found = FindPassages(
+      [&](UniversalTime t) {
+        const Direction d = look(t.mjd);
+        return Sight{d.altitude, d.range};
+      },
+      {start}, {end}, n);
   const std::vector<std::pair<double, double>> truth =
       BruteForcePasses(altitude, start - 0.5 / n, end + 1.0 / n, kPassageAltitude, 5.0);
   int matched = 0;
@@ -63,11 +68,12 @@ TEST(PassageSearch, FindsThePassagesOfTheSimulatedOrbitsThatABruteForceScanFinds
     total_matched = 0;
     for (const Site& site : kSites) {
       const GeodeticStation station{site.latitude, site.longitude, 100.0};
-      auto altitude = [&](double t) {
-        const double h = LookAngles(orbit.EarthFixed(t), station).altitude;
-        return h + ApproximateRefraction(h * kRadiansPerDegree) / kRadiansPerDegree;
+      auto look = [&](double t) {
+        Direction d = LookAngles(orbit.EarthFixed(t), station);
+        d.altitude += ApproximateRefraction(d.altitude * kRadiansPerDegree) / kRadiansPerDegree;
+        return d;
       };
-      ComparePassages(altitude, orbit.first() + 0.6, orbit.last() - 1.1, c.n,
+      ComparePassages(look, orbit.first() + 0.6, orbit.last() - 1.1, c.n,
                       std::string(c.name) + " at " + std::to_string(site.latitude) + "," +
                           std::to_string(site.longitude));
     }
@@ -108,8 +114,8 @@ TEST(PassageSearch, FiveWeeksOverManyStationsAgreeWithABruteForceScan) {
         86400 / (2 * 3.14159265358979 * std::sqrt(orbit.a * orbit.a * orbit.a / 398600.4418));
     for (const Site& site : kSites) {
       const GeodeticStation station{site.latitude, site.longitude, 0.0};
-      auto altitude = [&](double t) { return LookAngles(orbit.EarthFixed(t), station).altitude; };
-      ComparePassages(altitude, 61400.0, 61435.0, n,
+      auto look = [&](double t) { return LookAngles(orbit.EarthFixed(t), station); };
+      ComparePassages(look, 61400.0, 61435.0, n,
                       "a=" + std::to_string(orbit.a) + " at " + std::to_string(site.latitude));
     }
   }
@@ -125,8 +131,8 @@ TEST(PassageSearch, AGrazingPassageEndsWithinItself) {
       return 30.0 * std::cos(3.14159 * (t - 61400.2) / 0.01) - 1.7;
     return -40.0;
   };
-  const std::vector<Passage> found =
-      FindPassages([&](UniversalTime t) { return altitude(t.mjd); }, {61400.0}, {61400.3}, 10.0);
+  const std::vector<Passage> found = FindPassages(
+      [&](UniversalTime t) { return Sight{altitude(t.mjd)}; }, {61400.0}, {61400.3}, 10.0);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_NEAR(found[0].rise.mjd, c - w / 2, 0.01 / 86400);
   EXPECT_NEAR(found[0].set.mjd, c + w / 2, 0.01 / 86400);
@@ -134,8 +140,11 @@ TEST(PassageSearch, AGrazingPassageEndsWithinItself) {
 }
 
 TEST(PassageSearch, ASatelliteThatNeverSetsGetsBlocksThatFit) {
-  const std::vector<Passage> found =
-      FindPassages([](UniversalTime) { return 40.0; }, {61400.0}, {61402.0}, 3.0);
+  const std::vector<Passage> found = FindPassages(
+      [](UniversalTime) {
+        return Sight{40.0, 20000.0};
+      },
+      {61400.0}, {61402.0}, 3.0);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NEAR(found[0].rise.mjd, 61400.0 - 0.4 / 3, 1e-6);
   EXPECT_GE(found[0].set.mjd, 61402.0 + 1.0 / 3);
