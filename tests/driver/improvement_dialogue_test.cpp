@@ -143,5 +143,32 @@ TEST(ImproveOrbit, RunsOnAnObservationFileOfAnEarlierRun) {
   EXPECT_EQ(display.programs.front(), "Zelmor05.Exe");
 }
 
+TEST(NewObservations, ImportsTheChosenFile) {
+  WorkingDirectory dir("new-observations");
+  PrepareSatellite();
+  WaitingDisplay display;
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;
+  // No observation file: the notice, and nothing is imported.
+  display.Answer(kEnter);
+  EXPECT_EQ(NewObservations(session, state), 'N');
+  EXPECT_FALSE(state.observations_ready);
+
+  std::ofstream("StnDoi.Pgm") << "station X Y Z\n 7840 4033463.327 23662.981 4924305.462\n";
+  std::ofstream("pass.obs") << "99999\n9207002261177840100153200009877400\n"
+                               "159364581579055020031359000004709497275107300780000076\n"
+                               "159784109260054547756485000005009497275107300930000083\n";
+  display.Answer(kEnter);  // the one file listed
+  EXPECT_EQ(NewObservations(session, state), 'Y');
+  auto records = ReadObservationFile("SObsTEST.sap");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].kind, 1);
+  EXPECT_EQ(records[0].station_number, 7840);
+  EXPECT_EQ(ReadSatelliteNumber(0).kind, 1);
+  EXPECT_EQ(display.programs, std::vector<std::string>{"Zelmor04.Exe"});
+  EXPECT_EQ(state.observation_count, 2);
+}
+
 }  // namespace
 }  // namespace zelmor::driver
