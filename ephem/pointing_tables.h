@@ -27,10 +27,12 @@ struct PassPoint {
 
 /// The great circle fitted through the directions of a passage (all angles in degrees).
 struct PassPlane {
-  double pole_altitude = 0, pole_azimuth = 0;  ///< H0, A0
-  double mean_distance = 0;                    ///< B0
-  std::vector<double> beta, gamma;             ///< distance from and place along the circle
-  double speeds[3] = {0, 0, 0};  ///< degrees a second along the circle at gamma -45, 0, +45
+  /// H0, the altitude of the circle's pole, and A0, the azimuth of its highest point (opposite
+  /// the pole's).
+  double pole_altitude = 0, pole_azimuth = 0;
+  double mean_distance = 0;         ///< B0
+  std::vector<double> beta, gamma;  ///< distance from and place along the circle
+  double speeds[3] = {0, 0, 0};     ///< degrees a second along the circle at gamma -45, 0, +45
 };
 
 /// The fit through four or more points; fewer give an empty plane. The speeds come from central
