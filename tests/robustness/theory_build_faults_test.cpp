@@ -3,27 +3,17 @@
 // whole, the state the driver derives from the files either shows a complete theory whose files
 // all belong to one build or asks for a rebuild, and a rebuild then succeeds.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/ptrace.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/user.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -31,131 +21,25 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "driver/satellite_files.h"
+#include "tests/robustness/fault_runs.h"
 
 namespace fs = std::filesystem;
 
 namespace zelmor {
 namespace {
 
+using testing::Fault;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
 constexpr const char* kCode = "9003";
+
+bool RunRebuild(const fs::path& dir, const Fault& fault, bool& killed, int* changes = nullptr) {
+  return testing::RunChain({"Zelmor02", "Zelmor03"}, dir, fault, killed, changes);
+}
 // The files of a built theory, theory data file first.
 const std::vector<std::string> kTheoryFiles = {"Zlmr9003.sao", "SThr9003.Sat", "SThr9003.Seq",
                                                "StPr9003.Sat", "StPr9003.Seq"};
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-/// How a run is disturbed.
-struct Fault {
-  std::optional<std::chrono::microseconds> kill_after;  ///< SIGKILL this long after the start
-  std::optional<rlim_t> file_size_limit;                ///< RLIMIT_FSIZE of the programs
-  bool ignore_size_signal = false;  ///< writes beyond the limit fail instead of killing
-  /// SIGKILL the named program as it asks for its n-th rename or deletion (from 1), before the
-  /// system carries it out.
-  std::string traced_program;
-  int kill_at_change = 0;
-};
-
-bool ChangesFiles(long call) {
-  return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2 ||
-         call == SYS_unlink || call == SYS_unlinkat || call == SYS_rmdir;
-}
-
-/// Follows the traced child `pid`, stopped after its exec, through its system calls; kills it
-/// at the `kill_at`-th call that renames or deletes a file (never when 0). Returns the wait
-/// status and counts the calls seen in `changes`.
-int FollowChanges(pid_t pid, int kill_at, int& changes) {
-  int status = 0;
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  bool entry = false;
-  int pass_signal = 0;
-  changes = 0;
-  while (true) {
-    ptrace(PTRACE_SYSCALL, pid, nullptr, pass_signal);
-    pass_signal = 0;
-    if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) return status;
-    if (!WIFSTOPPED(status)) continue;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      pass_signal = WSTOPSIG(status);
-      continue;
-    }
-    entry = !entry;
-    if (!entry) continue;
-    user_regs_struct regs{};
-    ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-    if (ChangesFiles(static_cast<long>(regs.orig_rax)) && ++changes == kill_at) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return status;
-    }
-  }
-}
-
-/// Runs one program in `dir` with the fault; true when it ended normally with exit code 0.
-/// `deadline` is when the kill falls; a program still running then is killed.
-bool RunProgram(const std::string& name, const fs::path& dir, const Fault& fault,
-                std::optional<std::chrono::steady_clock::time_point> deadline, bool& killed,
-                int* changes = nullptr) {
-  const fs::path program = fs::path(ZELMOR_PROGRAM_DIR) / name;
-  const bool traced = fault.traced_program == name;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (traced) {
-      // The leak check of a sanitizer build cannot run under a tracer.
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    }
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (fault.file_size_limit) {
-      const rlimit limit{*fault.file_size_limit, *fault.file_size_limit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    signal(SIGXFSZ, fault.ignore_size_signal ? SIG_IGN : SIG_DFL);
-    execl(program.c_str(), name.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (traced) {
-    int seen = 0;
-    waitpid(pid, &status, 0);  // stopped at its exec
-    status = FollowChanges(pid, fault.kill_at_change, seen);
-    if (changes) *changes = seen;
-  } else if (deadline) {
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= *deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        killed = true;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-  } else {
-    waitpid(pid, &status, 0);
-  }
-  if (WIFSIGNALED(status)) killed = true;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-/// The rebuild as the driver runs it: the second program only after the first has succeeded.
-/// Returns whether both succeeded; `killed` tells whether a signal ended one of them, and
-/// `changes` counts the renames and deletions of a traced program.
-bool RunRebuild(const fs::path& dir, const Fault& fault, bool& killed, int* changes = nullptr) {
-  killed = false;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (fault.kill_after) deadline = std::chrono::steady_clock::now() + *fault.kill_after;
-  return RunProgram("Zelmor02", dir, fault, deadline, killed, changes) &&
-         RunProgram("Zelmor03", dir, fault, deadline, killed, changes);
-}
 
 using FileSet = std::map<std::string, std::string>;
 
@@ -336,7 +220,12 @@ TEST_F(TheoryBuildFaults, KillAtAnyMoment) {
   ASSERT_TRUE(RunRebuild(timing, {}, killed));
   const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
+  // The programs of a sanitizer build run several times slower; fewer moments keep it short.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kMoments = 12;
+#else
   constexpr int kMoments = 40;
+#endif
   for (int k = 0; k <= kMoments; ++k) {
     const fs::path dir = Trial("kill-" + std::to_string(k));
     Fault fault;
