@@ -249,10 +249,9 @@ bool StartTheory(Session& session, const ChosenSet& set, int flag, const std::st
   return true;
 }
 
-// The code of a new set's name; when it names the files of a satellite of another name, the
-// operator decides whether they go.
-std::optional<std::string> CodeForNewSet(Ui& ui, const std::string& name) {
-  const std::string code = SatelliteCodeFromName(name);
+// The code of a new set; when it names the files of a satellite of another name, the operator
+// decides whether they go.
+std::optional<std::string> CodeForNewSet(Ui& ui, const std::string& name, const std::string& code) {
   const std::optional<TheoryDataFile> old = [&]() -> std::optional<TheoryDataFile> {
     try {
       return ReadTheoryDataFile(code);
@@ -297,6 +296,7 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   const std::vector<VectorPair> pairs = PairsOfFirstSatellite(all);
   const VectorStart start =
       ConvertInitialVectors(all.front(), pairs, LookupStandardMagnitude(all.front().satellite));
+  if (!CodeForNewSet(ui, start.elements.name, start.code)) return {};
   WriteMeanElementFile({start.elements, 0});
   WriteSatelliteNumber({-1, start.code});
   session.code = start.code;
@@ -394,7 +394,8 @@ char ChooseSatelliteFormat(Session& session) {
       continue;
     }
     if (result.outcome != Outcome::kChosen) continue;
-    const std::optional<std::string> code = CodeForNewSet(ui, result.set.elements.name);
+    const std::optional<std::string> code = CodeForNewSet(
+        ui, result.set.elements.name, SatelliteCodeFromName(result.set.elements.name));
     if (!code) continue;
     session.full_menu = true;
     if (!StartTheory(session, result.set, 1, *code)) return 'Q';

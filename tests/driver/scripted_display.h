@@ -2,6 +2,7 @@
 // A display for the tests of the driver's screens: the cell buffer, a script of keys and clicks
 // that the screens read, and the programs they asked to run.
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -73,12 +74,18 @@ inline Key Plain(char c) {
   return Key::Plain(static_cast<std::uint8_t>(c));
 }
 
+/// A text that differs between runs, so that runs side by side do not share directories.
+inline std::string UniqueSuffix() {
+  return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 /// A fresh empty working directory for one test, entered for its lifetime.
 class WorkingDirectory {
  public:
   explicit WorkingDirectory(const std::string& name)
       : saved_(std::filesystem::current_path()),
-        path_(std::filesystem::temp_directory_path() / ("zelmor-driver-" + name)) {
+        path_(std::filesystem::temp_directory_path() /
+              ("zelmor-driver-" + name + "-" + UniqueSuffix())) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
     std::filesystem::current_path(path_);

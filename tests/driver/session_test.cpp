@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/text_file.h"
 #include "platform/file_services.h"
+#include "scripted_display.h"
 
 namespace {
 
@@ -30,21 +31,21 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
+// The output of a shell command.
 std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  static const fs::path out = fs::temp_directory_path() /
+                              ("zelmor-driver-shell-" + zelmor::driver::testing::UniqueSuffix());
+  if (std::system((command + " > " + Quote(out.string())).c_str()) != 0) return {};
+  std::string text = zelmor::ReadFileBytes(out.string()).value_or("");
+  fs::remove(out);
+  return text;
 }
 
 // One tmux server of its own, one window of 80 x 25 running the driver.
 class Terminal {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : socket_("zelmor-test-" + std::to_string(::getpid())) {
+      : socket_("zelmor-test-" + zelmor::driver::testing::UniqueSuffix()) {
     Tmux("kill-server");
     const std::string command = "cd " + Quote(dir.string()) + " && " + Quote(program.string()) +
                                 "; echo EXIT=$? > exit-code; sleep 600";
@@ -132,7 +133,8 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
   const fs::path vectors = kReference / "simulated" / "medium" / "vectors.irv";
   if (!fs::exists(tle) || !fs::exists(vectors)) GTEST_SKIP() << "reference data absent";
 
-  const fs::path dir = fs::temp_directory_path() / "zelmor-driver-session";
+  const fs::path dir = fs::temp_directory_path() /
+                       ("zelmor-driver-session-" + zelmor::driver::testing::UniqueSuffix());
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
