@@ -103,12 +103,15 @@ class TheoryBuildFaults : public ::testing::Test {
     return dir;
   }
 
-  /// What the driver makes of the satellite's files in `dir`.
+  /// What the driver makes of the satellite's files in `dir`: the satellite must still be
+  /// offered at the start.
   driver::DriverState StateOf(const fs::path& dir) {
     const fs::path here = fs::current_path();
     fs::current_path(dir);
+    const std::vector<driver::SatelliteEntry> satellites = driver::ListSatellites();
     const driver::DriverState state = driver::DeriveState(driver::GatherFileFacts(kCode)).state;
     fs::current_path(here);
+    EXPECT_EQ(satellites.size(), 1u) << "the satellite is not offered";
     return state;
   }
 
