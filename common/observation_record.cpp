@@ -5,6 +5,11 @@
 
 namespace zelmor {
 
+TheoryTime RecordTheoryTime(const ObservationRecord& record, int kind,
+                            const TimeOffsetTable& offsets) {
+  return kind == 0 ? TheoryTime{record.time} : offsets.ToTheory(UniversalTime{record.time});
+}
+
 std::string EncodeObservationRecord(const ObservationRecord& r) {
   RecordBuilder b;
   b.Real64(r.time);

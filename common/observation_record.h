@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/satellite_number.h"
+#include "common/time.h"
 
 namespace zelmor {
 
@@ -44,6 +45,12 @@ struct ObservationRecord {
   bool Rejected() const { return station_number < 0; }
   friend bool operator==(const ObservationRecord&, const ObservationRecord&) = default;
 };
+
+/// The record's time (MJD) on the theory's time scale for observations of `kind`: angles carry
+/// it already; laser ranges and initial vectors are timed in universal time and take the offset
+/// of `offsets`.
+TheoryTime RecordTheoryTime(const ObservationRecord& record, int kind,
+                            const TimeOffsetTable& offsets);
 
 std::string EncodeObservationRecord(const ObservationRecord& record);
 /// Throws `FieldError` for a record shorter than 108 bytes or a value that is not finite.

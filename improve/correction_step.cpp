@@ -131,12 +131,8 @@ void RunCorrectionStep() {
       commit_report();
       throw Stop(" fewer than 2 residuals in Derv.tmp: the elements are kept");
     }
-    double sum = 0.0;
-    for (const DerivativeRecord& r : rows) sum += r.residual;
-    const double mu0 = sum / m;
-    double ss = 0.0;
-    for (const DerivativeRecord& r : rows) ss += (r.residual - mu0) * (r.residual - mu0);
-    Line(report, PreFitLines(kind == 1, m, mu0, std::sqrt(ss / (m - 1))));
+    const PreFitStatistics pre = PreFit(rows);
+    Line(report, PreFitLines(kind == 1, m, pre.mean, pre.rms));
   }
 
   // Parameter choice.

@@ -205,9 +205,8 @@ void RunImprovementPass() {
   if (!FileExists(observation_name)) throw Stop("no File with the data to adjust");
   const std::vector<ObservationRecord> records = ReadObservationFile(observation_name);
 
-  // Angles carry theory time already; ranges and vectors are timed in universal time.
   auto theory_time = [&](const ObservationRecord& r) {
-    return kind == 0 ? r.time : offsets.ToTheory(UniversalTime{r.time}).mjd;
+    return RecordTheoryTime(r, satellite.kind, offsets).mjd;
   };
 
   const orbit::IntegrationSetup setup = orbit::PrepareIntegration(*data, offsets);

@@ -39,17 +39,32 @@ Solution SolveOnce(const std::vector<DerivativeRecord>& rows, const std::vector<
   return out;
 }
 
+struct Solved {
+  Solution solution;
+  Selection selection;  ///< with the parameters given up
+};
+
 // Solves, giving parameters up in the drop order while the rank falls short of the count.
-Solution Solve(const std::vector<DerivativeRecord>& rows, const std::vector<bool>& excluded,
-               Selection& sel) {
+Solved Solve(const std::vector<DerivativeRecord>& rows, const std::vector<bool>& excluded,
+             Selection sel) {
   for (;;) {
     Solution s = SolveOnce(rows, excluded, sel.flags);
-    if (s.rank == sel.solved || sel.dropped >= kParameterCount) return s;
+    if (s.rank == sel.solved || sel.dropped >= kParameterCount) return {s, sel};
     --sel.solved;
     ++sel.dropped;
     sel.flags[kParameterDropOrder[sel.dropped - 1] - 1] = 0;
-    if (sel.solved < 1) return SolveOnce(rows, excluded, sel.flags);
+    if (sel.solved < 1) return {SolveOnce(rows, excluded, sel.flags), sel};
   }
+}
+
+// Rows whose residual the solution moved by `limit` or more (an excluded row counts as zero).
+int LargeChanges(const std::vector<DerivativeRecord>& rows, const FitResult& fit, double limit) {
+  int count = 0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const double r = fit.excluded[k] ? 0.0 : rows[k].residual;
+    if (std::fabs(fit.post_fit[k] - r) >= limit) ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -71,6 +86,16 @@ Selection Selection::Defaults(int kind) {
   return s;
 }
 
+PreFitStatistics PreFit(const std::vector<DerivativeRecord>& rows) {
+  const double m = static_cast<double>(rows.size());
+  double sum = 0.0;
+  for (const DerivativeRecord& r : rows) sum += r.residual;
+  const double mean = sum / m;
+  double ss = 0.0;
+  for (const DerivativeRecord& r : rows) ss += (r.residual - mean) * (r.residual - mean);
+  return {mean, std::sqrt(ss / (m - 1.0))};
+}
+
 FitResult FitParameters(const std::vector<DerivativeRecord>& rows, Selection selection, int kind,
                         double inclination_limit) {
   FitResult out;
@@ -79,15 +104,16 @@ FitResult FitParameters(const std::vector<DerivativeRecord>& rows, Selection sel
   out.rows_in_use = static_cast<int>(m);
   const std::size_t n_obs = kind == 1 ? m : m / 2;
   for (;;) {
-    Solution s = Solve(rows, out.excluded, selection);
-    out.events.push_back({false, s, 0, 0, 0.0});
-    const auto& x = s.corrections;
+    Solved solved = Solve(rows, out.excluded, selection);
+    out.events.push_back({false, solved.solution, 0, 0, 0.0});
+    const auto& x = solved.solution.corrections;
     if (std::fabs(x[0]) > kMeanMotionLimit || std::fabs(x[1]) > kEccentricityLimit ||
         std::fabs(x[2]) > inclination_limit) {
-      selection = Selection::MeanAnomalyOnly();
-      s = Solve(rows, out.excluded, selection);
-      out.events.push_back({false, s, 0, 0, 0.0});
+      solved = Solve(rows, out.excluded, Selection::MeanAnomalyOnly());
+      out.events.push_back({false, solved.solution, 0, 0, 0.0});
     }
+    selection = solved.selection;
+    const Solution& s = solved.solution;
     out.solution = s;
     out.selection = selection;
 
@@ -134,11 +160,7 @@ FitResult FitParameters(const std::vector<DerivativeRecord>& rows, Selection sel
       if (!out.excluded[k] && std::fabs(out.post_fit[k]) >= limit) reject.push_back(k);
     }
     if (reject.empty() || static_cast<int>(reject.size()) >= out.rows_in_use) {
-      out.large_changes = 0;
-      for (std::size_t k = 0; k < m; ++k) {
-        const double r = out.excluded[k] ? 0.0 : rows[k].residual;
-        if (std::fabs(out.post_fit[k] - r) >= limit) ++out.large_changes;
-      }
+      out.large_changes = LargeChanges(rows, out, limit);
       return out;
     }
     int count = 0;
@@ -148,11 +170,7 @@ FitResult FitParameters(const std::vector<DerivativeRecord>& rows, Selection sel
       out.events.push_back({true, {}, ++count, static_cast<int>(k + 1), rows[k].residual});
       out.post_fit[k] = 0.0;
     }
-    out.large_changes = 0;
-    for (std::size_t k = 0; k < m; ++k) {
-      const double r = out.excluded[k] ? 0.0 : rows[k].residual;
-      if (std::fabs(out.post_fit[k] - r) >= limit) ++out.large_changes;
-    }
+    out.large_changes = LargeChanges(rows, out, limit);
   }
 }
 

@@ -63,6 +63,13 @@ struct FitResult {
   std::vector<FitEvent> events;
 };
 
+/// The mean of the residuals before the fit and their root mean square about it (divisor m - 1),
+/// for at least two rows.
+struct PreFitStatistics {
+  double mean = 0.0, rms = 0.0;
+};
+PreFitStatistics PreFit(const std::vector<DerivativeRecord>& rows);
+
 /// The loop solve, guard, residuals and rejection until a sweep excludes no row. A zero sigma
 /// ends the rejection, and a sweep that would exclude every row still in use is not applied.
 /// `inclination_limit` is the divergence limit on the inclination correction (degrees).

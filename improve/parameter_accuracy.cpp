@@ -71,14 +71,8 @@ void RunParameterAccuracy() {
     return;
   }
   if (kind == 0 || kind == 1) {
-    double sum = 0.0;
-    for (const DerivativeRecord& r : rows) sum += r.residual;
-    const double mu0 = sum / m;
-    double ss = 0.0;
-    for (const DerivativeRecord& r : rows) ss += (r.residual - mu0) * (r.residual - mu0);
-    for (const std::string& l : PreFitLines(kind == 1, m, mu0, std::sqrt(ss / (m - 1)))) {
-      report.push_back(l);
-    }
+    const PreFitStatistics pre = PreFit(rows);
+    for (const std::string& l : PreFitLines(kind == 1, m, pre.mean, pre.rms)) report.push_back(l);
   }
 
   Selection selection;

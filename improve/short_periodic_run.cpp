@@ -29,9 +29,8 @@ void RunShortPeriodicDifferences() {
 
   const std::string observation_name = ObservationFileName(satellite);
   std::vector<ObservationRecord> records = ReadObservationFile(observation_name);
-  // Angles are timed in theory time; ranges and vectors in universal time.
   auto theory_time = [&](const ObservationRecord& r) {
-    return satellite.kind == 0 ? r.time : offsets.ToTheory(UniversalTime{r.time}).mjd;
+    return RecordTheoryTime(r, satellite.kind, offsets).mjd;
   };
 
   double lowest = 1000000.0, highest = -1000000.0;

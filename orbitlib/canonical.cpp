@@ -276,7 +276,7 @@ std::array<double, 2> MultipleAngles::Angle(const std::array<int, kTermArguments
 
 MeanMotion::MeanMotion(LinearTheory linear, TermTable terms, TimeOffsetTable offsets)
     : linear_(linear), terms_(std::move(terms)), offsets_(std::move(offsets)) {
-  terms_.Index();
+  if (terms_.packed.size() != terms_.terms.size()) terms_.Index();
 }
 
 StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
