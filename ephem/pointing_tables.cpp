@@ -141,11 +141,20 @@ Velocities NumericVelocity(const ChebyshevBlock& block, const PointingRun& run, 
 
 std::string StateRow(const CalendarTime& c, const Vec3& position, const Vec3& velocity,
                      const std::string& word) {
-  std::string row = " " + FormatInt(c.year, 4) + FormatInt(c.month, 3) + FormatInt(c.day, 3) +
-                    FormatInt(c.hour, 4) + FormatInt(c.minute, 3) + FormatInt(c.second, 3);
+  std::string row;
+  row.reserve(112);
+  row += ' ';
+  row += FormatInt(c.year, 4);
+  row += FormatInt(c.month, 3);
+  row += FormatInt(c.day, 3);
+  row += FormatInt(c.hour, 4);
+  row += FormatInt(c.minute, 3);
+  row += FormatInt(c.second, 3);
   for (double v : position) row += FormatFixed(v, 13, 3);
   for (double v : velocity) row += FormatFixed(v, 13, 6);
-  return row + "  " + word;
+  row += "  ";
+  row += word;
+  return row;
 }
 
 // The passage's samples at one step (days) within the block's universal-time limits.

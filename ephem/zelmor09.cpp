@@ -1,6 +1,8 @@
 // The topocentric ephemeris program: the ephemeris of the satellite's direction from the station,
 // with the build switch its sky path one hour earlier, and the protocol of the passages' poles,
 // from the satellite's approximation file.
+#include <utility>
+
 #include "common/console.h"
 #include "common/errors.h"
 #include "common/program.h"
@@ -42,11 +44,11 @@ void TopocentricEphemerisMain() {
   Append(common_header, CartesianLines(request));
   Append(common_header, GeodesicLines(request));
 
-  const TopocentricTables tables = MakeTopocentricTables(run, request.build_switch == 1);
+  TopocentricTables tables = MakeTopocentricTables(run, request.build_switch == 1);
   TableLines ephemeris = ElementBlock(elements);
   Append(ephemeris, common_header);
   Append(ephemeris, IntervalLine(request));
-  Append(ephemeris, tables.ephemeris);
+  Append(ephemeris, std::move(tables.ephemeris));
   WriteTable(ephemeris_name, ephemeris);
 
   if (request.build_switch == 1) {
@@ -54,14 +56,14 @@ void TopocentricEphemerisMain() {
     std::string number = ephemeris_name.size() >= 8 ? ephemeris_name.substr(6, 2) : "00";
     TableLines sky{" sky path one hour earlier", " for the satellite  " + elements.name};
     Append(sky, common_header);
-    Append(sky, tables.sky_path);
+    Append(sky, std::move(tables.sky_path));
     WriteTable("S_Hour" + number + ".Eph", sky);
   }
 
   TableLines protocol = ElementBlock(elements);
   Append(protocol, common_header);
   Append(protocol, IntervalLine(request));
-  Append(protocol, tables.protocol);
+  Append(protocol, std::move(tables.protocol));
   WriteTable(protocol_name, protocol);
   console::Line("      the Protocol is now in the file  " + protocol_name);
   console::Finish();

@@ -1,6 +1,8 @@
 // The pointing ephemeris program: the tables of the LD-2 and AFU-75 instruments (directions,
 // horizon and Earth-fixed states, and with the build switch the one-hour-earlier twin) for every
 // passage of the satellite's approximation file.
+#include <utility>
+
 #include "common/console.h"
 #include "common/errors.h"
 #include "common/files.h"
@@ -59,11 +61,11 @@ void PointingEphemerisMain() {
                         request.condition,
                         magnitude,
                         request.build_switch == 1};
-  const PointingTables tables = PointingEphemerisLoop(run);
-  Append(pointing, tables.pointing);
-  Append(topocentric, tables.topocentric);
-  Append(geocentric, tables.geocentric);
-  Append(hour_earlier, tables.hour_earlier);
+  PointingTables tables = PointingEphemerisLoop(run);
+  Append(pointing, std::move(tables.pointing));
+  Append(topocentric, std::move(tables.topocentric));
+  Append(geocentric, std::move(tables.geocentric));
+  Append(hour_earlier, std::move(tables.hour_earlier));
   WriteTable(request.pointing_name, pointing);
   WriteTable(stem + ".AFX", topocentric);
   WriteTable(stem + ".AFZ", geocentric);

@@ -1,6 +1,7 @@
 #include "ephemlib/table_headers.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "common/fields.h"
 
@@ -119,6 +120,11 @@ TableLines StateColumnHeader(bool geocentric) {
     second += FormatText(units[i], 13);
   }
   return {" ", first, second, ""};
+}
+
+void Append(TableLines& lines, TableLines&& more) {
+  lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
 }
 
 void Append(TableLines& lines, const TableLines& more) {

@@ -44,5 +44,6 @@ TableLines StateColumnHeader(bool geocentric);
 
 /// Appends `more` to `lines`.
 void Append(TableLines& lines, const TableLines& more);
+void Append(TableLines& lines, TableLines&& more);
 
 }  // namespace zelmor::ephem
