@@ -33,7 +33,8 @@ using orbit::Vector3;
 constexpr double kArcseconds = 206264.8062470936;
 constexpr double kLightKmPerSecond = 299792.46875;
 constexpr double kEarthRotation = 7.292115333257243e-05;
-constexpr double kObliquitySine = 0.39777697;  // sin 23.44125 degrees
+// sin of the obliquity 23.44125 degrees as a single-precision value, 23.44124984741211.
+constexpr double kObliquitySine = 0.3978085211060575;
 
 // The six mean values of an element set: n (rad/s), e, i (degrees), l, g, h (radians).
 struct MeanValues {
