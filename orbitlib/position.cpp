@@ -37,12 +37,12 @@ PositionGeometry Geometry(const TheoryParameters& p, const Triple& angles) {
 
 // sin x and cos x from those of a nearby x0: the passes of the anomaly iteration soon change
 // their angles by little, and turning the last values is then exact to rounding.
-std::array<double, 2> SinCosNear(double x, double x0, double s0, double c0) {
+inline std::array<double, 2> SinCosNear(double x, double x0, double s0, double c0) {
   const double d = x - x0;
   if (!(std::fabs(d) <= 1e-3)) return {std::sin(x), std::cos(x)};
   const double d2 = d * d;
-  const double sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
-  const double cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+  const double sd = d * (1.0 - d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0 - d2 * (1.0 / 5040.0))));
+  const double cd = 1.0 - d2 * (0.5 - d2 * (1.0 / 24.0 - d2 * (1.0 / 720.0)));
   return {s0 * cd + c0 * sd, c0 * cd - s0 * sd};
 }
 
