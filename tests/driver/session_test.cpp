@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -107,17 +106,15 @@ std::string ElementLine(const std::string& number) {
   return line;
 }
 
+// The position RMS of the last improvement pass that wrote its report, in metres.
 double LastRms(const fs::path& dir) {
   for (const char* name : {"Zelmor64.PRT", "Zelmor63.PRT", "Zelmor62.PRT", "Zelmor61.PRT"}) {
     std::ifstream in(dir / name);
     std::string line;
     while (std::getline(in, line)) {
-      const std::smatch m = [&] {
-        std::smatch r;
-        std::regex_search(line, r, std::regex("root mean square.*:\\s*([0-9.]+) m"));
-        return r;
-      }();
-      if (!m.empty()) return std::stod(m[1]);
+      if (line.find("root mean square") == std::string::npos) continue;
+      const std::size_t colon = line.find(':');
+      if (colon != std::string::npos) return std::stod(line.substr(colon + 1));
     }
   }
   return 1e9;
