@@ -128,14 +128,17 @@ TEST(ReferenceSets, ThirtySetsWithAndWithoutNameLines) {
   }
 }
 
-// Each of the thirty sets through the two theory programs: every theory is finite.
+// Each of the thirty sets, with and without its name line, through the two theory programs:
+// every theory is finite.
 TEST(ReferenceSets, EverySetGivesAFiniteTheory) {
   if (!fs::exists(Reference("mixed.tle"))) GTEST_SKIP() << "reference data absent";
   const fs::path bin = fs::path(ZELMOR_BINARY_DIR) / "bin";
   for (const char* program : {"Zelmor02", "Zelmor03"}) {
     if (!fs::exists(bin / program)) GTEST_SKIP() << program << " is not built";
   }
-  const std::vector<TwoLineSet> sets = ReadTwoLineSets(ReadReference("mixed.tle"));
+  std::vector<TwoLineSet> sets = ReadTwoLineSets(ReadReference("mixed.tle"));
+  for (const TwoLineSet& set : ReadTwoLineSets(ReadReference("noname.tle"))) sets.push_back(set);
+  ASSERT_EQ(sets.size(), 60u);
   testing::WorkingDirectory dir("tle-theories");
   for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
     fs::copy_file(entry.path(), dir.path() / entry.path().filename());
