@@ -143,25 +143,33 @@ TEST(ReferenceSets, EverySetGivesAFiniteTheory) {
   for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
     fs::copy_file(entry.path(), dir.path() / entry.path().filename());
   }
-  for (const TwoLineSet& set : sets) {
-    const MeanElements e = ConvertNoradSet(set, "mixed.tle").elements;
-    WriteMeanElementFile({e, 1});
-    WriteSatelliteNumber({0, "TEST"});
-    for (const char* program : {"Zelmor02", "Zelmor03"}) {
-      const platform::ProgramOutcome outcome =
-          platform::RunProgram(std::string(program) + ".Exe", [](std::string_view) {});
-      ASSERT_EQ(outcome.kind, platform::ProgramOutcome::Kind::kExited) << set.name_line;
-      ASSERT_EQ(outcome.code, 0) << program << " " << set.name_line;
+  // The gravity-only theory of a new set, and the full one of a rebuild.
+  for (int flag : {1, 0}) {
+    for (const TwoLineSet& set : sets) {
+      const MeanElements e = ConvertNoradSet(set, "mixed.tle").elements;
+      WriteMeanElementFile({e, flag});
+      WriteSatelliteNumber({0, "TEST"});
+      for (const char* program : {"Zelmor02", "Zelmor03"}) {
+        const platform::ProgramOutcome outcome =
+            platform::RunProgram(std::string(program) + ".Exe", [](std::string_view) {});
+        ASSERT_EQ(outcome.kind, platform::ProgramOutcome::Kind::kExited)
+            << set.name_line << " flag " << flag;
+        ASSERT_EQ(outcome.code, 0) << program << " " << set.name_line << " flag " << flag;
+      }
+      const std::optional<TheoryDataFile> theory = ReadTheoryDataFile("TEST");
+      ASSERT_TRUE(theory) << set.name_line << " flag " << flag;
+      for (double p : theory->parameters)
+        ASSERT_TRUE(std::isfinite(p)) << set.name_line << " flag " << flag;
+      const TheoryElements& t = theory->elements;
+      for (double v : {t.epoch_mjd, t.mean_motion, t.perigee, t.node, t.mean_anomaly, t.drift}) {
+        ASSERT_TRUE(std::isfinite(v)) << set.name_line << " flag " << flag;
+      }
+      EXPECT_NEAR(t.epoch_mjd, e.epoch_mjd, 1e-6);
+      EXPECT_TRUE(FileExists("SThrTEST.seq")) << set.name_line << " flag " << flag;
+      // The full theory has the radiation-pressure terms as well.
+      EXPECT_EQ(FileExists("StPrTEST.seq"), flag == 0) << set.name_line << " flag " << flag;
+      RemoveFile("StPrTEST.seq");
     }
-    const std::optional<TheoryDataFile> theory = ReadTheoryDataFile("TEST");
-    ASSERT_TRUE(theory) << set.name_line;
-    for (double p : theory->parameters) ASSERT_TRUE(std::isfinite(p)) << set.name_line;
-    const TheoryElements& t = theory->elements;
-    for (double v : {t.epoch_mjd, t.mean_motion, t.perigee, t.node, t.mean_anomaly, t.drift}) {
-      ASSERT_TRUE(std::isfinite(v)) << set.name_line;
-    }
-    EXPECT_NEAR(t.epoch_mjd, e.epoch_mjd, 1e-6);
-    EXPECT_TRUE(FileExists("SThrTEST.seq")) << set.name_line;
   }
 }
 
