@@ -20,6 +20,8 @@ class ScriptedDisplay : public Display {
   void SetCursorShape(platform::CursorShape shape) override { cursor = shape; }
   void Refresh() override {}
   InputEvent ReadEvent() override {
+    waited_on.clear();
+    for (int row = 1; row <= platform::kScreenRows; ++row) waited_on += Row(row) + "\n";
     if (events.empty()) throw std::runtime_error("the screen waits for input the script lacks");
     InputEvent e = events.front();
     events.pop_front();
@@ -60,6 +62,8 @@ class ScriptedDisplay : public Display {
   std::vector<std::string> programs;
   std::function<platform::ProgramOutcome(const std::string&)> run;
   platform::CursorShape cursor = platform::CursorShape::kNormal;
+  /// The screen as it was when the last key or click was read.
+  std::string waited_on;
   /// False: the scripted events come only after the screen waits (none is typed ahead).
   bool keys_wait = true;
 
