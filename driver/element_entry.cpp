@@ -349,7 +349,6 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
 
 char ChooseSatelliteFormat(Session& session) {
   Ui& ui = session.ui;
-  static int remembered_vector_file = 1;
   while (true) {
     ui.ClearScreen();
     ui.PanelColours();
@@ -362,8 +361,8 @@ char ChooseSatelliteFormat(Session& session) {
     ui.TitlePanel(3, " for Quit   Q or Esc  ", colour::kHighlightText);
     ui.TitlePanel(1, " choice of Satellite  ");
     ui.TitlePanel(2, FormatTitle(*format));
-    FormatResult result;
     try {
+      FormatResult result;
       switch (*format) {
         case ElementFormat::kDraconic:
         case ElementFormat::kSao:
@@ -371,7 +370,7 @@ char ChooseSatelliteFormat(Session& session) {
           result = CatalogueFormat(session, *format);
           break;
         case ElementFormat::kInitialVectors: {
-          result = InitialVectorFormat(session, remembered_vector_file);
+          result = InitialVectorFormat(session, session.remembered_vector_file);
           if (result.outcome == Outcome::kChosen) {
             RemoveFile(SatelliteFileName("SApp", session.code, ".xyz"));
             return 'I';
@@ -385,21 +384,24 @@ char ChooseSatelliteFormat(Session& session) {
           result = SpecialObjectFormat(ui);
           break;
       }
+      if (result.outcome == Outcome::kNoFiles) {
+        Message(ui, {"no files with the data for this format", " any key to continue"});
+        continue;
+      }
+      if (result.outcome != Outcome::kChosen) continue;
+      const std::optional<std::string> code = CodeForNewSet(
+          ui, result.set.elements.name, SatelliteCodeFromName(result.set.elements.name));
+      if (!code) continue;
+      session.full_menu = true;
+      if (!StartTheory(session, result.set, 1, *code)) return 'Q';
+      return 'Y';
     } catch (const InputError& error) {
       ShowInputError(ui, error);
-      continue;
+    } catch (const FieldError& error) {
+      // A set whose conversion gives no finite elements is not stored.
+      Message(ui, {std::string("the elements of this set cannot be used: ") + error.what(),
+                   " any key to continue"});
     }
-    if (result.outcome == Outcome::kNoFiles) {
-      Message(ui, {"no files with the data for this format", " any key to continue"});
-      continue;
-    }
-    if (result.outcome != Outcome::kChosen) continue;
-    const std::optional<std::string> code = CodeForNewSet(
-        ui, result.set.elements.name, SatelliteCodeFromName(result.set.elements.name));
-    if (!code) continue;
-    session.full_menu = true;
-    if (!StartTheory(session, result.set, 1, *code)) return 'Q';
-    return 'Y';
   }
 }
 

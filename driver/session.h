@@ -40,6 +40,8 @@ struct Session {
   std::string chosen_station_name;
   /// The result file shown last by the viewer.
   std::string viewed_file_name;
+  /// The initial-vector file chosen last, offered first the next time.
+  int remembered_vector_file = 1;
   /// What the observation import and the improvement keep between their calls.
   ImprovementState improvement;
 };

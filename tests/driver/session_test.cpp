@@ -134,8 +134,10 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
                        ("zelmor-driver-session-" + zelmor::driver::testing::UniqueSuffix());
   fs::remove_all(dir);
   fs::create_directories(dir);
+  // The constants and series of the theory, but none of the sample element files of data/.
   for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
-    fs::copy_file(entry.path(), dir / entry.path().filename());
+    const std::string name = entry.path().filename().string();
+    if (zelmor::platform::MatchesPattern("*.pgm", name)) fs::copy_file(entry.path(), dir / name);
   }
   fs::copy_file(tle, dir / "mixed.tle");
   fs::copy_file(vectors, dir / "vectors.irv");
