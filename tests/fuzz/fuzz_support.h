@@ -21,12 +21,18 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-/// Moves once into a scratch directory of its own, for readers of the working directory.
+/// Moves once into a scratch directory of its own, for readers of the working directory; the
+/// directory goes when the process ends.
 inline void EnterScratchDirectory() {
+  static std::string dir = (std::filesystem::temp_directory_path() / "zelmor-fuzz-XXXXXX").string();
   static const bool entered = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "zelmor-fuzz-XXXXXX").string();
     if (!mkdtemp(dir.data())) std::abort();
     std::filesystem::current_path(dir);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+      std::filesystem::remove_all(dir, ignored);
+    });
     return true;
   }();
   (void)entered;
