@@ -33,6 +33,12 @@ const std::array<std::string, 8> kAccuracyRowTexts = {
     "Argument of Perigee ", "the Ascending Node  ", "Inclination         ", "Eccentricity        ",
     "Mean Anomaly        ", "Mean Motion         ", "Empiric Acceleration", "Reflectance Coeffic."};
 
+/// Title panel 1, 2 or 3 cleared on the screen background (the kit's panels keep their blue).
+void ClearTitlePanel(Ui& ui, int panel) {
+  const int left = 2 + 26 * (panel - 1);
+  ui.ClearBox(left, 1, left + 24, 1, colour::kBackground);
+}
+
 void SatellitePanel(Session& s, std::string_view title_2, std::string_view title_3) {
   Ui& ui = s.ui;
   ui.Background(colour::kPanelBackground);
@@ -129,8 +135,9 @@ void ShowAccuracyTable(Ui& ui, const AccuracyTable& table, bool angles) {
 }
 
 /// The accuracy table of Zelmor07 and the choice of the parameters to solve for; 'W' runs the
-/// fourth pass again with the choice.
-void VaryParameters(Session& s, ImprovementState& state) {
+/// fourth pass again with the choice. True after that re-run, whose screen the process menu
+/// then keeps; otherwise the menu clears the table away.
+bool VaryParameters(Session& s, ImprovementState& state) {
   Ui& ui = s.ui;
   bool angles = state.observation_kind == 0;
   char key = 'Q';
@@ -140,9 +147,9 @@ void VaryParameters(Session& s, ImprovementState& state) {
     ui.TitlePanel(3, " Q or Esc for ReTurn", colour::kPanelText);
     ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);
     auto ran = ui.RunOptionalProgram("Zelmor07.Exe");
-    if (!ran || !*ran) return;
+    if (!ran || !*ran) return false;
     auto file = ReadTextFileIfExists(kAccuracyTableName);
-    if (!file) return;  // Zelmor07 ended without its table: nothing to show
+    if (!file) return false;  // Zelmor07 ended without its table: nothing to show
     AccuracyTable table = ParseAccuracyTable(*file);
     RemoveFile(kAccuracyTableName);
     state.answers = AnswersOfTable(table);
@@ -181,10 +188,12 @@ void VaryParameters(Session& s, ImprovementState& state) {
       ui.ClearScreen();
       SatellitePanel(s, " orbit improvement  ", "just a moment please");
       ui.ClearBox(2, 12, 78, 17, colour::kPanelBackground);
-      if (!RunPass(ui, 4)) return;
+      if (!RunPass(ui, 4)) return false;
       ui.DrawFrame();
+      return true;
     }
   } while (key != 'Q' && key != 'W' && key != kEsc);
+  return false;
 }
 
 /// The observation files the import offers, in directory order, at most 13.
@@ -244,7 +253,7 @@ char NewObservations(Session& s, ImprovementState& state) {
   ui.WriteAt(3, 2,
              ImportSummary(state.observation_count, result.records.front().time,
                            result.records.back().time));
-  ui.TitlePanel(3, "", colour::kPanelText);
+  ClearTitlePanel(ui, 3);
   ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   if (!ui.RunComputingProgram("Zelmor04.Exe")) return s.dialog_result = 'N';
@@ -281,7 +290,7 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
     if (!RunPass(ui, pass)) return finish(0);
   }
   ui.DrawFrame();
-  ui.TitlePanel(2, "", colour::kPanelText);
+  ClearTitlePanel(ui, 2);
 
   auto rms = RmsOfRound();
   if (!rms || *rms > kLargestRms) {
@@ -309,7 +318,7 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
     ui.ClearBox(54, 3, 78, 8, colour::kPanelBackground);
     ui.DrawFrame();
     MenuResult menu = RunVerticalMenu(ui, kItems, 1);
-    ui.TitlePanel(3, "", colour::kBackground);
+    ClearTitlePanel(ui, 3);
     ui.ClearBox(54, 3, 78, 8, colour::kBackground);
     ui.ClearBox(2, 12, 78, 23, colour::kBackground);
     ui.PanelColours();
@@ -328,8 +337,7 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
       PlotPassages(s, state, s.elements.mean_motion);
       ui.HideCursor();
     } else if (choice == 4) {
-      VaryParameters(s, state);
-      cycle = 0;
+      if (VaryParameters(s, state)) cycle = 0;
     }
   }
   return finish(again);

@@ -10,8 +10,9 @@
 namespace zelmor::driver {
 namespace {
 
-constexpr std::array<std::string_view, 6> kTemporaryFiles = {
-    "Derv.Tmp", "Iter.Tmp", "Iter.Sar", "vrkl.tuv", "KDrOne.tmp", "ElmSao.Tmp"};
+// SelVar.Tmp too: a parameter choice left by a stopped improvement would steer the next one.
+constexpr std::array<std::string_view, 7> kTemporaryFiles = {
+    "Derv.Tmp", "Iter.Tmp", "Iter.Sar", "vrkl.tuv", "KDrOne.tmp", "ElmSao.Tmp", "SelVar.Tmp"};
 
 // Bytes that would steer the console (line ends, backspace, tab and the other control bytes) are
 // shown as '?' when they come from a text the driver draws.

@@ -143,6 +143,45 @@ TEST(ImproveOrbit, RunsOnAnObservationFileOfAnEarlierRun) {
   EXPECT_EQ(display.programs.front(), "Zelmor05.Exe");
 }
 
+TEST(ImproveOrbit, TheParameterChoiceLeavesTheMenuClean) {
+  WorkingDirectory dir("improve-vary");
+  PrepareSatellite();
+  WaitingDisplay display;
+  auto passes = Programs("       0.305");
+  display.run = [&](const std::string& name) {
+    if (name == "Zelmor07.Exe") {
+      std::ofstream table("Zelmor07.Tmp");
+      table << "  7\n -1.5 1.5 0 0 0.305\n";
+      for (int row = 0; row < 8; ++row) table << " 1.0 0.0 0.0 1\n";
+      table << " 1 1\n";
+      return Ok();
+    }
+    return passes(name);
+  };
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;
+  // " to vary parameters ", 'Q' at the first answer, then " to continue        ".
+  display.answers.push_back(testing::Extended(platform::scan::kUp));
+  display.Answer(kEnter);
+  display.Answer('Q');
+  display.Answer(kEnter);
+  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  // The menu after the choice was left shows no line of the accuracy table.
+  EXPECT_EQ(display.waited_on.find("Argument of Perigee"), std::string::npos);
+  EXPECT_EQ(display.waited_on.find("Press   W"), std::string::npos);
+  EXPECT_NE(display.waited_on.find(" to continue"), std::string::npos);
+  EXPECT_FALSE(FileExists("Zelmor07.Tmp"));
+  EXPECT_FALSE(FileExists("SelVar.Tmp"));  // 'Q' before the eighth answer writes no choice
+}
+
+TEST(DeleteTemporaryFiles, TakesTheParameterChoice) {
+  WorkingDirectory dir("temporary-files");
+  for (auto name : {"SelVar.Tmp", "Iter.Sar", "Derv.Tmp"}) std::ofstream(name) << " 1\n";
+  DeleteTemporaryFiles();
+  for (auto name : {"SelVar.Tmp", "Iter.Sar", "Derv.Tmp"}) EXPECT_FALSE(FileExists(name)) << name;
+}
+
 TEST(NewObservations, ImportsTheChosenFile) {
   WorkingDirectory dir("new-observations");
   PrepareSatellite();
