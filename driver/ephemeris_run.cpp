@@ -1,5 +1,6 @@
 #include "driver/ephemeris_run.h"
 
+#include <string>
 #include <variant>
 
 #include "common/ephemeris_request.h"
@@ -29,8 +30,10 @@ struct StepChoice {
   char visibility = 'D';
 };
 
+/// A date as it was typed in its field: the day and month in two digits each.
 std::string DayText(const CalendarDay& d) {
-  return "    " + FormatInt(d.day, 2) + "  " + FormatInt(d.month, 2) + "  " + FormatInt(d.year, 4);
+  auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+  return "    " + two(d.day) + "  " + two(d.month) + "  " + FormatInt(d.year, 4);
 }
 
 /// The key of the date dialogue: a key in upper case (Esc as 'Q', F10 and Alt-X as 'X', Left and
@@ -100,7 +103,7 @@ restart:
       ui.WriteAt(2, 1, field == 1 ? "start Day Month Year" : "  end Day Month Year");
       ui.ClearBox(28, field + 3, 52, field + 3, colour::kHighlightBackground);
       ui.TextColour(colour::kHighlightText);
-      ui.WriteAt(1, 1, date.Text());
+      ui.WriteAt(4, 1, date.Text());
       ui.GotoXY(kColumns[date.Position()], 1);
     };
     show();
@@ -124,7 +127,7 @@ restart:
           ui.TextColour(colour::kPanelText);
           ui.WriteAt(2, 1, "start Day Month Year");
           ui.ClearBox(28, 4, 52, 4, colour::kPanelBackground);
-          ui.WriteAt(1, 1, date.Text());
+          ui.WriteAt(4, 1, date.Text());
           break;
         }
         if (!mjd) {
@@ -156,8 +159,10 @@ restart:
 }
 
 /// One pick list of the step dialogue: items at window column 3 from row 2 of the window
-/// (left..right, rows 3 on); returns the key (Enter, 'Q' or 'X') and the item.
-ListResult PickList(Ui& ui, int left, int right, const std::vector<std::string>& items, int start) {
+/// (left..right, rows 3 on), an item hit by a click strictly between the columns `zone_left` and
+/// `zone_right` of its row; returns the key (Enter, 'Q' or 'X') and the item.
+ListResult PickList(Ui& ui, int left, int right, int zone_left, int zone_right,
+                    const std::vector<std::string>& items, int start) {
   ListSpec spec;
   spec.count = static_cast<int>(items.size());
   spec.start = start;
@@ -171,7 +176,7 @@ ListResult PickList(Ui& ui, int left, int right, const std::vector<std::string>&
     ui.WriteAt(3, item + 1, items[static_cast<std::size_t>(item - 1)]);
     if (highlighted) ui.GotoXY(3, item + 1);
   };
-  spec.item_at = ColumnHits(spec.count, 4, left + 1, right - 1);
+  spec.item_at = ColumnHits(spec.count, 4, zone_left, zone_right);
   spec.click_key = [](CellClick c) -> std::optional<char> {
     if (c.row == 1 && c.column > 52 && c.column < 78) return 'Q';
     return std::nullopt;
@@ -209,7 +214,7 @@ StepChoice ChooseEphemerisStep(Session& s) {
       steps.push_back(RightAligned(FormatInt(step, 5) + "  in second", 20));
     ui.TitlePanel(2, "   step for ephemeris", colour::kPanelText, 1);
     ui.ClearBox(28, 3, 52, 20, colour::kPanelBackground);
-    ListResult step = PickList(ui, 28, 52, steps, DefaultStepItem(s.elements.mean_motion));
+    ListResult step = PickList(ui, 28, 52, 29, 49, steps, DefaultStepItem(s.elements.mean_motion));
     if (step.key == 'Q') continue;
     if (step.key == 'X') {
       choice.result = 'X';
@@ -230,7 +235,7 @@ StepChoice ChooseEphemerisStep(Session& s) {
       altitudes.push_back(RightAligned(FormatInt(a, 8) + "  in degree", 20));
     ui.TitlePanel(3, "    minimum altitude ", colour::kPanelText, 1);
     ui.ClearBox(54, 3, 78, 10, colour::kPanelBackground);
-    ListResult altitude = PickList(ui, 54, 78, altitudes, 6);
+    ListResult altitude = PickList(ui, 54, 78, 55, 77, altitudes, 6);
     if (altitude.key == 'Q') continue;
     if (altitude.key == 'X') {
       choice.result = 'X';
@@ -247,7 +252,7 @@ StepChoice ChooseEphemerisStep(Session& s) {
     std::vector<std::string> conditions = {"      night         ", "   day and night    "};
     ui.TitlePanel(3, "   visibility condition", colour::kPanelText, 1);
     ui.ClearBox(54, 3, 78, 6, colour::kPanelBackground);
-    ListResult visibility = PickList(ui, 54, 78, conditions, 2);
+    ListResult visibility = PickList(ui, 54, 78, 55, 77, conditions, 2);
     if (visibility.key == 'Q') continue;
     if (visibility.key == 'X') {
       choice.result = 'X';
@@ -267,8 +272,9 @@ StepChoice ChooseEphemerisStep(Session& s) {
   }
 }
 
+/// The interval in the lower window, which the caller has cleared (and may have written in).
 void IntervalBlock(Ui& ui, const Interval& interval) {
-  ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
+  ui.Window(2, 16, 78, 23);
   ui.TextColour(colour::kHighlightText);
   auto date = [](const CalendarDay& d) {
     return FormatInt(d.day, 3) + FormatInt(d.month, 3) + FormatInt(d.year, 5);
@@ -376,11 +382,13 @@ char RunEphemeris(Session& s) {
     }
     if (ran) {
       ui.TitlePanel(3, "   Ephemeris  ", colour::kPanelText);
+      ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
       IntervalBlock(ui, interval);
       ran = ui.RunComputingProgram("Zelmor09.Exe");
     }
     std::string shown = names[2];
     if (ran && s.elements.mean_motion > 4.9) {
+      ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
       IntervalBlock(ui, interval);
       ran = ui.RunComputingProgram("Zelmor10.Exe");
       shown = names[0];

@@ -12,44 +12,16 @@
 namespace zelmor::driver {
 namespace {
 
-struct ViewerKey {
-  char key = ' ';
+/// A click of the viewer: the title panels end it (Enter, 'E', Esc); the marks of the top and
+/// bottom rows page ("Up" and "Down" by a page, "Home" and "End" to the ends).
+PagerSpec::ClickAnswer ViewerClick(CellClick click, long first, long count) {
+  if (click.row == 1)
+    return {std::nullopt, click.column < 27 ? kEnter : click.column < 53 ? 'E' : kEsc};
   ViewerMove move = ViewerMove::kNone;
-};
-
-ViewerKey FromKey(Key key) {
-  KeyPress press = Normalise(key);
-  if (!press.Extended()) {
-    if (press.key == 'Q') return {kEsc};
-    return {press.key};
-  }
-  switch (press.scan) {
-    case platform::scan::kF1 + 7:  // F8
-      return {'E'};
-    case platform::scan::kUp:
-      return {' ', ViewerMove::kUp};
-    case platform::scan::kDown:
-      return {' ', ViewerMove::kDown};
-    case platform::scan::kPgUp:
-      return {' ', ViewerMove::kPageUp};
-    case platform::scan::kPgDn:
-      return {' ', ViewerMove::kPageDown};
-    case platform::scan::kHome:
-    case platform::scan::kCtrlPgUp:
-      return {' ', ViewerMove::kHome};
-    case platform::scan::kEnd:
-    case platform::scan::kCtrlPgDn:
-      return {' ', ViewerMove::kEnd};
-    default:
-      return {};
-  }
-}
-
-ViewerKey FromClick(CellClick click) {
-  if (click.row == 1) return {click.column < 27 ? kEnter : click.column < 53 ? 'E' : kEsc};
-  if (click.row == 3) return {' ', click.column < 75 ? ViewerMove::kPageUp : ViewerMove::kHome};
-  if (click.row == 25) return {' ', click.column < 75 ? ViewerMove::kPageDown : ViewerMove::kEnd};
-  return {};
+  if (click.row == 3) move = click.column < 75 ? ViewerMove::kPageUp : ViewerMove::kHome;
+  if (click.row == 25) move = click.column < 75 ? ViewerMove::kPageDown : ViewerMove::kEnd;
+  if (move == ViewerMove::kNone) return {};
+  return {static_cast<int>(PageViewer(first, count, move)), ' '};
 }
 
 void DrawViewerScreen(Ui& ui, const std::string& name) {
@@ -132,26 +104,37 @@ ViewerExit ViewTextFile(Session& session, const std::string& name) {
   }
   const long count = static_cast<long>(file->lines.size());
   DrawViewerScreen(ui, name);
-  long first = 1;
-  ViewerKey key;
-  while (true) {
+
+  // The kit's pager with the first line shown as its current entry: the keys move the page by
+  // a line or a page and stop where the last page is still full, as `PageViewer` does.
+  PagerSpec spec;
+  spec.count = static_cast<int>(PageViewer(count, count, ViewerMove::kEnd));
+  spec.page = static_cast<int>(kViewerPage);
+  spec.page_for = [](int current, PageSpan) {
+    return PageSpan{current, current + static_cast<int>(kViewerPage) - 1};
+  };
+  spec.draw_page = [&](int first, int, int) {
     ui.ClearBox(1, 4, 80, 24, colour::kPanelBackground);
     ui.TextColour(7);
     auto page = ViewerPage(file->lines, first);
     for (std::size_t row = 0; row < page.size(); ++row) {
       ui.WriteAt(1, static_cast<int>(row + 1), page[row]);
     }
-    InputEvent event = ui.WaitEvent();
-    key = std::holds_alternative<Key>(event) ? FromKey(std::get<Key>(event))
-                                             : FromClick(std::get<CellClick>(event));
-    first = PageViewer(first, count, key.move);
-    if (key.key == kEsc || key.key == kEnter || key.key == 'E') break;
-  }
-  if (key.key == 'E') {
+  };
+  spec.click = [count](CellClick click, int first, int, int) {
+    return ViewerClick(click, first, count);
+  };
+  spec.key_map = [](KeyPress press) -> std::optional<char> {
+    if (press.Extended() && press.scan == platform::scan::kF1 + 7) return 'E';  // F8
+    return std::nullopt;
+  };
+  spec.end_keys = "E";
+  const PagerResult result = RunPager(ui, spec);
+  if (result.key == 'E') {
     EraseViewedFile(name);
     return ViewerExit::kErase;
   }
-  return key.key == kEsc ? ViewerExit::kQuit : ViewerExit::kNext;
+  return result.key == kEsc ? ViewerExit::kQuit : ViewerExit::kNext;
 }
 
 void ReviewEphemerisFiles(Session& session) {
