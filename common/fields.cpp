@@ -22,7 +22,7 @@ void RequireFinite(double value) {
   if (!std::isfinite(value)) throw FieldError("value is not a finite number");
 }
 
-std::string Fit(std::string text, int width) {
+std::string Fit(const std::string& text, int width) {
   if (static_cast<int>(text.size()) > width)
     return std::string(static_cast<std::size_t>(width), '*');
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;

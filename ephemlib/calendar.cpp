@@ -10,7 +10,9 @@ double DateToMjd(int day, int month, int year) {
     m += 12;
     y -= 1;
   }
-  return 365.0 * y + (day + static_cast<long>(30.6 * m + 0.5) + y / 4) + 15078.0;
+  const long leap_days = y / 4;  // truncated toward zero, as the day count is defined
+  return 365.0 * y +
+         static_cast<double>(day + std::lround(std::trunc(30.6 * m + 0.5)) + leap_days) + 15078.0;
 }
 
 CalendarTime MjdToCalendar(double mjd) {

@@ -67,7 +67,7 @@ struct ComparisonStates {
 class ComparisonDay {
  public:
   ComparisonDay(const orbit::MeanMotion& motion, ComparisonStates start, double pressure_factor)
-      : motion_(motion), end_(std::move(start)), pressure_factor_(pressure_factor) {}
+      : motion_(motion), end_(start), pressure_factor_(pressure_factor) {}
 
   // The nine states at `t`, advancing by whole days as far as `t` needs.
   ComparisonStates At(double t) {

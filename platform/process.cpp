@@ -16,8 +16,6 @@
 #include <system_error>
 #include <vector>
 
-extern char** environ;
-
 namespace zelmor::platform {
 namespace {
 

@@ -104,14 +104,21 @@ void RemoveHandlers() {
   ::signal(SIGWINCH, SIG_DFL);
 }
 
+// The terminal library answers a capability that is not a string with the address -1.
+bool IsCapabilityString(const char* value) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 void AppendCapability(std::string& out, const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
-  if (value != nullptr && value != reinterpret_cast<char*>(-1)) out += value;
+  if (!IsCapabilityString(value)) return;
+  out += value;
 }
 
 bool HasCapability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
-  return value != nullptr && value != reinterpret_cast<char*>(-1);
+  return IsCapabilityString(value);
 }
 
 // Curses colour numbers of the PC colours 0-7; the bright ones add 8.

@@ -75,7 +75,7 @@ class TheoryRun : public ::testing::Test {
   void ExpectSoundTheory() {
     const std::string bytes = Read("ZlmrTEST.sao");
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 89);
-    EXPECT_EQ(bytes.find("\n", 0), bytes.find("\r\n", 0) + 1);
+    EXPECT_EQ(bytes.find('\n', 0), bytes.find("\r\n", 0) + 1);
     const TheoryDataFile data = Data();
     for (double p : data.parameters) EXPECT_TRUE(std::isfinite(p));
     for (const auto& row : data.derivatives) {
