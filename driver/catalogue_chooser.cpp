@@ -179,22 +179,11 @@ std::optional<int> ChooseSatellite(Ui& ui, ElementFormat format,
   };
   spec.item_at = ColumnHits(n, 4, 4, 24);
   spec.click_key = TitleEscape;
-  spec.extended_move = [&](std::uint8_t scan) -> std::optional<Move> {
-    switch (scan) {
-      case platform::scan::kUp:
-        return Move::kUp;
-      case platform::scan::kDown:
-        return Move::kDown;
-      case platform::scan::kPgUp:
-        return Move::kFirst;
-      case platform::scan::kPgDn:
-        return Move::kColumnBottom;  // the last satellite, set by `rows` below
-      default:
-        return std::nullopt;
-    }
+  // PgDn goes to the last satellite, not to "new elements".
+  spec.extended_jump = [&](std::uint8_t scan, int) -> std::optional<int> {
+    if (scan == platform::scan::kPgDn) return std::max(satellites, 1);
+    return std::nullopt;
   };
-  // PgDn goes to the last satellite, not to "new elements": a grid column of n - 1 rows does it.
-  spec.rows = std::max(n - 1, 1);
   const ListResult result = RunList(ui, spec);
   ui.ClearBox(2, 3, 26, n + 4, colour::kBackground);
   if (result.key != kEnter) return std::nullopt;

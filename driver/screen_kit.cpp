@@ -358,6 +358,12 @@ ListResult RunList(Ui& ui, const ListSpec& spec) {
             if (ended == 0) continue;
           }
         }
+        if (ended == 0 && spec.extended_jump) {
+          if (std::optional<int> target = spec.extended_jump(press.scan, current)) {
+            go_to(std::clamp(*target, 1, count));
+            continue;
+          }
+        }
         if (ended == 0) {
           const std::optional<Move> m =
               spec.extended_move ? spec.extended_move(press.scan) : DefaultMove(press.scan);

@@ -216,6 +216,8 @@ struct ListSpec {
   std::function<std::optional<char>(CellClick)> click_key;
   /// The moves of the extended keys; the default is Up, Down, PgUp first, PgDn last.
   std::function<std::optional<Move>(std::uint8_t scan)> extended_move;
+  /// Extended keys that jump to an item of their own (given the current one), before the moves.
+  std::function<std::optional<int>(std::uint8_t scan, int current)> extended_jump;
   /// Extended keys that act as a character (F10 as 'X', F8 as 'E').
   std::function<std::optional<char>(std::uint8_t scan)> extended_key;
   /// Plain keys that move (Tab in the grid choosers).
