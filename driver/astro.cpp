@@ -39,7 +39,8 @@ double CalendarToMjd(int day, int month, int year) {
     m += 12;
     --y;
   }
-  return 15078.0 + 365.0 * y + (y / 4) + std::trunc(30.6 * m + 0.5) + day;
+  const long leap_days = y / 4;  // truncated toward zero, as the day count is defined
+  return 15078.0 + 365.0 * y + static_cast<double>(leap_days) + std::trunc(30.6 * m + 0.5) + day;
 }
 
 double CalendarToMjd(int day, int month, int year, int hour, int minute, double seconds) {

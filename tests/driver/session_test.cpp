@@ -156,9 +156,9 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
     t.Keys("Space");
     return t.WaitFor("for Quit   Q or Esc", 30s);
   };
-  auto new_satellite = [&](bool eight) {
-    // From the highlight on "     Ephemeris" to " to new Satellite".
-    t.Keys(eight ? "Down Down Down Enter" : "Down Down Down Enter");
+  auto new_satellite = [&]() {
+    // From the highlight on "     Ephemeris" to " to new Satellite": three rows down in both menus.
+    t.Keys("Down Down Down Enter");
     t.WaitFor("Satellite Format");
   };
 
@@ -179,7 +179,7 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
   EXPECT_NE(screen.find("LAGEOS 1"), std::string::npos);
 
   // SAO: no catalogue yet, so the first set is typed: a name, and the examples by Enter.
-  new_satellite(true);
+  new_satellite();
   t.Keys("Up Up Enter");
   t.WaitFor("satellite name ?");
   t.Type("Arax");
@@ -188,7 +188,7 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
   EXPECT_TRUE(fs::exists(dir / "SAO.Elm"));
 
   // Osculating elements, typed as well.
-  new_satellite(true);
+  new_satellite();
   t.Keys("Up Enter");
   t.WaitFor("satellite name ?");
   t.Type("Osc");
@@ -196,7 +196,7 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
   theory_built();
 
   // Draconic: the *.kdr file, its one set, named as the satellite its period tells.
-  new_satellite(true);
+  new_satellite();
   t.Keys("Up Up Up Enter");
   t.WaitFor("sets.kdr");
   t.Keys("Enter");
@@ -206,7 +206,7 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
   theory_built();
 
   // Special objects: the file, then its line.
-  new_satellite(true);
+  new_satellite();
   t.Keys("Down Down Enter");
   t.WaitFor("set of elements");
   t.Keys("Enter");
@@ -215,7 +215,7 @@ TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
   theory_built();
 
   // Initial vectors: the full theory and four passes of the fit.
-  new_satellite(true);
+  new_satellite();
   t.Keys("Enter");
   t.WaitFor("vectors.irv");
   t.Keys("Enter");

@@ -92,8 +92,9 @@ TEST(ConvertNoradSet, TwoDigitYears) {
     l1.replace(18, 2, yy);
     const double epoch = ConvertNoradSet({"n", l1, kIss2, 1, true}, "t").elements.epoch_mjd;
     const int y = year - 1 - 1900;
+    const int leap_days = y / 4;
     const double expected =
-        15078.0 + 365.0 * y + y / 4 + std::trunc(30.6 * 9 + 0.5) + 31 + 115.61933537;
+        15078.0 + 365.0 * y + leap_days + std::trunc(30.6 * 9 + 0.5) + 31 + 115.61933537;
     EXPECT_DOUBLE_EQ(epoch, expected) << yy;
   }
 }
