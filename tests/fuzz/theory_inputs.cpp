@@ -3,11 +3,8 @@
 // the rest of the input; the others hold those of the medium simulated case, with a short zonal
 // list. The program may refuse the input only with a stop or an input error.
 
-#define main zelmor02_main
-#include "theory/zelmor02.cpp"
-#undef main
-
 #include "tests/fuzz/fuzz_support.h"
+#include "theory/programs.h"
 
 namespace {
 
@@ -53,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   try {
-    zelmor::Body();
+    zelmor::BuildTheory();
   } catch (const zelmor::InputError&) {
   } catch (const zelmor::Stop&) {
   }

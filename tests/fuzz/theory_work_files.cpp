@@ -3,13 +3,11 @@
 // the input; the others hold a small valid set. The program may refuse the input only with a
 // stop or an input error.
 
-#define main zelmor03_main
-#include "theory/zelmor03.cpp"
-#undef main
-
 #include "common/record_file.h"
 #include "common/term_file.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "theory/programs.h"
+#include "theory/work_files.h"
 
 namespace {
 
@@ -58,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* target = choice < work::kAll.size() ? work::kAll[choice] : "ElmSao.Tmp";
   fuzz::WriteScratchFile(target, bytes);
   try {
-    zelmor::Body();
+    zelmor::SelectTheoryTerms();
   } catch (const zelmor::InputError&) {
   } catch (const zelmor::Stop&) {
   }
