@@ -70,7 +70,7 @@ class PassFaults : public ::testing::Test {
   }
 
   fs::path Trial(const std::string& name) {
-    const fs::path dir = root_ / name;
+    fs::path dir = root_ / name;
     fs::remove_all(dir);
     fs::copy(old_, dir);
     return dir;

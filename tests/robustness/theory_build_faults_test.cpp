@@ -94,7 +94,7 @@ class TheoryBuildFaults : public ::testing::Test {
 
   /// A working directory holding the old theory, written a while ago, and the new elements.
   fs::path Trial(const std::string& name) {
-    const fs::path dir = root_ / name;
+    fs::path dir = root_ / name;
     fs::remove_all(dir);
     fs::copy(old_, dir);
     WriteBytes(dir / "ElmSao.Tmp", new_elements_);
