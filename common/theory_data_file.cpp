@@ -38,12 +38,17 @@ std::string TheoryDataFileName(std::string_view code) {
   return "Zlmr" + std::string(code) + ".sao";
 }
 
-TheoryDataFile ParseTheoryDataFile(const TextFile& file) {
+TheoryDataFile ParseTheoryDataFile(const TextFile& file, MagnitudeField magnitude) {
   TextReader in(file);
   TheoryDataFile data;
   FieldReader header = in.NextFields();
   data.name = header.Text(20);
-  data.magnitude = header.Real(5, 1);
+  try {
+    data.magnitude = header.Real(5, 1);
+  } catch (const InputError&) {
+    if (magnitude == MagnitudeField::kRequired) throw;
+    data.magnitude = 0.0;
+  }
   if (data.magnitude == 0.0) data.magnitude = 99.0;
   for (double& p : data.parameters) p = in.Real();
   data.elements = ElementsFrom(in.Reals(6));
@@ -64,10 +69,10 @@ TheoryDataFile ParseTheoryDataFile(const TextFile& file) {
   return data;
 }
 
-std::optional<TheoryDataFile> ReadTheoryDataFile(std::string_view code) {
+std::optional<TheoryDataFile> ReadTheoryDataFile(std::string_view code, MagnitudeField magnitude) {
   auto file = ReadTextFileIfExists(TheoryDataFileName(code));
   if (!file) return std::nullopt;
-  return ParseTheoryDataFile(*file);
+  return ParseTheoryDataFile(*file, magnitude);
 }
 
 std::string FormatTheoryDataFile(const TheoryDataFile& data) {

@@ -55,10 +55,16 @@ struct TheoryDataFile {
 
 std::string TheoryDataFileName(std::string_view code);
 
+/// How a reader takes a first line whose magnitude does not read: as a failure, or as no magnitude
+/// given (99.0), reading on.
+enum class MagnitudeField { kRequired, kOptional };
+
 /// Parses the file as every reader does (list-directed after line 1); throws `InputError`.
-TheoryDataFile ParseTheoryDataFile(const TextFile& file);
+TheoryDataFile ParseTheoryDataFile(const TextFile& file,
+                                   MagnitudeField magnitude = MagnitudeField::kRequired);
 /// Reads Zlmr<code>.sao; nothing when it is missing.
-std::optional<TheoryDataFile> ReadTheoryDataFile(std::string_view code);
+std::optional<TheoryDataFile> ReadTheoryDataFile(
+    std::string_view code, MagnitudeField magnitude = MagnitudeField::kRequired);
 
 /// The 89 lines (146 with an improved set) in the file's layout.
 std::string FormatTheoryDataFile(const TheoryDataFile& data);

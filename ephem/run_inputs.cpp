@@ -31,8 +31,8 @@ UniversalTime RequestEnd(const EphemerisRequest& r) {
   return {DateToMjd(r.end.day, r.end.month, RequestYear(r.end.year))};
 }
 
-TheoryDataFile RequireTheoryDataFile(const std::string& code) {
-  std::optional<TheoryDataFile> data = ReadTheoryDataFile(code);
+TheoryDataFile RequireTheoryDataFile(const std::string& code, MagnitudeField magnitude) {
+  std::optional<TheoryDataFile> data = ReadTheoryDataFile(code, magnitude);
   if (!data)
     throw InputError(TheoryDataFileName(code), "the satellite's theory data file is missing");
   return *data;

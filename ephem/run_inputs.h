@@ -22,7 +22,8 @@ UniversalTime RequestStart(const EphemerisRequest& request);
 UniversalTime RequestEnd(const EphemerisRequest& request);
 
 /// The theory data file of the satellite; a missing one throws `InputError` naming it.
-TheoryDataFile RequireTheoryDataFile(const std::string& code);
+TheoryDataFile RequireTheoryDataFile(const std::string& code,
+                                     MagnitudeField magnitude = MagnitudeField::kRequired);
 /// The approximation file; a missing one throws `InputError` naming it.
 ApproximationFile RequireApproximationFile(const std::string& name);
 

@@ -26,7 +26,8 @@ void TopocentricEphemerisMain() {
   const std::string ephemeris_name = RequiredName(request.ephemeris_name, 13);
   const Station station = RequestStation(request);
   const std::string code = ReadSatelliteNumber(0).code;
-  const TheoryDataFile data = RequireTheoryDataFile(code);
+  // The tables take only the name from the first line.
+  const TheoryDataFile data = RequireTheoryDataFile(code, MagnitudeField::kOptional);
   const ElementSummary elements = SummarizeElements(data);
   const TimeOffsetTable offsets = TimeOffsetTable::Read();
   const ApproximationFile approximation = RequireApproximationFile(ApproximationFileName(code));

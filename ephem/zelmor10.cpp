@@ -25,7 +25,8 @@ void PointingEphemerisMain() {
   console::Line("");
   console::Line("");
   const std::string code = ReadSatelliteNumber(0).code;
-  const TheoryDataFile data = RequireTheoryDataFile(code);
+  // A first line without a readable magnitude leaves the tables with the phase.
+  const TheoryDataFile data = RequireTheoryDataFile(code, MagnitudeField::kOptional);
   const ElementSummary elements = SummarizeElements(data);
   const TimeOffsetTable offsets = TimeOffsetTable::Read();
   const ApproximationFile approximation = RequireApproximationFile(ApproximationFileName(code));

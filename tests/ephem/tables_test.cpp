@@ -235,6 +235,24 @@ TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
   EXPECT_EQ(Read("EfKesp01.AFZ").find("no visibility"), std::string::npos);
 }
 
+TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {
+  magnitude_ = 5.0;
+  if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
+    GTEST_SKIP() << "the reference data of the simulated cases is absent";
+  ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+  EXPECT_NE(Read("EfKesp01.AFU").find("   Magn.  Vis.\r\n"), std::string::npos);
+  std::string theory = Read("Zlmr9003.sao");
+  theory.replace(20, 5, "  x.y");
+  Write("Zlmr9003.sao", theory);
+  WriteEphemerisRequest(Request(station_, 61401, 61402, 60, 0, 'D', 0));
+  for (const char* program : {"Zelmor09", "Zelmor10"})
+    ASSERT_EQ(Run(program), 0) << program << ": " << Read("programs.log");
+  const std::string afu = Read("EfKesp01.AFU");
+  EXPECT_NE(afu.find("   Phase  Vis.\r\n"), std::string::npos);
+  EXPECT_EQ(afu.find("Magn."), std::string::npos);
+  EXPECT_NE(Read("SatOrb01.Eph").find("You deal with the Satellite  SIMULATED"), std::string::npos);
+}
+
 TEST_F(Tables, MissingInputsFailWithAMessage) {
   if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
     GTEST_SKIP() << "the reference data of the simulated cases is absent";
