@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include "common/ephemeris_request.h"
 #include "common/theory_data_file.h"
@@ -189,6 +191,63 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
   }
 }
 
+// The lines of the first pass block of EfKespNN.AFU or .AHU up to its first output-step row, each
+// against the form of its columns.
+void ExpectPassBlockLayout(const std::string& text, bool hour_earlier) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_FALSE(line.empty() || line.back() != '\r') << "a line without CR LF";
+    lines.push_back(line.substr(0, line.size() - 1));
+  }
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].find("now is the Date") == std::string::npos) ++i;
+  ASSERT_GT(i, 0u);
+  --i;
+  const std::string clock = "[ \\d]{2}\\d[ \\d]{2}\\d[ \\d]{2}\\d";
+  const std::string culmination = " AK=[ \\d]{4}\\.\\d{5}   HK=[- \\d]{4}\\.\\d{5} \\(in degree\\)";
+  const std::string plane = std::string(" A0=[ \\d]{4}\\.\\d\\d   H0=[- \\d]{3}\\.\\d\\d") +
+                            "   B0=[- \\d]{3}\\.\\d\\d   setting  Speed  \\(-45, 0, \\+45\\)";
+  const std::vector<std::string> forms{
+      " ",
+      " now is the Date   [ \\d]\\d\\.[ \\d]\\d\\.\\d{4}  or \\d{5} in Modified Julian Day",
+      "",
+      " culmination  TK=[ \\d]{3}\\dh[ \\d]{2}\\dm[ \\d]{2}\\d\\.\\d\\ds",
+      "",
+      hour_earlier ? culmination : culmination + "   RoK=[ \\d]{6}\\.\\d{3} \\(in km\\)",
+      "",
+      plane,
+      " {38}/Deg/Sec/ /Deg/Sec/ /Deg/Sec/",
+      " {38}[- \\d]{3}\\.\\d{3}   [- \\d]{3}\\.\\d{3}   [- \\d]{3}\\.\\d{3}",
+      "",
+      "  h  m  s     Gamma     Beta   2\\*Distance     Azimut  Altitude     Phase  Vis\\.",
+      " {10}in Degree   Degree     in ms     in Degree    Degree        %",
+      "",
+      clock +
+          " [- \\d]{6}\\.\\d\\d[- \\d]{6}\\.\\d\\d[ \\d]{6}\\.\\d{5}[ \\d]{7}\\.\\d{4}"
+          "[- \\d]{5}\\.\\d{4}  [ \\d]{6}\\d     [NDTS]"};
+  for (const std::string& form : forms) {
+    ASSERT_LT(i, lines.size());
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex(form)))
+        << "line " << i + 1 << ": \"" << lines[i] << "\"";
+    ++i;
+  }
+  while (i < lines.size() && lines[i] != " ") ++i;
+  const std::vector<std::string> output_forms{
+      " ", "  h  m  s       Azimut  Altitude       Distance     Phase   Visibility",
+      "             in Degree    Degree          in km     angle    condition", "",
+      clock +
+          " [ \\d]{7}\\.\\d{4}[- \\d]{5}\\.\\d{4}[ \\d]{9}\\.\\d{5}[ \\d]{6}\\.\\d{3}     "
+          "(Night   |TwiLight|Shadow  |Day     )" +
+          (hour_earlier ? "  image" : "")};
+  for (const std::string& form : output_forms) {
+    ASSERT_LT(i, lines.size());
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex(form)))
+        << "line " << i + 1 << ": \"" << lines[i] << "\"";
+    ++i;
+  }
+}
+
 TEST_F(Tables, TheBuildSwitchAddsTheOneHourEarlierTables) {
   for (int build_switch : {0, 1}) {
     TearDown();
@@ -204,6 +263,8 @@ TEST_F(Tables, TheBuildSwitchAddsTheOneHourEarlierTables) {
     EXPECT_EQ(fs::exists("EfKesp01.AHU"), build_switch == 1);
     if (build_switch == 0) continue;
     const std::string ahu = Read("EfKesp01.AHU");
+    ExpectPassBlockLayout(Read("EfKesp01.AFU"), false);
+    ExpectPassBlockLayout(ahu, true);
     EXPECT_NE(ahu.find(" one hour earlier  for Satellite  SIMULATED"), std::string::npos);
     EXPECT_NE(ahu.find("  image\r\n"), std::string::npos);
     // The one-hour-earlier rows are the pointing rows with their times an hour earlier.
