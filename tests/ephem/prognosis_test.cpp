@@ -183,7 +183,12 @@ TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
   if (!Fit("medium")) GTEST_SKIP() << "reference data or coefficient lists absent";
   const GeodeticStation station{50.0, 30.0, 200.0};
   WriteEphemerisRequest(Request(station, 61401, 61404, 60, 10, 'D', 0));
+  // Work files of an interrupted run neither survive nor feed the new prognosis.
+  Write("MomEvent.tmp", "  1    61401.0000000000\r\n  2    61401.5000000000\r\n");
+  Write("Correct.tmp", std::string(800, '\x7f'));
   ASSERT_EQ(Run("Zelmor08"), 0);
+  EXPECT_FALSE(fs::exists("MomEvent.tmp"));
+  EXPECT_FALSE(fs::exists("Correct.tmp"));
   const std::string name = ApproximationFileName(code_);
   const std::string first = Read(name);
   fs::remove(name + ".kept");
@@ -192,8 +197,10 @@ TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
   // A shorter interval and a station 150 km away are served by the same file.
   const GeodeticStation near{51.0, 31.0, 200.0};
   WriteEphemerisRequest(Request(near, 61402, 61403, 60, 10, 'D', 0));
+  fs::remove("programs.log");
   ASSERT_EQ(Run("Zelmor08"), 0);
   EXPECT_EQ(fs::last_write_time(name), stamp);
+  EXPECT_EQ(Read("programs.log"), "") << "a reused prognosis shows nothing";
   // One day more is not: its passages are missing from the file.
   WriteEphemerisRequest(Request(station, 61401, 61405, 60, 10, 'D', 0));
   ASSERT_EQ(Run("Zelmor08"), 0);
