@@ -104,6 +104,9 @@ std::optional<int> StationNumber(const std::string& token) {
 
 }  // namespace
 
+// Far above any real station number, yet well inside an int.
+constexpr double kLargestStationNumber = 1e9;
+
 std::vector<ObservingStation> ParseObservingStations(const TextFile& file) {
   std::vector<ObservingStation> stations;
   for (std::size_t i = 1; i < file.lines.size(); ++i) {
@@ -113,6 +116,9 @@ std::vector<ObservingStation> ParseObservingStations(const TextFile& file) {
     try {
       auto values = reader.Reals(4);
       if (values[0] != std::floor(values[0])) throw FieldError("the station number is not whole");
+      if (!(std::fabs(values[0]) <= kLargestStationNumber)) {
+        throw FieldError("the station number is out of range");
+      }
       stations.push_back({static_cast<int>(values[0]), values[1], values[2], values[3]});
     } catch (const std::exception& e) {
       throw InputError(file.name, static_cast<int>(i + 1), "a station line does not read");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "common/errors.h"
 #include "driver/angular_observations.h"
 #include "driver/astro.h"
 #include "driver/earth_rotation.h"
@@ -149,6 +150,22 @@ TEST(AngularObservations, SignOnlyFromColumnFourteenOn) {
   ASSERT_EQ(obs.size(), 2u);
   EXPECT_GT(obs[0].declination, 0.0);
   EXPECT_LT(obs[1].declination, 0.0);
+}
+
+TEST(ObservingStations, NumbersThatAreNoStationNumberStopTheTable) {
+  const auto stations = ParseObservingStations(Lines({"header", " 1873 2.8e6 1.6e6 5.5e6", ""}));
+  ASSERT_EQ(stations.size(), 1u);
+  EXPECT_EQ(stations[0].number, 1873);
+  for (const char* number : {"1e30", "-3.3e48", "inf", "1873.5"}) {
+    SCOPED_TRACE(number);
+    const std::string line = std::string(" ") + number + " 3785944.0 2550780.0 4439461.0";
+    try {
+      ParseObservingStations(Lines({"header", " 1873 2.8e6 1.6e6 5.5e6", line}));
+      ADD_FAILURE() << "read";
+    } catch (const InputError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(AngularObservations, RealFilesReadWhole) {
