@@ -65,8 +65,10 @@ bool IsWhole(double x) {
   return std::fabs(x - std::round(x)) < 1e-9 && std::fabs(x) < 1e6;
 }
 
+// The values of line k of a block; the first `whole` of them must be whole numbers of a date or
+// time (bounded, so that they fit an int).
 std::vector<double> NumbersOf(const CatalogueEntry& entry, int k, std::size_t count,
-                              const std::string& file, bool whole_first = false) {
+                              const std::string& file, std::size_t whole = 0) {
   const std::optional<std::vector<double>> numbers =
       Numbers(entry.values[static_cast<std::size_t>(k)]);
   const int line = entry.lines[static_cast<std::size_t>(k)];
@@ -78,10 +80,8 @@ std::vector<double> NumbersOf(const CatalogueEntry& entry, int k, std::size_t co
     fail("value " + std::to_string(k + 1) + " \"" +
          TrimBlanks(entry.values[static_cast<std::size_t>(k)]) + "\" is no number");
   }
-  if (whole_first) {
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-      if (!IsWhole((*numbers)[i])) fail("value " + std::to_string(k + 1) + " is no date or time");
-    }
+  for (std::size_t i = 0; i < whole; ++i) {
+    if (!IsWhole((*numbers)[i])) fail("value " + std::to_string(k + 1) + " is no date or time");
   }
   return *numbers;
 }
@@ -252,8 +252,8 @@ double DraconicSet::Epoch() const {
 
 DraconicSet ParseDraconicValues(const CatalogueEntry& entry, const std::string& file) {
   DraconicSet set;
-  const std::vector<double> date = NumbersOf(entry, 0, 3, file, true);
-  const std::vector<double> time = NumbersOf(entry, 1, 3, file, true);
+  const std::vector<double> date = NumbersOf(entry, 0, 3, file, 3);
+  const std::vector<double> time = NumbersOf(entry, 1, 3, file, 2);
   set.day = static_cast<int>(date[0]);
   set.month = static_cast<int>(date[1]);
   set.year = static_cast<int>(date[2]);
@@ -283,8 +283,8 @@ MeanElements ParseSaoValues(const CatalogueEntry& entry, const std::string& file
 OsculatingSet ParseOsculatingValues(const CatalogueEntry& entry, const std::string& file) {
   OsculatingSet set;
   set.name = entry.name;
-  const std::vector<double> date = NumbersOf(entry, 0, 3, file, true);
-  const std::vector<double> time = NumbersOf(entry, 1, 3, file, true);
+  const std::vector<double> date = NumbersOf(entry, 0, 3, file, 3);
+  const std::vector<double> time = NumbersOf(entry, 1, 3, file, 2);
   set.day = static_cast<int>(date[0]);
   set.month = static_cast<int>(date[1]);
   set.year = static_cast<int>(date[2]);

@@ -49,6 +49,20 @@ TEST(NormaliseDraconicFile, KnownSatellitesRepeatedNamesAndMissingChange) {
   EXPECT_FALSE(ComparisonPartner(sets, 2));
 }
 
+TEST(ParseDraconicValues, DatesAndTimesBeyondAnyCalendarAreInputErrors) {
+  for (const auto& [date, time] :
+       {std::pair{"05 9 8.8e11", " 2 27 13.66"}, std::pair{"5e20 9 97", " 2 27 13.66"},
+        std::pair{"05 9 97", " 2 -4e12 13.66"}}) {
+    SCOPED_TRACE(date);
+    std::vector<std::string> lines = Set("T/P", date, "112.4", "-0.17e-8", "66.04");
+    lines[2] = time;
+    const std::vector<CatalogueEntry> sets =
+        ParseCatalogue({"KOCMOCDr.Elm", lines}, ElementFormat::kDraconic);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_THROW(ParseDraconicValues(sets[0], "KOCMOCDr.Elm"), InputError);
+  }
+}
+
 TEST(ComparisonPartner, NearestEarlierSetWithinLimits) {
   std::vector<std::string> lines;
   const char* dates[] = {"30  9  97", "31  8  97", "20  9  97",
