@@ -79,10 +79,10 @@ std::vector<SatelliteEntry> ListSatellites() {
 }
 
 std::vector<std::string> SatelliteFileNames(std::string_view code) {
-  return {SatelliteFileName("Zlmr", code, ".Sao"), SatelliteFileName("SThr", code, ".sat"),
-          SatelliteFileName("SThr", code, ".seq"), SatelliteFileName("STPr", code, ".sat"),
-          SatelliteFileName("STPr", code, ".seq"), SatelliteFileName("SObs", code, ".sap"),
-          SatelliteFileName("SApp", code, ".xyz")};
+  return {SatelliteFileName("SApp", code, ".xyz"), SatelliteFileName("SObs", code, ".sap"),
+          SatelliteFileName("STPr", code, ".seq"), SatelliteFileName("STPr", code, ".sat"),
+          SatelliteFileName("SThr", code, ".seq"), SatelliteFileName("SThr", code, ".sat"),
+          SatelliteFileName("Zlmr", code, ".Sao")};
 }
 
 void DeleteSatelliteFiles(std::string_view code) {

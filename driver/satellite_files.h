@@ -39,9 +39,11 @@ bool IsTheoryDataFileName(std::string_view name);
 /// `kMostSatellites`. Stray or damaged *.sao files are left out.
 std::vector<SatelliteEntry> ListSatellites();
 
-/// The seven files of a satellite, theory data file first.
+/// The seven files of a satellite in the order of their erase: the theory data file, which lists
+/// the satellite, comes last, so that an erase cut short leaves it listed and repeatable rather
+/// than leaving its observation file to a later satellite of the same code.
 std::vector<std::string> SatelliteFileNames(std::string_view code);
-/// Deletes them where they exist.
+/// Deletes them where they exist, in that order.
 void DeleteSatelliteFiles(std::string_view code);
 
 /// The states of the main loop.

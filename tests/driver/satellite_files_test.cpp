@@ -77,6 +77,25 @@ TEST(ListSatellites, OnlyTheoryDataFilesThatRead) {
   EXPECT_EQ(ListSatellites().size(), 1u);
 }
 
+TEST(DeleteSatelliteFiles, AnEraseCutShortLeavesTheSatelliteListed) {
+  WorkingDirectory dir("erase");
+  const std::vector<std::string> names = SatelliteFileNames("1155");
+  ASSERT_EQ(names.size(), 7u);
+  for (std::size_t cut = 0; cut <= names.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    for (const std::string& name : names) ReplaceFile(name, "x");
+    WriteTheoryDataFile("1155", SampleTheory("LAGEOS 1"));
+    for (std::size_t k = 0; k < cut; ++k) RemoveFile(names[k]);
+    // Whatever is left of the satellite's files, the satellite is still listed.
+    if (FileExists("SObs1155.sap") || FileExists("SApp1155.xyz")) {
+      EXPECT_EQ(ListSatellites().size(), 1u);
+    }
+  }
+  DeleteSatelliteFiles("1155");
+  for (const std::string& name : names) EXPECT_FALSE(FileExists(name)) << name;
+  EXPECT_TRUE(ListSatellites().empty());
+}
+
 TEST(ElementsOfTheory, InclinationRulesAndTheImprovedSet) {
   TheoryDataFile t = SampleTheory("x");
   EXPECT_NEAR(ElementsOfTheory(t).inclination, 0.9 * 57.29577951308232, 1e-9);
