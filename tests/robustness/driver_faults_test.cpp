@@ -1,0 +1,392 @@
+// The real driver in a terminal, killed while it writes a file of its own: a catalogue (a typed
+// set appended to the element file of its format), the station table (the first station entered)
+// and the satellite's observation file (an import). The driver is killed, with the program it
+// runs, as it asks for each of its first renames or deletions (it runs traced) and after short
+// delays. Afterwards the file is the old or the new one whole, and the driver starts again.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/robustness/fault_runs.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace zelmor {
+namespace {
+
+using testing::ReadBytes;
+
+const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
+const fs::path kCase = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "lageos2-2026";
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Unique() {
+  static int count = 0;
+  return std::to_string(getpid()) + "-" + std::to_string(++count);
+}
+
+std::string Shell(const std::string& command) {
+  const fs::path out = fs::temp_directory_path() / ("zelmor-driver-faults-shell-" + Unique());
+  std::string text;
+  if (std::system((command + " > " + Quote(out.string())).c_str()) == 0) text = ReadBytes(out);
+  fs::remove(out);
+  return text;
+}
+
+// A tmux server of its own with one window of 80 x 25 whose process is the driver.
+class Terminal {
+ public:
+  explicit Terminal(const fs::path& dir) : socket_("zelmor-driver-faults-" + Unique()) {
+    Tmux("new-session -d -x 80 -y 25 " +
+         Quote("cd " + Quote(dir.string()) + " && exec " + Quote((kBin / "Zelmor").string())));
+    pid_ = std::atoi(Tmux("list-panes -F '#{pane_pid}'").c_str());
+  }
+  ~Terminal() { Tmux("kill-server"); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Each key waits a little, since the dialogues drop keys typed ahead.
+  void Keys(const std::string& keys) {
+    for (std::istringstream in(keys); !in.eof();) {
+      std::string key;
+      in >> key;
+      if (!key.empty()) Tmux("send-keys " + key);
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+  void Type(const std::string& text) {
+    Tmux("send-keys -l " + Quote(text));
+    std::this_thread::sleep_for(150ms);
+  }
+  /// Whether the screen shows `text` within `limit`.
+  bool Shows(const std::string& text, std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      if (Tmux("capture-pane -p").find(text) != std::string::npos) {
+        std::this_thread::sleep_for(300ms);
+        return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+  void WaitFor(const std::string& text, std::chrono::seconds limit = 30s) {
+    if (!Shows(text, limit)) {
+      ADD_FAILURE() << "no \"" << text << "\" on the screen:\n" << Tmux("capture-pane -p");
+      throw std::runtime_error("screen");
+    }
+  }
+
+ private:
+  std::string Tmux(const std::string& args) {
+    return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  }
+  std::string socket_;
+  pid_t pid_ = 0;
+};
+
+// Kills `pid` and every process it started, children first being listed before the kill.
+void KillWithChildren(pid_t pid) {
+  std::vector<pid_t> all = {pid};
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    std::ifstream in("/proc/" + std::to_string(all[k]) + "/task/" + std::to_string(all[k]) +
+                     "/children");
+    for (pid_t child = 0; in >> child;) all.push_back(child);
+  }
+  for (pid_t p : all) kill(p, SIGKILL);
+}
+
+// Follows a running process through its system calls from another thread and kills it, with its
+// children, as it asks for its `kill_at`-th rename or deletion. Ends when the process does.
+class KillPoint {
+ public:
+  KillPoint(pid_t pid, int kill_at) : pid_(pid) {
+    thread_ = std::thread([this, kill_at] { Follow(kill_at); });
+    while (!ready_) std::this_thread::sleep_for(1ms);
+  }
+  ~KillPoint() {
+    KillWithChildren(pid_);
+    thread_.join();
+  }
+  KillPoint(const KillPoint&) = delete;
+  KillPoint& operator=(const KillPoint&) = delete;
+
+  bool attached() const { return attached_; }
+  bool killed() const { return killed_; }
+  int changes() const { return changes_; }
+
+ private:
+  void Follow(int kill_at) {
+    int status = 0;
+    attached_ = ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACESYSGOOD) == 0 &&
+                ptrace(PTRACE_INTERRUPT, pid_, nullptr, nullptr) == 0 &&
+                waitpid(pid_, &status, __WALL) == pid_;
+    ready_ = true;
+    if (!attached_) return;
+    int pass_signal = 0;
+    bool entry = false;
+    while (true) {
+      if (ptrace(PTRACE_SYSCALL, pid_, nullptr, pass_signal) != 0) return;
+      pass_signal = 0;
+      if (waitpid(pid_, &status, __WALL) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) return;
+      if (!WIFSTOPPED(status)) continue;
+      if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        if ((status >> 16) == 0) pass_signal = WSTOPSIG(status);  // not an event stop
+        continue;
+      }
+      entry = !entry;
+      if (!entry) continue;
+      user_regs_struct regs{};
+      ptrace(PTRACE_GETREGS, pid_, nullptr, &regs);
+      if (testing::ChangesFiles(static_cast<long>(regs.orig_rax)) && ++changes_ == kill_at) {
+        killed_ = true;
+        KillWithChildren(pid_);
+        waitpid(pid_, &status, __WALL);
+        return;
+      }
+    }
+  }
+
+  pid_t pid_;
+  std::thread thread_;
+  std::atomic<bool> ready_{false}, attached_{false}, killed_{false};
+  std::atomic<int> changes_{0};
+};
+
+// One activity of the driver: the keys up to the one that makes it write, that key, and what the
+// screen shows once the file is written.
+struct Activity {
+  std::string name;
+  std::function<void(Terminal&)> lead_in;
+  std::string commit_key;
+  std::string done;
+};
+
+class DriverFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kBin / "Zelmor") || !fs::exists(kBin / "Zelmor04")) {
+      GTEST_SKIP() << "the programs are not built";
+    }
+    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (!fs::exists(kCase / "lageos2.obs")) GTEST_SKIP() << "reference data absent";
+    root_ = fs::temp_directory_path() / ("zelmor-driver-faults-" + Unique());
+    fs::remove_all(root_);
+    old_ = root_ / "old";
+    fs::create_directories(old_);
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
+      if (entry.path().extension() == ".PGM") {
+        fs::copy_file(entry.path(), old_ / entry.path().filename());
+      }
+    }
+    for (const char* name : {"ERP.PGM", "StnDoi.Pgm", "lageos2.tle", "lageos2.obs"}) {
+      fs::copy_file(kCase / name, old_ / name, fs::copy_options::overwrite_existing);
+      fs::permissions(old_ / name, fs::perms::owner_write, fs::perm_options::add);
+    }
+    // The old state: a typed set in the catalogue, then the working satellite from its
+    // two-line set with its theory built.
+    Terminal t(old_);
+    t.WaitFor("Satellite Format");
+    t.Keys("Up Up Enter");
+    t.WaitFor("satellite name ?");
+    t.Type("Arax");
+    t.Keys("Enter Enter Enter Enter Enter Enter Enter Enter Enter");
+    t.WaitFor("Any Key for continue");
+    t.Keys("Space");
+    t.WaitFor("for Quit   Q or Esc");
+    t.Keys("Down Down Down Enter");
+    t.WaitFor("Satellite Format");
+    t.Keys("Down Enter");
+    t.WaitFor("lageos2.tle");
+    t.Keys("Enter");
+    t.WaitFor("number  of set of the elements");
+    t.Keys("Enter");
+    t.WaitFor("Any Key for continue", 300s);
+    t.Keys("Space");
+    t.WaitFor("to improve Orbit");
+  }
+
+  void TearDown() override {
+    if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
+  }
+
+  fs::path Trial(const std::string& name) {
+    fs::path dir = root_ / name;
+    fs::remove_all(dir);
+    fs::copy(old_, dir);
+    return dir;
+  }
+
+  // Runs the activity in a copy of the old state with a kill at the `kill_at`-th change after
+  // the commit key (none when INT_MAX) or `delay` after it; `check` judges what is left.
+  // Returns the changes seen and whether the kill fell.
+  std::pair<int, bool> Run(const Activity& a, const std::string& what, int kill_at,
+                           std::optional<std::chrono::milliseconds> delay,
+                           const std::function<void(const fs::path&)>& check) {
+    SCOPED_TRACE(a.name + ": " + what);
+    const fs::path dir = Trial(a.name + "-" + std::to_string(++trials_));
+    int changes = 0;
+    bool killed = false;
+    {
+      Terminal t(dir);
+      // With two satellites the driver starts in the choice of one; the working one is offered.
+      t.WaitFor("choice of Satellite");
+      t.Keys("Enter");
+      t.WaitFor("to improve Orbit");
+      a.lead_in(t);
+      if (delay) {
+        t.Keys(a.commit_key);
+        std::this_thread::sleep_for(*delay);
+        KillWithChildren(t.pid());
+        killed = true;
+      } else {
+        KillPoint point(t.pid(), kill_at);
+        if (!point.attached()) {
+          traced_ = false;
+          return {0, false};
+        }
+        t.Keys(a.commit_key);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!point.killed() && std::chrono::steady_clock::now() < end &&
+               !t.Shows(a.done, 100ms)) {
+        }
+        changes = point.changes();
+        killed = point.killed();
+      }
+    }
+    check(dir);
+    // The driver starts again on what is left.
+    Terminal again(dir);
+    EXPECT_TRUE(again.Shows("for Quit   Q or Esc")) << "the driver does not start again";
+    return {changes, killed};
+  }
+
+  // Kills at the first changes of the activity, then after delays.
+  void KillThroughout(const Activity& a, const std::function<void(const fs::path&)>& check) {
+    int n = 1;
+    for (; n <= 5; ++n) {
+      const auto [changes, killed] = Run(a, "change " + std::to_string(n), n, {}, check);
+      if (!traced_) break;
+      if (!killed) break;
+    }
+    EXPECT_TRUE(!traced_ || n > 1) << a.name << ": no kill fell at a change";
+    for (auto delay : {0ms, 100ms, 500ms}) {
+      Run(a, "after " + std::to_string(delay.count()) + " ms", 0, delay, check);
+    }
+  }
+
+  // What the activity leaves when it is not disturbed: the file named.
+  std::string Reference(const Activity& a, const std::string& file) {
+    std::string bytes;
+    Run(a, "undisturbed", INT_MAX, {}, [&](const fs::path& dir) {
+      ASSERT_TRUE(fs::exists(dir / file)) << file << " is not written";
+      bytes = ReadBytes(dir / file);
+    });
+    return bytes;
+  }
+
+  void OldOrNew(const fs::path& dir, const std::string& file, const std::optional<std::string>& old,
+                const std::string& fresh) {
+    if (!fs::exists(dir / file)) {
+      EXPECT_FALSE(old) << file << " is gone";
+      return;
+    }
+    const std::string bytes = ReadBytes(dir / file);
+    EXPECT_TRUE(bytes == fresh || (old && bytes == *old))
+        << file << " is neither the old nor the new one";
+  }
+
+  fs::path root_, old_;
+  int trials_ = 0;
+  bool traced_ = true;
+};
+
+TEST_F(DriverFaults, CatalogueOfTypedSets) {
+  const Activity a{"catalogue",
+                   [](Terminal& t) {
+                     t.Keys("Down Down Down Enter");
+                     t.WaitFor("Satellite Format");
+                     t.Keys("Up Up Enter");
+                     t.WaitFor("new elements");
+                     t.Keys("Down Enter");
+                     t.WaitFor("satellite name ?");
+                     t.Type("Bela");
+                     t.Keys("Enter Enter Enter Enter Enter Enter Enter Enter");
+                   },
+                   "Enter", "Any Key for continue"};
+  const std::string old = ReadBytes(old_ / "SAO.Elm");
+  const std::string fresh = Reference(a, "SAO.Elm");
+  ASSERT_GT(fresh.size(), old.size());
+  ASSERT_EQ(fresh.substr(0, old.size()), old) << "the typed set is not appended";
+  KillThroughout(a, [&](const fs::path& dir) { OldOrNew(dir, "SAO.Elm", old, fresh); });
+}
+
+TEST_F(DriverFaults, StationTable) {
+  const Activity a{"stations",
+                   [](Terminal& t) {
+                     t.Keys("Enter");
+                     t.WaitFor("Number of Station ?");
+                     t.Type("123");
+                     t.Keys("Enter Enter Enter");
+                   },
+                   "Enter", "choice of Station"};
+  ASSERT_FALSE(fs::exists(old_ / "StatAD.Pgm"));
+  const std::string fresh = Reference(a, "StatAD.Pgm");
+  KillThroughout(a, [&](const fs::path& dir) { OldOrNew(dir, "StatAD.Pgm", {}, fresh); });
+}
+
+TEST_F(DriverFaults, ObservationImport) {
+  const Activity a{"import",
+                   [](Terminal& t) {
+                     t.Keys("Up Up Enter");
+                     t.WaitFor("lageos2.obs");
+                     t.WaitFor(" 99999");  // the chosen file shown
+                   },
+                   "Enter", "choice of Process"};
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(old_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Zlmr", 0) == 0 && name.find("ARAX") == std::string::npos) {
+      file = "SObs" + name.substr(4, 4) + ".sap";
+    }
+  }
+  ASSERT_FALSE(file.empty()) << "no theory of the working satellite";
+  ASSERT_FALSE(fs::exists(old_ / file));
+  // The passes after the import rewrite the differences of the records, never their number.
+  const std::size_t size = Reference(a, file).size();
+  ASSERT_GT(size, 0u);
+  ASSERT_EQ(size % 108, 0u);
+  KillThroughout(a, [&](const fs::path& dir) {
+    if (fs::exists(dir / file)) {
+      EXPECT_EQ(fs::file_size(dir / file), size) << file << " is cut";
+    }
+  });
+}
+
+}  // namespace
+}  // namespace zelmor
