@@ -64,8 +64,14 @@ class Terminal {
     Tmux("new-session -d -x 80 -y 25 " +
          Quote("cd " + Quote(dir.string()) + " && exec " + Quote((kBin / "Zelmor").string())));
     pid_ = std::atoi(Tmux("list-panes -F '#{pane_pid}'").c_str());
+    socket_path_ = Tmux("display-message -p '#{socket_path}'");
+    while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
   }
-  ~Terminal() { Tmux("kill-server"); }
+  ~Terminal() {
+    Tmux("kill-server");
+    // A server whose window ended with its process leaves its socket behind.
+    if (!socket_path_.empty()) fs::remove(socket_path_);
+  }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -106,7 +112,7 @@ class Terminal {
   std::string Tmux(const std::string& args) {
     return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
   }
-  std::string socket_;
+  std::string socket_, socket_path_;
   pid_t pid_ = 0;
 };
 
