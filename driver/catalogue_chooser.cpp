@@ -166,11 +166,7 @@ std::optional<int> ChooseSatellite(Ui& ui, ElementFormat format,
   spec.count = n;
   spec.draw = [&](int item, bool highlighted) {
     ui.Window(2, 3, 26, n + 4);
-    if (highlighted) {
-      ui.HighlightColours();
-    } else {
-      ui.PanelColours();
-    }
+    ItemColours(ui, highlighted);
     ui.WriteAt(3, item + 1, RightAligned(entry_of(item).name, 20));
   };
   spec.on_highlight = [&](int item) {
@@ -342,11 +338,7 @@ std::optional<std::string> ChooseInitialVectorFile(Ui& ui, const std::vector<std
   spec.rows = r;
   spec.draw = [&](int item, bool highlighted) {
     ui.Window(left, 3, right, r + 4);
-    if (highlighted) {
-      ui.HighlightColours();
-    } else {
-      ui.PanelColours();
-    }
+    ItemColours(ui, highlighted);
     const int c = (item - 1) / r + 1;
     const int k = item - (c - 1) * r;
     ui.WriteAt(16 * c - 13, k + 1,
@@ -385,34 +377,8 @@ std::optional<std::string> ChooseInitialVectorFile(Ui& ui, const std::vector<std
     if (scan == platform::scan::kF10) return 'X';
     return std::nullopt;
   };
-  spec.extended_move = [](std::uint8_t scan) -> std::optional<Move> {
-    switch (scan) {
-      case platform::scan::kUp:
-        return Move::kUp;
-      case platform::scan::kDown:
-        return Move::kDown;
-      case platform::scan::kHome:
-      case platform::scan::kCtrlPgUp:
-        return Move::kFirst;
-      case platform::scan::kEnd:
-      case platform::scan::kCtrlPgDn:
-        return Move::kLast;
-      case platform::scan::kPgUp:
-        return Move::kColumnTop;
-      case platform::scan::kPgDn:
-        return Move::kColumnBottom;
-      case platform::scan::kRight:
-        return Move::kNextColumn;
-      case platform::scan::kLeft:
-        return Move::kPreviousColumn;
-      default:
-        return std::nullopt;
-    }
-  };
-  spec.plain_move = [](char key) -> std::optional<Move> {
-    if (key == kTab) return Move::kTabColumn;
-    return std::nullopt;
-  };
+  spec.extended_move = GridMove;
+  spec.plain_move = GridTab;
   spec.end_keys = "X";
   const ListResult result = RunList(ui, spec);
   if (result.key == 'X') CleanUpAndHalt();

@@ -106,11 +106,7 @@ std::optional<std::string> ChooseListedFile(Ui& ui, const std::vector<std::strin
   spec.count = count;
   spec.draw = [&](int item, bool highlighted) {
     ui.Window(28, 3, 52, count + 4);
-    if (highlighted) {
-      ui.HighlightColours();
-    } else {
-      ui.PanelColours();
-    }
+    ItemColours(ui, highlighted);
     ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)], 20));
   };
   spec.on_highlight = [&](int item) {

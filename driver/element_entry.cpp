@@ -82,11 +82,7 @@ std::optional<ElementFormat> ShowFormatMenu(Ui& ui) {
   spec.start = 4;
   spec.draw = [&](int item, bool highlighted) {
     ui.Window(2, 3, 26, n + 4);
-    if (highlighted) {
-      ui.HighlightColours();
-    } else {
-      ui.PanelColours();
-    }
+    ItemColours(ui, highlighted);
     ui.WriteAt(3, item + 1, items[static_cast<std::size_t>(item - 1)]);
   };
   spec.on_highlight = [&](int item) {
@@ -107,10 +103,7 @@ std::optional<ElementFormat> ShowFormatMenu(Ui& ui) {
     return std::nullopt;
   };
   spec.click_key = TitleEscape;
-  spec.extended_key = [](std::uint8_t scan) -> std::optional<char> {
-    if (scan == platform::scan::kF10 || scan == platform::scan::kAltX) return 'X';
-    return std::nullopt;
-  };
+  spec.extended_key = HaltKey;
   spec.end_keys = "X";
   const ListResult result = RunList(ui, spec);
   ui.DiscardInput();

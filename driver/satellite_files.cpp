@@ -219,11 +219,7 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& e
   spec.rows = r;
   spec.draw = [&](int item, bool highlighted) {
     ui.Window(left, 3, right, r + 4);
-    if (highlighted) {
-      ui.HighlightColours();
-    } else {
-      ui.PanelColours();
-    }
+    ItemColours(ui, highlighted);
     const int column = (item - 1) / r + 1;
     const int row = (item - 1) % r + 1;
     ui.WriteAt(24 * (column - 1) + 3, row + 1, RightAligned(text_of(item) + " ", 22));
@@ -260,34 +256,8 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& e
     if (scan == 0x42) return 'E';  // F8
     return std::nullopt;
   };
-  spec.extended_move = [](std::uint8_t scan) -> std::optional<Move> {
-    switch (scan) {
-      case platform::scan::kUp:
-        return Move::kUp;
-      case platform::scan::kDown:
-        return Move::kDown;
-      case platform::scan::kHome:
-      case platform::scan::kCtrlPgUp:
-        return Move::kFirst;
-      case platform::scan::kEnd:
-      case platform::scan::kCtrlPgDn:
-        return Move::kLast;
-      case platform::scan::kPgUp:
-        return Move::kColumnTop;
-      case platform::scan::kPgDn:
-        return Move::kColumnBottom;
-      case platform::scan::kRight:
-        return Move::kNextColumn;
-      case platform::scan::kLeft:
-        return Move::kPreviousColumn;
-      default:
-        return std::nullopt;
-    }
-  };
-  spec.plain_move = [](char key) -> std::optional<Move> {
-    if (key == kTab) return Move::kTabColumn;
-    return std::nullopt;
-  };
+  spec.extended_move = GridMove;
+  spec.plain_move = GridTab;
   spec.end_keys = "EX";
   const ListResult result = RunList(ui, spec);
   if (result.key == 'X') CleanUpAndHalt();

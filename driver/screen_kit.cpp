@@ -279,6 +279,49 @@ std::optional<char> TitleEscape(CellClick click) {
   return std::nullopt;
 }
 
+std::optional<char> HaltKey(std::uint8_t scan) {
+  if (scan == platform::scan::kF10 || scan == platform::scan::kAltX) return 'X';
+  return std::nullopt;
+}
+
+std::optional<Move> GridMove(std::uint8_t scan) {
+  switch (scan) {
+    case platform::scan::kUp:
+      return Move::kUp;
+    case platform::scan::kDown:
+      return Move::kDown;
+    case platform::scan::kHome:
+    case platform::scan::kCtrlPgUp:
+      return Move::kFirst;
+    case platform::scan::kEnd:
+    case platform::scan::kCtrlPgDn:
+      return Move::kLast;
+    case platform::scan::kPgUp:
+      return Move::kColumnTop;
+    case platform::scan::kPgDn:
+      return Move::kColumnBottom;
+    case platform::scan::kRight:
+      return Move::kNextColumn;
+    case platform::scan::kLeft:
+      return Move::kPreviousColumn;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Move> GridTab(char key) {
+  if (key == kTab) return Move::kTabColumn;
+  return std::nullopt;
+}
+
+void ItemColours(Ui& ui, bool highlighted) {
+  if (highlighted) {
+    ui.HighlightColours();
+  } else {
+    ui.PanelColours();
+  }
+}
+
 std::function<std::optional<int>(CellClick)> ColumnHits(int count, int first_row, int left,
                                                         int right) {
   return [=](CellClick click) -> std::optional<int> {
@@ -407,10 +450,7 @@ MenuResult RunVerticalMenu(Ui& ui, std::span<const std::string> items, int start
     return std::nullopt;
   };
   spec.click_key = TitleEscape;
-  spec.extended_key = [](std::uint8_t scan) -> std::optional<char> {
-    if (scan == platform::scan::kF10 || scan == platform::scan::kAltX) return 'X';
-    return std::nullopt;
-  };
+  spec.extended_key = HaltKey;
   spec.end_keys = "X";
   const ListResult result = RunList(ui, spec);
   ui.TextColour(panel_text);

@@ -241,6 +241,15 @@ std::function<std::optional<int>(CellClick)> ColumnHits(int count, int first_row
                                                         int right);
 /// A click on the right title panel (row 1, columns 53-77) as Esc.
 std::optional<char> TitleEscape(CellClick click);
+/// F10 and Alt-X as 'X', the keys that leave the program.
+std::optional<char> HaltKey(std::uint8_t scan);
+/// The moves of a list laid out in grid columns: Up, Down, Home or Ctrl-PgUp to the first,
+/// End or Ctrl-PgDn to the last, PgUp and PgDn to the top and bottom of the column, Right and
+/// Left to the next and previous column; Tab (`GridTab`) to the next column, round to the first.
+std::optional<Move> GridMove(std::uint8_t scan);
+std::optional<Move> GridTab(char key);
+/// The colours of a list item: highlighted or in the panel colours.
+void ItemColours(Ui& ui, bool highlighted);
 
 // ---------------------------------------------------------------------------------------------
 // The pager: a long list shown a page at a time, which stops at its first and last entry.

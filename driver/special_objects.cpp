@@ -235,11 +235,7 @@ SpecialObjectChoice ChooseSpecialObject(Ui& ui) {
     spec.count = count;
     spec.draw = [&](int item, bool highlighted) {
       ui.Window(28, 3, 52, count + 4);
-      if (highlighted) {
-        ui.HighlightColours();
-      } else {
-        ui.PanelColours();
-      }
+      ItemColours(ui, highlighted);
       ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)].name, 20));
     };
     spec.on_highlight = [&](int item) {

@@ -210,11 +210,7 @@ StationChoice ChooseStation(Session& session) {
   spec.count = shown;
   spec.draw = [&](int item, bool highlighted) {
     ui.Window(2, 3, 26, count + 4);
-    if (highlighted) {
-      ui.HighlightColours();
-    } else {
-      ui.PanelColours();
-    }
+    ItemColours(ui, highlighted);
     const Station& s = stations[static_cast<std::size_t>(item - 1)];
     ui.WriteAt(3, item + 1, s.code + " " + RightAligned(s.name, 15));
   };
@@ -223,10 +219,7 @@ StationChoice ChooseStation(Session& session) {
     if (c.row == 1 && c.column >= 53 && c.column <= 77) return 'Q';
     return std::nullopt;
   };
-  spec.extended_key = [](std::uint8_t scan) -> std::optional<char> {
-    if (scan == platform::scan::kF10 || scan == platform::scan::kAltX) return 'X';
-    return std::nullopt;
-  };
+  spec.extended_key = HaltKey;
   spec.end_keys = "X";
   const ListResult result = RunList(ui, spec);
   ui.DiscardInput();
