@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/observation_record.h"
 #include "tests/robustness/fault_runs.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,8 @@ using testing::ReadBytes;
 
 const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
 const fs::path kCase = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "lageos2-2026";
+// Optical directions of a satellite: only angles may be rejected in the residual plot.
+const fs::path kOptical = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "geo-optical-2009";
 
 std::string Quote(const std::string& s) {
   std::string out = "'";
@@ -76,6 +79,7 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   pid_t pid() const { return pid_; }
+  std::string Screen() { return Tmux("capture-pane -p"); }
   // Each key waits a little, since the dialogues drop keys typed ahead.
   void Keys(const std::string& keys) {
     for (std::istringstream in(keys); !in.eof();) {
@@ -184,6 +188,16 @@ class KillPoint {
   std::atomic<int> changes_{0};
 };
 
+// The records of an observation file marked as rejected.
+int RejectedIn(const std::string& bytes) {
+  const fs::path name = fs::temp_directory_path() / ("zelmor-driver-faults-obs-" + Unique());
+  testing::WriteBytes(name, bytes);
+  int rejected = 0;
+  for (const ObservationRecord& r : ReadObservationFile(name.string())) rejected += r.Rejected();
+  fs::remove(name);
+  return rejected;
+}
+
 // One activity of the driver: the keys up to the one that makes it write, that key, and what the
 // screen shows once the file is written.
 struct Activity {
@@ -200,7 +214,9 @@ class DriverFaults : public ::testing::Test {
       GTEST_SKIP() << "the programs are not built";
     }
     if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    if (!fs::exists(kCase / "lageos2.obs")) GTEST_SKIP() << "reference data absent";
+    if (!fs::exists(kCase / "lageos2.obs") || !fs::exists(kOptical / "mitex1.obs")) {
+      GTEST_SKIP() << "reference data absent";
+    }
     root_ = fs::temp_directory_path() / ("zelmor-driver-faults-" + Unique());
     fs::remove_all(root_);
     old_ = root_ / "old";
@@ -210,10 +226,32 @@ class DriverFaults : public ::testing::Test {
         fs::copy_file(entry.path(), old_ / entry.path().filename());
       }
     }
-    for (const char* name : {"ERP.PGM", "StnDoi.Pgm", "lageos2.tle", "lageos2.obs"}) {
-      fs::copy_file(kCase / name, old_ / name, fs::copy_options::overwrite_existing);
+  }
+
+  // The case's files over the project's data in the old state.
+  void CopyCase(const fs::path& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      fs::copy_file(folder / name, old_ / name, fs::copy_options::overwrite_existing);
       fs::permissions(old_ / name, fs::perms::owner_write, fs::perm_options::add);
     }
+  }
+
+  // The working satellite from the only two-line set of the directory, its theory built.
+  static void TheoryFromTwoLineSet(Terminal& t, const std::string& file) {
+    t.WaitFor("Satellite Format");
+    t.Keys("Down Enter");
+    t.WaitFor(file);
+    t.Keys("Enter");
+    t.WaitFor("number  of set of the elements");
+    t.Keys("Enter");
+    t.WaitFor("Any Key for continue", 300s);
+    t.Keys("Space");
+    t.WaitFor("to improve Orbit");
+  }
+
+  // The old state of the tests of the laser satellite's files.
+  void LaserState() {
+    CopyCase(kCase, {"ERP.PGM", "StnDoi.Pgm", "lageos2.tle", "lageos2.obs"});
     // The old state: a typed set in the catalogue, then the working satellite from its
     // two-line set with its theory built.
     Terminal t(old_);
@@ -226,15 +264,7 @@ class DriverFaults : public ::testing::Test {
     t.Keys("Space");
     t.WaitFor("for Quit   Q or Esc");
     t.Keys("Down Down Down Enter");
-    t.WaitFor("Satellite Format");
-    t.Keys("Down Enter");
-    t.WaitFor("lageos2.tle");
-    t.Keys("Enter");
-    t.WaitFor("number  of set of the elements");
-    t.Keys("Enter");
-    t.WaitFor("Any Key for continue", 300s);
-    t.Keys("Space");
-    t.WaitFor("to improve Orbit");
+    TheoryFromTwoLineSet(t, "lageos2.tle");
   }
 
   void TearDown() override {
@@ -261,8 +291,8 @@ class DriverFaults : public ::testing::Test {
     {
       Terminal t(dir);
       // With two satellites the driver starts in the choice of one; the working one is offered.
-      t.WaitFor("choice of Satellite");
-      t.Keys("Enter");
+      t.WaitFor("for Quit   Q or Esc");
+      if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
       t.WaitFor("to improve Orbit");
       a.lead_in(t);
       if (delay) {
@@ -333,6 +363,7 @@ class DriverFaults : public ::testing::Test {
 };
 
 TEST_F(DriverFaults, CatalogueOfTypedSets) {
+  LaserState();
   const Activity a{"catalogue",
                    [](Terminal& t) {
                      t.Keys("Down Down Down Enter");
@@ -353,6 +384,7 @@ TEST_F(DriverFaults, CatalogueOfTypedSets) {
 }
 
 TEST_F(DriverFaults, StationTable) {
+  LaserState();
   const Activity a{"stations",
                    [](Terminal& t) {
                      t.Keys("Enter");
@@ -367,6 +399,7 @@ TEST_F(DriverFaults, StationTable) {
 }
 
 TEST_F(DriverFaults, ObservationImport) {
+  LaserState();
   const Activity a{"import",
                    [](Terminal& t) {
                      t.Keys("Up Up Enter");
@@ -390,6 +423,42 @@ TEST_F(DriverFaults, ObservationImport) {
   KillThroughout(a, [&](const fs::path& dir) {
     if (fs::exists(dir / file)) {
       EXPECT_EQ(fs::file_size(dir / file), size) << file << " is cut";
+    }
+  });
+}
+
+// The residual plot after an import of directions: 'Y' marks the worst point and rewrites the
+// observation file, Quit runs the passes again.
+TEST_F(DriverFaults, Rejection) {
+  CopyCase(kOptical, {"ERP.PGM", "StatAD.Pgm", "mitex1.tle", "mitex1.obs"});
+  {
+    Terminal t(old_);
+    TheoryFromTwoLineSet(t, "mitex1.tle");
+  }
+  const Activity a{"rejection",
+                   [](Terminal& t) {
+                     t.Keys("Up Up Enter");
+                     t.WaitFor("mitex1.obs");
+                     t.Keys("Enter");
+                     t.WaitFor("choice of Process", 120s);
+                     t.Keys("Down Enter");
+                     t.WaitFor("erased");
+                   },
+                   "y q", "choice of Process"};
+  const std::string file = "SObsMITE.sap";
+  // The 29 directions imported; the rejected one is dropped once the passes have run again.
+  constexpr std::size_t kImported = 29 * 108;
+  const std::string fresh = Reference(a, file);
+  ASSERT_EQ(fresh.size(), kImported - 108) << "the rejected point is not dropped";
+  KillThroughout(a, [&](const fs::path& dir) {
+    ASSERT_TRUE(fs::exists(dir / file)) << file << " is gone";
+    const std::string bytes = ReadBytes(dir / file);
+    const int rejected = RejectedIn(bytes);
+    if (bytes.size() == kImported) {
+      EXPECT_LE(rejected, 1) << "more than the one point is rejected";
+    } else {
+      EXPECT_EQ(bytes.size(), kImported - 108) << file << " is cut";
+      EXPECT_EQ(rejected, 0);
     }
   });
 }
