@@ -162,25 +162,25 @@ std::optional<int> ChooseSatellite(Ui& ui, ElementFormat format,
   ui.ClearBox(2, 3, 26, n + 4, colour::kPanelBackground);
   ui.PanelColours();
   ui.DrawFrame();
-  ListSpec spec;
-  spec.count = n;
-  spec.draw = [&](int item, bool highlighted) {
+  ListSpec shape;
+  shape.count = n;
+  shape.draw = [&](int item, bool highlighted) {
     ui.Window(2, 3, 26, n + 4);
     ItemColours(ui, highlighted);
     ui.WriteAt(3, item + 1, RightAligned(entry_of(item).name, 20));
   };
-  spec.on_highlight = [&](int item) {
+  shape.on_highlight = [&](int item) {
     ShowValues(ui, format, entry_of(item));
     if (format == ElementFormat::kDraconic) ShowDraconicComparison(ui, entries, item - 1);
   };
-  spec.item_at = ColumnHits(n, 4, 4, 24);
-  spec.click_key = TitleEscape;
+  shape.item_at = ColumnHits(n, 4, 4, 24);
+  shape.click_key = TitleEscape;
   // PgDn goes to the last satellite, not to "new elements".
-  spec.extended_jump = [&](std::uint8_t scan, int) -> std::optional<int> {
+  shape.extended_jump = [&](std::uint8_t scan, int) -> std::optional<int> {
     if (scan == platform::scan::kPgDn) return std::max(satellites, 1);
     return std::nullopt;
   };
-  const ListResult result = RunList(ui, spec);
+  const ListResult result = RunList(ui, shape);
   ui.ClearBox(2, 3, 26, n + 4, colour::kBackground);
   if (result.key != kEnter) return std::nullopt;
   if (result.item <= satellites) return result.item;
@@ -240,10 +240,10 @@ std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets)
     ui.Write(" " + RightAligned(pattern, 9) + " ");
   };
   labels();
-  PagerSpec spec;
-  spec.count = count;
-  spec.page = 6;
-  spec.draw_page = [&](int first, int last, int current) {
+  PagerSpec shape;
+  shape.count = count;
+  shape.page = 6;
+  shape.draw_page = [&](int first, int last, int current) {
     ui.ClearBox(2, 6, 78, 25, colour::kPanelBackground);
     labels();
     int row = 2;
@@ -258,7 +258,7 @@ std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets)
     }
     counts(current);
   };
-  spec.click = [&](CellClick c, int first, int, int current) {
+  shape.click = [&](CellClick c, int first, int, int current) {
     PagerSpec::ClickAnswer a;
     if (c.row == 1 && c.column > 52 && c.column < 78) {
       a.key = kEsc;
@@ -279,7 +279,7 @@ std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets)
     }
     return a;
   };
-  spec.key_map = [](KeyPress k) -> std::optional<char> {
+  shape.key_map = [](KeyPress k) -> std::optional<char> {
     if (k.Extended()) {
       if (k.scan == 0x41) return 'S';  // F7
       return std::nullopt;
@@ -287,7 +287,7 @@ std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets)
     if (k.key == 'P') return 'S';
     return std::nullopt;
   };
-  spec.action = [&](char key, int current) {
+  shape.action = [&](char key, int current) {
     if (key != 'S') return current;
     // The pattern is typed in place of the shown one; letters and digits, at most nine.
     ui.Window(2, 3, 78, 4);
@@ -315,7 +315,7 @@ std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets)
     search_position = found.value_or(0);
     return found.value_or(1);
   };
-  const PagerResult result = RunPager(ui, spec);
+  const PagerResult result = RunPager(ui, shape);
   ui.ClearBox(2, 3, 78, 25, colour::kBackground);
   if (result.key != kEnter) return std::nullopt;
   return result.current;
@@ -331,12 +331,12 @@ std::optional<std::string> ChooseInitialVectorFile(Ui& ui, const std::vector<std
   ui.ClearBox(left, 3, right, r + 4, colour::kPanelBackground);
   ui.PanelColours();
   ui.DrawFrame();
-  ListSpec spec;
-  spec.count = count;
+  ListSpec shape;
+  shape.count = count;
   // A remembered file past the end of a shorter list starts the list from its first.
-  spec.start = (remembered >= 1 && remembered <= count) ? remembered : 1;
-  spec.rows = r;
-  spec.draw = [&](int item, bool highlighted) {
+  shape.start = (remembered >= 1 && remembered <= count) ? remembered : 1;
+  shape.rows = r;
+  shape.draw = [&](int item, bool highlighted) {
     ui.Window(left, 3, right, r + 4);
     ItemColours(ui, highlighted);
     const int c = (item - 1) / r + 1;
@@ -344,7 +344,7 @@ std::optional<std::string> ChooseInitialVectorFile(Ui& ui, const std::vector<std
     ui.WriteAt(16 * c - 13, k + 1,
                RightAligned(files[static_cast<std::size_t>(item - 1)] + " ", 14));
   };
-  spec.on_highlight = [&](int item) {
+  shape.on_highlight = [&](int item) {
     if (r + 6 > 23) return;
     ui.ClearBox(2, r + 6, 78, 23, colour::kPanelBackground);
     ui.TextColour(colour::kHighlightText);
@@ -361,7 +361,7 @@ std::optional<std::string> ChooseInitialVectorFile(Ui& ui, const std::vector<std
       ui.WriteAt(1, row++, line.substr(0, 77));
     }
   };
-  spec.item_at = [&](CellClick click) -> std::optional<int> {
+  shape.item_at = [&](CellClick click) -> std::optional<int> {
     const int k = click.row - 3;
     if (k < 1 || k > r) return std::nullopt;
     for (int c = 1; c <= m; ++c) {
@@ -372,15 +372,15 @@ std::optional<std::string> ChooseInitialVectorFile(Ui& ui, const std::vector<std
     }
     return std::nullopt;
   };
-  spec.click_key = TitleEscape;
-  spec.extended_key = [](std::uint8_t scan) -> std::optional<char> {
+  shape.click_key = TitleEscape;
+  shape.extended_key = [](std::uint8_t scan) -> std::optional<char> {
     if (scan == platform::scan::kF10) return 'X';
     return std::nullopt;
   };
-  spec.extended_move = GridMove;
-  spec.plain_move = GridTab;
-  spec.end_keys = "X";
-  const ListResult result = RunList(ui, spec);
+  shape.extended_move = GridMove;
+  shape.plain_move = GridTab;
+  shape.end_keys = "X";
+  const ListResult result = RunList(ui, shape);
   if (result.key == 'X') CleanUpAndHalt();
   if (result.key != kEnter) return std::nullopt;
   remembered = result.item;

@@ -102,14 +102,14 @@ std::optional<std::string> ChooseListedFile(Ui& ui, const std::vector<std::strin
   if (count == 0) return std::nullopt;
   const int preview_top = count + 6;
   ui.ClearBox(28, 3, 52, count + 4, colour::kPanelBackground);
-  ListSpec spec;
-  spec.count = count;
-  spec.draw = [&](int item, bool highlighted) {
+  ListSpec shape;
+  shape.count = count;
+  shape.draw = [&](int item, bool highlighted) {
     ui.Window(28, 3, 52, count + 4);
     ItemColours(ui, highlighted);
     ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)], 20));
   };
-  spec.on_highlight = [&](int item) {
+  shape.on_highlight = [&](int item) {
     if (preview_top > 23) return;
     ui.ClearBox(2, preview_top, 78, 23, colour::kPanelBackground);
     ui.TextColour(colour::kHighlightText);
@@ -124,9 +124,9 @@ std::optional<std::string> ChooseListedFile(Ui& ui, const std::vector<std::strin
       ui.WriteAt(framed_preview ? 3 : 1, row++, line.substr(0, 75));
     }
   };
-  spec.item_at = ColumnHits(count, 4, 30, 50);
-  spec.click_key = TitleEscape;
-  const ListResult result = RunList(ui, spec);
+  shape.item_at = ColumnHits(count, 4, 30, 50);
+  shape.click_key = TitleEscape;
+  const ListResult result = RunList(ui, shape);
   ui.ClearBox(28, 3, 52, count + 4, colour::kBackground);
   if (preview_top <= 23) ui.ClearBox(2, preview_top, 78, 23, colour::kBackground);
   if (result.key != kEnter) return std::nullopt;

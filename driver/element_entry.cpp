@@ -77,15 +77,15 @@ std::optional<ElementFormat> ShowFormatMenu(Ui& ui) {
   ui.ClearBox(2, 3, 26, n + 4, colour::kPanelBackground);
   ui.PanelColours();
   ui.DrawFrame();
-  ListSpec spec;
-  spec.count = n;
-  spec.start = 4;
-  spec.draw = [&](int item, bool highlighted) {
+  ListSpec shape;
+  shape.count = n;
+  shape.start = 4;
+  shape.draw = [&](int item, bool highlighted) {
     ui.Window(2, 3, 26, n + 4);
     ItemColours(ui, highlighted);
     ui.WriteAt(3, item + 1, items[static_cast<std::size_t>(item - 1)]);
   };
-  spec.on_highlight = [&](int item) {
+  shape.on_highlight = [&](int item) {
     if (item < n) {
       ui.ClearBox(28, 3, 52, 12, colour::kPanelBackground);
       ui.PanelColours();
@@ -96,16 +96,16 @@ std::optional<ElementFormat> ShowFormatMenu(Ui& ui) {
     }
     ui.Window(2, 3, 26, n + 4);
   };
-  spec.item_at = [&](CellClick click) -> std::optional<int> {
+  shape.item_at = [&](CellClick click) -> std::optional<int> {
     if (click.column > 2 && click.column < 26 && click.row > 3 && click.row < n + 4) {
       return click.row - 3;
     }
     return std::nullopt;
   };
-  spec.click_key = TitleEscape;
-  spec.extended_key = HaltKey;
-  spec.end_keys = "X";
-  const ListResult result = RunList(ui, spec);
+  shape.click_key = TitleEscape;
+  shape.extended_key = HaltKey;
+  shape.end_keys = "X";
+  const ListResult result = RunList(ui, shape);
   ui.DiscardInput();
   if (result.key == 'X' || (result.key == kEnter && result.item == n)) CleanUpAndHalt();
   if (result.key == kEsc) return std::nullopt;

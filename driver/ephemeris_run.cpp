@@ -163,10 +163,10 @@ restart:
 /// `zone_right` of its row; returns the key (Enter, 'Q' or 'X') and the item.
 ListResult PickList(Ui& ui, int left, int right, int zone_left, int zone_right,
                     const std::vector<std::string>& items, int start) {
-  ListSpec spec;
-  spec.count = static_cast<int>(items.size());
-  spec.start = start;
-  spec.draw = [&, left, right](int item, bool highlighted) {
+  ListSpec shape;
+  shape.count = static_cast<int>(items.size());
+  shape.start = start;
+  shape.draw = [&, left, right](int item, bool highlighted) {
     ui.Window(left, 3, right, 3 + static_cast<int>(items.size()) + 1);
     if (highlighted) {
       ui.HighlightColours();
@@ -176,17 +176,17 @@ ListResult PickList(Ui& ui, int left, int right, int zone_left, int zone_right,
     ui.WriteAt(3, item + 1, items[static_cast<std::size_t>(item - 1)]);
     if (highlighted) ui.GotoXY(3, item + 1);
   };
-  spec.item_at = ColumnHits(spec.count, 4, zone_left, zone_right);
-  spec.click_key = [](CellClick c) -> std::optional<char> {
+  shape.item_at = ColumnHits(shape.count, 4, zone_left, zone_right);
+  shape.click_key = [](CellClick c) -> std::optional<char> {
     if (c.row == 1 && c.column > 52 && c.column < 78) return 'Q';
     return std::nullopt;
   };
-  spec.extended_key = [](std::uint8_t scan) -> std::optional<char> {
+  shape.extended_key = [](std::uint8_t scan) -> std::optional<char> {
     if (scan == platform::scan::kF10 || scan == platform::scan::kAltX) return 'X';
     return std::nullopt;
   };
-  spec.end_keys = "X";
-  ListResult r = RunList(ui, spec);
+  shape.end_keys = "X";
+  ListResult r = RunList(ui, shape);
   if (r.key == kEsc) r.key = 'Q';
   return r;
 }

@@ -213,18 +213,18 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& e
     return item <= files ? entries[static_cast<std::size_t>(item - 1)].title
                          : std::string(" to another choice");
   };
-  ListSpec spec;
-  spec.count = n;
-  spec.start = start;
-  spec.rows = r;
-  spec.draw = [&](int item, bool highlighted) {
+  ListSpec shape;
+  shape.count = n;
+  shape.start = start;
+  shape.rows = r;
+  shape.draw = [&](int item, bool highlighted) {
     ui.Window(left, 3, right, r + 4);
     ItemColours(ui, highlighted);
     const int column = (item - 1) / r + 1;
     const int row = (item - 1) % r + 1;
     ui.WriteAt(24 * (column - 1) + 3, row + 1, RightAligned(text_of(item) + " ", 22));
   };
-  spec.on_highlight = [&](int item) {
+  shape.on_highlight = [&](int item) {
     if (item <= files) {
       ui.ClearBox(2, 19, 78, 21, colour::kPanelBackground);
       ui.DrawFrame();
@@ -234,7 +234,7 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& e
       ui.ClearBox(2, 19, 78, 21, colour::kBackground);
     }
   };
-  spec.item_at = [&](CellClick click) -> std::optional<int> {
+  shape.item_at = [&](CellClick click) -> std::optional<int> {
     const int row = click.row - 3;
     if (row < 1 || row > r) return std::nullopt;
     const int offset = click.column - left - 2;  // window column 3 is offset 0
@@ -245,21 +245,21 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& e
     if (item > n) return std::nullopt;
     return item;
   };
-  spec.click_key = [](CellClick click) -> std::optional<char> {
+  shape.click_key = [](CellClick click) -> std::optional<char> {
     if (click.row == 1 && click.column >= 55 && click.column <= 77) return kEsc;
     if (click.row == 1 && click.column >= 29 && click.column <= 51) return 'E';
     if (click.row == 24 && click.column >= 53 && click.column <= 77) return 'X';
     return std::nullopt;
   };
-  spec.extended_key = [](std::uint8_t scan) -> std::optional<char> {
+  shape.extended_key = [](std::uint8_t scan) -> std::optional<char> {
     if (scan == platform::scan::kF10) return 'X';
     if (scan == 0x42) return 'E';  // F8
     return std::nullopt;
   };
-  spec.extended_move = GridMove;
-  spec.plain_move = GridTab;
-  spec.end_keys = "EX";
-  const ListResult result = RunList(ui, spec);
+  shape.extended_move = GridMove;
+  shape.plain_move = GridTab;
+  shape.end_keys = "EX";
+  const ListResult result = RunList(ui, shape);
   if (result.key == 'X') CleanUpAndHalt();
   if (result.key == kEsc || result.item > files) return {kEsc, 0};
   ui.ClearBox(left, 3, right, r + 4, colour::kBackground);

@@ -350,29 +350,29 @@ std::optional<Move> DefaultMove(std::uint8_t scan) {
 
 }  // namespace
 
-ListResult RunList(Ui& ui, const ListSpec& spec) {
-  const int count = std::max(spec.count, 1);
-  int current = (spec.start >= 1 && spec.start <= spec.count) ? spec.start : 1;
-  for (int item = 1; item <= spec.count; ++item) spec.draw(item, false);
-  spec.draw(current, true);
-  if (spec.on_highlight) spec.on_highlight(current);
+ListResult RunList(Ui& ui, const ListSpec& shape) {
+  const int count = std::max(shape.count, 1);
+  int current = (shape.start >= 1 && shape.start <= shape.count) ? shape.start : 1;
+  for (int item = 1; item <= shape.count; ++item) shape.draw(item, false);
+  shape.draw(current, true);
+  if (shape.on_highlight) shape.on_highlight(current);
 
   auto go_to = [&](int next) {
     if (next == current) return;
-    spec.draw(current, false);
+    shape.draw(current, false);
     current = next;
-    spec.draw(current, true);
-    if (spec.on_highlight) spec.on_highlight(current);
+    shape.draw(current, true);
+    if (shape.on_highlight) shape.on_highlight(current);
   };
   // A character (from a key or a click) either ends the list or moves.
   auto act = [&](char c) -> bool {
     if (c == 'Q') c = kEsc;
-    if (c == kEnter || c == kEsc || (c != 0 && spec.end_keys.find(c) != std::string::npos)) {
+    if (c == kEnter || c == kEsc || (c != 0 && shape.end_keys.find(c) != std::string::npos)) {
       return true;
     }
-    if (spec.plain_move) {
-      if (std::optional<Move> m = spec.plain_move(c)) {
-        go_to(MoveHighlight(current, count, spec.rows, *m, spec.wrap));
+    if (shape.plain_move) {
+      if (std::optional<Move> m = shape.plain_move(c)) {
+        go_to(MoveHighlight(current, count, shape.rows, *m, shape.wrap));
       }
     }
     return false;
@@ -382,35 +382,35 @@ ListResult RunList(Ui& ui, const ListSpec& spec) {
     const InputEvent event = ui.WaitEvent();
     char ended = 0;
     if (const CellClick* click = std::get_if<CellClick>(&event)) {
-      std::optional<int> item = spec.item_at ? spec.item_at(*click) : std::nullopt;
+      std::optional<int> item = shape.item_at ? shape.item_at(*click) : std::nullopt;
       if (item) {
         if (*item == current) {
           ended = kEnter;
         } else {
           go_to(*item);
         }
-      } else if (spec.click_key) {
-        if (std::optional<char> c = spec.click_key(*click); c && act(*c)) ended = *c;
+      } else if (shape.click_key) {
+        if (std::optional<char> c = shape.click_key(*click); c && act(*c)) ended = *c;
       }
     } else {
       const KeyPress press = Normalise(std::get<Key>(event));
       if (press.Extended()) {
-        if (spec.extended_key) {
-          if (std::optional<char> c = spec.extended_key(press.scan)) {
+        if (shape.extended_key) {
+          if (std::optional<char> c = shape.extended_key(press.scan)) {
             if (act(*c)) ended = *c;
             if (ended == 0) continue;
           }
         }
-        if (ended == 0 && spec.extended_jump) {
-          if (std::optional<int> target = spec.extended_jump(press.scan, current)) {
+        if (ended == 0 && shape.extended_jump) {
+          if (std::optional<int> target = shape.extended_jump(press.scan, current)) {
             go_to(std::clamp(*target, 1, count));
             continue;
           }
         }
         if (ended == 0) {
           const std::optional<Move> m =
-              spec.extended_move ? spec.extended_move(press.scan) : DefaultMove(press.scan);
-          if (m) go_to(MoveHighlight(current, count, spec.rows, *m, spec.wrap));
+              shape.extended_move ? shape.extended_move(press.scan) : DefaultMove(press.scan);
+          if (m) go_to(MoveHighlight(current, count, shape.rows, *m, shape.wrap));
         }
       } else if (act(press.key)) {
         ended = press.key;
@@ -428,10 +428,10 @@ MenuResult RunVerticalMenu(Ui& ui, std::span<const std::string> items, int start
   const platform::TextWindow window = ui.screen().Window();
   const int panel_text = ui.screen().TextColour();
   const int panel_background = ui.screen().BackgroundColour();
-  ListSpec spec;
-  spec.count = n;
-  spec.start = start_item;
-  spec.draw = [&](int item, bool highlighted) {
+  ListSpec shape;
+  shape.count = n;
+  shape.start = start_item;
+  shape.draw = [&](int item, bool highlighted) {
     if (highlighted) {
       ui.HighlightColours();
     } else {
@@ -441,7 +441,7 @@ MenuResult RunVerticalMenu(Ui& ui, std::span<const std::string> items, int start
     ui.WriteAt(3, item + 1, LeftAligned(items[static_cast<std::size_t>(item - 1)], 20));
     ui.GotoXY(3, item + 1);
   };
-  spec.item_at = [&](CellClick click) -> std::optional<int> {
+  shape.item_at = [&](CellClick click) -> std::optional<int> {
     if (click.column > window.left && click.column < window.right && click.row > window.top &&
         click.row < window.bottom) {
       const int item = click.row - window.top;
@@ -449,10 +449,10 @@ MenuResult RunVerticalMenu(Ui& ui, std::span<const std::string> items, int start
     }
     return std::nullopt;
   };
-  spec.click_key = TitleEscape;
-  spec.extended_key = HaltKey;
-  spec.end_keys = "X";
-  const ListResult result = RunList(ui, spec);
+  shape.click_key = TitleEscape;
+  shape.extended_key = HaltKey;
+  shape.end_keys = "X";
+  const ListResult result = RunList(ui, shape);
   ui.TextColour(panel_text);
   ui.Background(panel_background);
   ui.DiscardInput();
@@ -471,25 +471,25 @@ PageSpan PageFor(int current, int count, int page, PageSpan shown) {
   return span;
 }
 
-PagerResult RunPager(Ui& ui, const PagerSpec& spec) {
-  const int count = std::max(spec.count, 1);
-  int current = std::clamp(spec.start, 1, count);
+PagerResult RunPager(Ui& ui, const PagerSpec& shape) {
+  const int count = std::max(shape.count, 1);
+  int current = std::clamp(shape.start, 1, count);
   PageSpan shown;
   while (true) {
-    shown =
-        spec.page_for ? spec.page_for(current, shown) : PageFor(current, count, spec.page, shown);
-    spec.draw_page(shown.first, shown.last, current);
+    shown = shape.page_for ? shape.page_for(current, shown)
+                           : PageFor(current, count, shape.page, shown);
+    shape.draw_page(shown.first, shown.last, current);
     const InputEvent event = ui.WaitEvent();
     char key = ' ';
     if (const CellClick* click = std::get_if<CellClick>(&event)) {
-      if (spec.click) {
-        const PagerSpec::ClickAnswer answer = spec.click(*click, shown.first, shown.last, current);
+      if (shape.click) {
+        const PagerSpec::ClickAnswer answer = shape.click(*click, shown.first, shown.last, current);
         if (answer.current) current = std::clamp(*answer.current, 1, count);
         key = answer.key;
       }
     } else {
       const KeyPress press = Normalise(std::get<Key>(event));
-      std::optional<char> mapped = spec.key_map ? spec.key_map(press) : std::nullopt;
+      std::optional<char> mapped = shape.key_map ? shape.key_map(press) : std::nullopt;
       if (mapped) {
         key = *mapped;
       } else if (press.Extended()) {
@@ -501,10 +501,10 @@ PagerResult RunPager(Ui& ui, const PagerSpec& spec) {
             ++current;
             break;
           case platform::scan::kPgUp:
-            current = current <= spec.page ? 1 : current - spec.page;
+            current = current <= shape.page ? 1 : current - shape.page;
             break;
           case platform::scan::kPgDn:
-            current += spec.page;
+            current += shape.page;
             break;
           case platform::scan::kHome:
           case platform::scan::kCtrlPgUp:
@@ -524,10 +524,10 @@ PagerResult RunPager(Ui& ui, const PagerSpec& spec) {
     }
     if (key == 'Q') key = kEsc;
     if (key == kEnter || key == kEsc ||
-        (key != ' ' && spec.end_keys.find(key) != std::string::npos)) {
+        (key != ' ' && shape.end_keys.find(key) != std::string::npos)) {
       return {key, current};
     }
-    if (key != ' ' && spec.action) current = std::clamp(spec.action(key, current), 1, count);
+    if (key != ' ' && shape.action) current = std::clamp(shape.action(key, current), 1, count);
   }
 }
 

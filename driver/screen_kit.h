@@ -233,7 +233,7 @@ struct ListResult {
 
 /// The list widget: draws every item, highlights the start item, and moves until Enter, Esc or an
 /// end key.
-ListResult RunList(Ui& ui, const ListSpec& spec);
+ListResult RunList(Ui& ui, const ListSpec& shape);
 
 /// The click cells of one-column lists: item i on screen row `first_row` + i - 1, strictly
 /// between columns `left` and `right`.
@@ -290,7 +290,7 @@ struct PagerResult {
   int current = 1;
 };
 
-PagerResult RunPager(Ui& ui, const PagerSpec& spec);
+PagerResult RunPager(Ui& ui, const PagerSpec& shape);
 
 /// Text helpers of the screens.
 std::string TrimBlanks(std::string_view text);

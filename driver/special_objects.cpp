@@ -74,10 +74,10 @@ std::optional<OsculatingSet> ChooseLine(Ui& ui, const std::vector<std::string>& 
   ui.WriteAt(38, 23, "Down");
   ui.WriteAt(77, 23, "End");
   const int total = static_cast<int>(lines.size());
-  PagerSpec spec;
-  spec.count = total;
-  spec.page = 21;
-  spec.page_for = [&](int current, PageSpan shown) {
+  PagerSpec shape;
+  shape.count = total;
+  shape.page = 21;
+  shape.page_for = [&](int current, PageSpan shown) {
     if (shown.first >= 1 && shown.first <= current && current <= shown.last) return shown;
     PageSpan span{current, current + 20};
     if (span.last > total) {
@@ -86,7 +86,7 @@ std::optional<OsculatingSet> ChooseLine(Ui& ui, const std::vector<std::string>& 
     }
     return span;
   };
-  spec.draw_page = [&](int first, int last, int current) {
+  shape.draw_page = [&](int first, int last, int current) {
     ui.Window(1, 4, 80, 24);
     for (int k = first; k <= last; ++k) {
       Attribute(ui, k == current ? kYellowOnGreen : kGreyOnBlue);
@@ -95,7 +95,7 @@ std::optional<OsculatingSet> ChooseLine(Ui& ui, const std::vector<std::string>& 
       ui.WriteAt(2, k - first + 1, text);
     }
   };
-  spec.click = [&](CellClick c, int first, int, int current) {
+  shape.click = [&](CellClick c, int first, int, int current) {
     PagerSpec::ClickAnswer a;
     if (c.row == 1 && c.column >= 53 && c.column <= 77) {
       a.key = kEsc;
@@ -113,7 +113,7 @@ std::optional<OsculatingSet> ChooseLine(Ui& ui, const std::vector<std::string>& 
     }
     return a;
   };
-  const PagerResult result = RunPager(ui, spec);
+  const PagerResult result = RunPager(ui, shape);
   ui.ClearBox(1, 3, 80, 25, colour::kBackground);
   if (result.key != kEnter) return std::nullopt;
   for (int k = result.current; k <= total; ++k) {
@@ -231,14 +231,14 @@ SpecialObjectChoice ChooseSpecialObject(Ui& ui) {
                  FormatInt(files[static_cast<std::size_t>(k)].sets, 4) + " set of elements");
     }
     ui.ClearBox(28, 3, 52, count + 4, colour::kPanelBackground);
-    ListSpec spec;
-    spec.count = count;
-    spec.draw = [&](int item, bool highlighted) {
+    ListSpec shape;
+    shape.count = count;
+    shape.draw = [&](int item, bool highlighted) {
       ui.Window(28, 3, 52, count + 4);
       ItemColours(ui, highlighted);
       ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)].name, 20));
     };
-    spec.on_highlight = [&](int item) {
+    shape.on_highlight = [&](int item) {
       if (count + 6 > 23) return;
       ui.ClearBox(2, count + 6, 78, 23, colour::kPanelBackground);
       ui.TextColour(colour::kHighlightText);
@@ -248,9 +248,9 @@ SpecialObjectChoice ChooseSpecialObject(Ui& ui) {
         ui.WriteAt(1, row++, line.substr(0, 77));
       }
     };
-    spec.item_at = ColumnHits(count, 4, 30, 50);
-    spec.click_key = TitleEscape;
-    const ListResult result = RunList(ui, spec);
+    shape.item_at = ColumnHits(count, 4, 30, 50);
+    shape.click_key = TitleEscape;
+    const ListResult result = RunList(ui, shape);
     if (result.key != kEnter) return {true, std::nullopt};
     const std::string& name = files[static_cast<std::size_t>(result.item - 1)].name;
     ui.ClearBox(1, 3, 80, 25, colour::kBackground);

@@ -206,22 +206,22 @@ StationChoice ChooseStation(Session& session) {
     ui.WaitKeyOrClick();
     return {'Q', {}};
   }
-  ListSpec spec;
-  spec.count = shown;
-  spec.draw = [&](int item, bool highlighted) {
+  ListSpec shape;
+  shape.count = shown;
+  shape.draw = [&](int item, bool highlighted) {
     ui.Window(2, 3, 26, count + 4);
     ItemColours(ui, highlighted);
     const Station& s = stations[static_cast<std::size_t>(item - 1)];
     ui.WriteAt(3, item + 1, s.code + " " + RightAligned(s.name, 15));
   };
-  spec.item_at = ColumnHits(count, 4, 2, 24);
-  spec.click_key = [](CellClick c) -> std::optional<char> {
+  shape.item_at = ColumnHits(count, 4, 2, 24);
+  shape.click_key = [](CellClick c) -> std::optional<char> {
     if (c.row == 1 && c.column >= 53 && c.column <= 77) return 'Q';
     return std::nullopt;
   };
-  spec.extended_key = HaltKey;
-  spec.end_keys = "X";
-  const ListResult result = RunList(ui, spec);
+  shape.extended_key = HaltKey;
+  shape.end_keys = "X";
+  const ListResult result = RunList(ui, shape);
   ui.DiscardInput();
   if (result.key == 'X') return {'X', {}};
   if (result.key != kEnter) return {'Q', {}};

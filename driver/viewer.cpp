@@ -107,13 +107,13 @@ ViewerExit ViewTextFile(Session& session, const std::string& name) {
 
   // The kit's pager with the first line shown as its current entry: the keys move the page by
   // a line or a page and stop where the last page is still full, as `PageViewer` does.
-  PagerSpec spec;
-  spec.count = static_cast<int>(PageViewer(count, count, ViewerMove::kEnd));
-  spec.page = static_cast<int>(kViewerPage);
-  spec.page_for = [](int current, PageSpan) {
+  PagerSpec shape;
+  shape.count = static_cast<int>(PageViewer(count, count, ViewerMove::kEnd));
+  shape.page = static_cast<int>(kViewerPage);
+  shape.page_for = [](int current, PageSpan) {
     return PageSpan{current, current + static_cast<int>(kViewerPage) - 1};
   };
-  spec.draw_page = [&](int first, int, int) {
+  shape.draw_page = [&](int first, int, int) {
     ui.ClearBox(1, 4, 80, 24, colour::kPanelBackground);
     ui.TextColour(7);
     auto page = ViewerPage(file->lines, first);
@@ -121,15 +121,15 @@ ViewerExit ViewTextFile(Session& session, const std::string& name) {
       ui.WriteAt(1, static_cast<int>(row + 1), page[row]);
     }
   };
-  spec.click = [count](CellClick click, int first, int, int) {
+  shape.click = [count](CellClick click, int first, int, int) {
     return ViewerClick(click, first, count);
   };
-  spec.key_map = [](KeyPress press) -> std::optional<char> {
+  shape.key_map = [](KeyPress press) -> std::optional<char> {
     if (press.Extended() && press.scan == platform::scan::kF1 + 7) return 'E';  // F8
     return std::nullopt;
   };
-  spec.end_keys = "E";
-  const PagerResult result = RunPager(ui, spec);
+  shape.end_keys = "E";
+  const PagerResult result = RunPager(ui, shape);
   if (result.key == 'E') {
     EraseViewedFile(name);
     return ViewerExit::kErase;
