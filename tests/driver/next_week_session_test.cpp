@@ -16,6 +16,7 @@
 
 #include "common/files.h"
 #include "scripted_display.h"
+#include "tmux_session.h"
 
 namespace {
 
@@ -25,63 +26,17 @@ using namespace std::chrono_literals;
 const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
 const fs::path kCase = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "lageos2-2026";
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using zelmor::terminal_testing::Quote;
+using zelmor::terminal_testing::Shell;
 
-std::string Shell(const std::string& command) {
-  const fs::path out = fs::temp_directory_path() /
-                       ("zelmor-next-week-shell-" + zelmor::driver::testing::UniqueSuffix());
-  std::string text;
-  if (std::system((command + " > " + Quote(out.string())).c_str()) == 0) {
-    text = zelmor::ReadFileBytes(out.string()).value_or("");
-  }
-  fs::remove(out);
-  return text;
-}
-
-// A tmux server of its own with one window of 80 x 25 running the driver.
-class Terminal {
+// A tmux server of its own with one window of 80 x 25 running the driver. Each key waits for the
+// screen it leads to, since the dialogues drop keys typed ahead.
+class Terminal : public zelmor::terminal_testing::TmuxSession {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : socket_("zelmor-next-week-" + zelmor::driver::testing::UniqueSuffix()) {
-    Tmux("new-session -d -x 80 -y 25 " +
-         Quote("cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600"));
-  }
-  ~Terminal() { Tmux("kill-server"); }
-
-  // Each key waits for the screen it leads to, since the dialogues drop keys typed ahead.
-  void Keys(const std::string& keys) {
-    for (std::istringstream in(keys); !in.eof();) {
-      std::string key;
-      in >> key;
-      if (!key.empty()) Tmux("send-keys " + key);
-      std::this_thread::sleep_for(150ms);
-    }
-  }
-  void Type(const std::string& text) { Tmux("send-keys -l " + Quote(text)); }
-  std::string WaitFor(const std::string& text, std::chrono::seconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    std::string screen;
-    while (std::chrono::steady_clock::now() < end) {
-      screen = Tmux("capture-pane -p");
-      if (screen.find(text) != std::string::npos) {
-        std::this_thread::sleep_for(300ms);
-        return Tmux("capture-pane -p");
-      }
-      std::this_thread::sleep_for(200ms);
-    }
-    ADD_FAILURE() << "no \"" << text << "\" on the screen:\n" << screen;
-    throw std::runtime_error("screen");
-  }
-
- private:
-  std::string Tmux(const std::string& args) {
-    return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  std::string socket_;
+      : TmuxSession("zelmor-next-week-",
+                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600",
+                    {.key = 150ms, .poll = 200ms, .settle = 300ms}) {}
 };
 
 struct State {

@@ -15,6 +15,7 @@
 #include "common/text_file.h"
 #include "platform/file_services.h"
 #include "scripted_display.h"
+#include "tmux_session.h"
 
 namespace {
 
@@ -24,76 +25,17 @@ using namespace std::chrono_literals;
 const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
 const fs::path kReference = ZELMOR_REFERENCE_DATA;
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// The output of a shell command.
-std::string Shell(const std::string& command) {
-  static const fs::path out = fs::temp_directory_path() /
-                              ("zelmor-driver-shell-" + zelmor::driver::testing::UniqueSuffix());
-  if (std::system((command + " > " + Quote(out.string())).c_str()) != 0) return {};
-  std::string text = zelmor::ReadFileBytes(out.string()).value_or("");
-  fs::remove(out);
-  return text;
-}
+using zelmor::terminal_testing::Quote;
+using zelmor::terminal_testing::Shell;
 
 // One tmux server of its own, one window of 80 x 25 running the driver.
-class Terminal {
+class Terminal : public zelmor::terminal_testing::TmuxSession {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : socket_("zelmor-test-" + zelmor::driver::testing::UniqueSuffix()) {
-    Tmux("kill-server");
-    const std::string command = "cd " + Quote(dir.string()) + " && " + Quote(program.string()) +
-                                "; echo EXIT=$? > exit-code; sleep 600";
-    Tmux("new-session -d -x 80 -y 25 " + Quote(command));
-  }
-  ~Terminal() { Tmux("kill-server"); }
-
-  std::string Screen() { return Tmux("capture-pane -p"); }
-  void Keys(const std::string& keys) {
-    for (std::istringstream in(keys); !in.eof();) {
-      std::string key;
-      in >> key;
-      if (!key.empty()) Tmux("send-keys " + key);
-      std::this_thread::sleep_for(60ms);
-    }
-  }
-  void Type(const std::string& text) {
-    for (char c : text) {
-      Tmux("send-keys -l " + Quote(std::string(1, c)));
-      std::this_thread::sleep_for(40ms);
-    }
-  }
-  /// A left click on a text cell, as the terminal reports it.
-  void Click(int column, int row) {
-    const std::string at = std::to_string(column) + ";" + std::to_string(row);
-    Tmux("send-keys -l " + Quote("\x1b[<0;" + at + "M\x1b[<0;" + at + "m"));
-    std::this_thread::sleep_for(100ms);
-  }
-  /// Waits until the screen shows `text`; the screen as it then is.
-  std::string WaitFor(const std::string& text, std::chrono::seconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    std::string screen;
-    while (std::chrono::steady_clock::now() < end) {
-      screen = Screen();
-      if (screen.find(text) != std::string::npos) {
-        std::this_thread::sleep_for(150ms);
-        return Screen();
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    ADD_FAILURE() << "no \"" << text << "\" on the screen:\n" << screen;
-    throw std::runtime_error("screen");
-  }
-
- private:
-  std::string Tmux(const std::string& args) {
-    return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  std::string socket_;
+      : TmuxSession("zelmor-test-",
+                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) +
+                        "; echo EXIT=$? > exit-code; sleep 600",
+                    {.key = 60ms, .glyph = 40ms, .click = 100ms, .poll = 100ms, .settle = 150ms}) {}
 };
 
 std::string ElementLine(const std::string& number) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/observation_record.h"
+#include "tests/driver/tmux_session.h"
 #include "tests/robustness/fault_runs.h"
 
 namespace fs = std::filesystem;
@@ -41,83 +42,22 @@ const fs::path kCase = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "lageos2-2026"
 // Optical directions of a satellite: only angles may be rejected in the residual plot.
 const fs::path kOptical = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "geo-optical-2009";
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using terminal_testing::Quote;
+using terminal_testing::Shell;
 
 std::string Unique() {
   static int count = 0;
   return std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
-std::string Shell(const std::string& command) {
-  const fs::path out = fs::temp_directory_path() / ("zelmor-driver-faults-shell-" + Unique());
-  std::string text;
-  if (std::system((command + " > " + Quote(out.string())).c_str()) == 0) text = ReadBytes(out);
-  fs::remove(out);
-  return text;
-}
-
-// A tmux server of its own with one window of 80 x 25 whose process is the driver.
-class Terminal {
+// A tmux server of its own with one window of 80 x 25 whose process is the driver. Each key and
+// each text waits a little, since the dialogues drop keys typed ahead.
+class Terminal : public terminal_testing::TmuxSession {
  public:
-  explicit Terminal(const fs::path& dir) : socket_("zelmor-driver-faults-" + Unique()) {
-    Tmux("new-session -d -x 80 -y 25 " +
-         Quote("cd " + Quote(dir.string()) + " && exec " + Quote((kBin / "Zelmor").string())));
-    pid_ = std::atoi(Tmux("list-panes -F '#{pane_pid}'").c_str());
-    socket_path_ = Tmux("display-message -p '#{socket_path}'");
-    while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
-  }
-  ~Terminal() {
-    Tmux("kill-server");
-    // A server whose window ended with its process leaves its socket behind.
-    if (!socket_path_.empty()) fs::remove(socket_path_);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  pid_t pid() const { return pid_; }
-  std::string Screen() { return Tmux("capture-pane -p"); }
-  // Each key waits a little, since the dialogues drop keys typed ahead.
-  void Keys(const std::string& keys) {
-    for (std::istringstream in(keys); !in.eof();) {
-      std::string key;
-      in >> key;
-      if (!key.empty()) Tmux("send-keys " + key);
-      std::this_thread::sleep_for(150ms);
-    }
-  }
-  void Type(const std::string& text) {
-    Tmux("send-keys -l " + Quote(text));
-    std::this_thread::sleep_for(150ms);
-  }
-  /// Whether the screen shows `text` within `limit`.
-  bool Shows(const std::string& text, std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-      if (Tmux("capture-pane -p").find(text) != std::string::npos) {
-        std::this_thread::sleep_for(300ms);
-        return true;
-      }
-      std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
-  void WaitFor(const std::string& text, std::chrono::seconds limit = 30s) {
-    if (!Shows(text, limit)) {
-      ADD_FAILURE() << "no \"" << text << "\" on the screen:\n" << Tmux("capture-pane -p");
-      throw std::runtime_error("screen");
-    }
-  }
-
- private:
-  std::string Tmux(const std::string& args) {
-    return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  std::string socket_, socket_path_;
-  pid_t pid_ = 0;
+  explicit Terminal(const fs::path& dir)
+      : TmuxSession("zelmor-driver-faults-",
+                    "cd " + Quote(dir.string()) + " && exec " + Quote((kBin / "Zelmor").string()),
+                    {.key = 150ms, .typed = 150ms, .poll = 100ms, .settle = 300ms}) {}
 };
 
 // Kills `pid` and every process it started, children first being listed before the kill.

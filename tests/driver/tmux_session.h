@@ -1,0 +1,146 @@
+// The real driver in a terminal for the tests: a tmux server of its own with one window of
+// 80 x 25, keys and text sent to it, clicks on its cells and waits for what its screen shows.
+// Header only, so that any test program may use it without a library of its own.
+
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace zelmor::terminal_testing {
+
+/// `s` as one word of the shell.
+inline std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+/// A name no other test program or call of this one uses at the same time.
+inline std::string UniqueName(const std::string& prefix) {
+  static std::atomic<int> count{0};
+  return prefix + std::to_string(getpid()) + "-" + std::to_string(++count);
+}
+
+/// The output of a shell command; empty where the command fails.
+inline std::string Shell(const std::string& command) {
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / UniqueName("zelmor-tmux-shell-");
+  std::string text;
+  if (std::system((command + " > " + Quote(out.string())).c_str()) == 0) {
+    std::ifstream in(out, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(out);
+  return text;
+}
+
+/// How long the terminal is given after each thing sent to it.
+struct Pacing {
+  std::chrono::milliseconds key{60};   // after each key
+  std::chrono::milliseconds glyph{0};  // text typed a character at a time, and after each
+  std::chrono::milliseconds typed{0};  // after the text, where it goes at once
+  std::chrono::milliseconds click{100};
+  std::chrono::milliseconds poll{100};    // between looks at the screen
+  std::chrono::milliseconds settle{150};  // once the awaited text shows, for the rest to draw
+};
+
+/// A tmux server of its own with one window of 80 x 25 whose shell runs `command`.
+class TmuxSession {
+ public:
+  TmuxSession(const std::string& prefix, const std::string& command, Pacing pacing = {})
+      : socket_(UniqueName(prefix)), pacing_(pacing) {
+    Tmux("kill-server");
+    Tmux("new-session -d -x 80 -y 25 " + Quote(command));
+    pid_ = std::atoi(Tmux("list-panes -F '#{pane_pid}'").c_str());
+    socket_path_ = Tmux("display-message -p '#{socket_path}'");
+    while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
+  }
+  ~TmuxSession() {
+    Tmux("kill-server");
+    // A server whose window ended with its process leaves its socket behind.
+    if (!socket_path_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(socket_path_, ignored);
+    }
+  }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  /// The process of the window, as it was started.
+  pid_t pid() const { return pid_; }
+  std::string Screen() { return Tmux("capture-pane -p"); }
+  /// Keys by their tmux names, separated by spaces.
+  void Keys(const std::string& keys) {
+    for (std::istringstream in(keys); !in.eof();) {
+      std::string key;
+      in >> key;
+      if (!key.empty()) Tmux("send-keys " + key);
+      std::this_thread::sleep_for(pacing_.key);
+    }
+  }
+  void Type(const std::string& text) {
+    if (pacing_.glyph.count() > 0) {
+      for (char c : text) {
+        Tmux("send-keys -l " + Quote(std::string(1, c)));
+        std::this_thread::sleep_for(pacing_.glyph);
+      }
+      return;
+    }
+    Tmux("send-keys -l " + Quote(text));
+    if (pacing_.typed.count() > 0) std::this_thread::sleep_for(pacing_.typed);
+  }
+  /// A left click on a text cell, as the terminal reports it.
+  void Click(int column, int row) {
+    const std::string at = std::to_string(column) + ";" + std::to_string(row);
+    Tmux("send-keys -l " + Quote("\x1b[<0;" + at + "M\x1b[<0;" + at + "m"));
+    std::this_thread::sleep_for(pacing_.click);
+  }
+  /// The screen once it shows `text`, if it does within `limit`.
+  std::optional<std::string> Awaited(const std::string& text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      if (Screen().find(text) != std::string::npos) {
+        std::this_thread::sleep_for(pacing_.settle);
+        return Screen();
+      }
+      std::this_thread::sleep_for(pacing_.poll);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+  }
+  /// Whether the screen shows `text` within `limit`.
+  bool Shows(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    return Awaited(text, limit).has_value();
+  }
+  /// Waits until the screen shows `text`; the screen as it then is. A failure of the test, and
+  /// an exception, where it does not within `limit`.
+  std::string WaitFor(const std::string& text,
+                      std::chrono::seconds limit = std::chrono::seconds(30)) {
+    if (std::optional<std::string> screen = Awaited(text, limit)) return std::move(*screen);
+    ADD_FAILURE() << "no \"" << text << "\" on the screen:\n" << Screen();
+    throw std::runtime_error("screen");
+  }
+
+ private:
+  std::string Tmux(const std::string& args) {
+    return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  }
+  std::string socket_, socket_path_;
+  Pacing pacing_;
+  pid_t pid_ = 0;
+};
+
+}  // namespace zelmor::terminal_testing
