@@ -21,7 +21,7 @@
 #include "common/time.h"
 #include "ephemlib/approximation_file.h"
 #include "ephemlib/calendar.h"
-#include "tests/robustness/fault_runs.h"
+#include "tests/robustness/fault_support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +29,8 @@ namespace zelmor {
 namespace {
 
 using testing::Fault;
+using testing::FileSet;
+using testing::FilesOf;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -80,28 +82,13 @@ auto In(const fs::path& dir, Body body) {
   return body();
 }
 
-using FileSet = std::map<std::string, std::string>;
-
-FileSet FilesOf(const fs::path& dir, const std::vector<std::string>& names) {
-  FileSet files;
-  for (const std::string& name : names) {
-    if (fs::exists(dir / name)) files[name] = ReadBytes(dir / name);
-  }
-  return files;
-}
-
-class EphemerisRunFaults : public ::testing::Test {
+class EphemerisRunFaults : public testing::FaultScratch {
  protected:
   void SetUp() override {
     const fs::path medium = fs::path(ZELMOR_REFERENCE_DATA) / "simulated/medium/ElmSao.Tmp";
     if (!fs::exists(medium)) GTEST_SKIP() << "the simulated cases are absent: " << medium;
-    root_ = fs::temp_directory_path() / ("zelmor-ephemeris-faults-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    old_ = root_ / "old";
-    fs::create_directories(old_);
-    for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
-      fs::copy_file(entry.path(), old_ / entry.path().filename());
-    }
+    MakeScratch("zelmor-ephemeris-faults-");
+    testing::CopyDataFiles(old_);
     WriteBytes(old_ / "SatNumF.in", "   1\r\n9003\r\n");
     WriteBytes(old_ / "ElmSao.Tmp", ReadBytes(medium));
     bool killed = false;
@@ -123,16 +110,9 @@ class EphemerisRunFaults : public ::testing::Test {
     ASSERT_TRUE(Serves(reference));
   }
 
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-
   fs::path Trial(const std::string& name) {
-    fs::path dir = root_ / name;
-    fs::remove_all(dir);
-    fs::copy(old_, dir);
-    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const auto& entry : fs::directory_iterator(dir)) fs::last_write_time(entry.path(), past);
+    fs::path dir = CopyOfOld(name);
+    testing::AgeFiles(dir);
     return dir;
   }
 
@@ -189,7 +169,6 @@ class EphemerisRunFaults : public ::testing::Test {
     return {limits.begin(), limits.end()};
   }
 
-  fs::path root_, old_;
   FileSet old_files_, new_files_, tables_;
 };
 

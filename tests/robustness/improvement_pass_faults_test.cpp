@@ -16,7 +16,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "tests/improve/scratch.h"
-#include "tests/robustness/fault_runs.h"
+#include "tests/robustness/fault_support.h"
 
 namespace fs = std::filesystem;
 
@@ -31,15 +31,12 @@ const std::vector<std::string> kPass = {"Zelmor04", "Zelmor05", "Zelmor06"};
 // The files that outlive the pass.
 const std::vector<std::string> kKept = {"Zlmr9003.sao", "irvsdata.tmp"};
 
-class PassFaults : public ::testing::Test {
+class PassFaults : public testing::FaultScratch {
  protected:
   void SetUp() override {
     const fs::path simulated = fs::path(ZELMOR_REFERENCE_DATA) / "simulated/medium-zonal";
     if (!fs::exists(simulated / "vectors.irv")) GTEST_SKIP() << "the simulated cases are absent";
-    root_ = fs::temp_directory_path() / ("zelmor-pass-faults-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    old_ = root_ / "old";
-    fs::create_directories(old_);
+    MakeScratch("zelmor-pass-faults-");
     fs::copy_file(fs::path(ZELMOR_SOURCE_DIR) / "data/ZON.PGM", old_ / "ZON.PGM");
     WriteBytes(old_ / "ElmSao.Tmp", ReadBytes(simulated / "ElmSao.Tmp"));
     WriteBytes(old_ / "SatNumF.in", "  -1\r\n9003\r\n");
@@ -59,22 +56,13 @@ class PassFaults : public ::testing::Test {
     }
   }
 
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-
   static std::vector<std::string> Kept(const fs::path& dir) {
     std::vector<std::string> files;
     for (const std::string& name : kKept) files.push_back(ReadBytes(dir / name));
     return files;
   }
 
-  fs::path Trial(const std::string& name) {
-    fs::path dir = root_ / name;
-    fs::remove_all(dir);
-    fs::copy(old_, dir);
-    return dir;
-  }
+  fs::path Trial(const std::string& name) { return CopyOfOld(name); }
 
   void CheckAfterFault(const fs::path& dir, const std::string& what) {
     SCOPED_TRACE(what);
@@ -91,7 +79,6 @@ class PassFaults : public ::testing::Test {
     }
   }
 
-  fs::path root_, old_;
   std::vector<std::string> old_files_, new_files_;
 };
 

@@ -21,7 +21,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "driver/satellite_files.h"
-#include "tests/robustness/fault_runs.h"
+#include "tests/robustness/fault_support.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +29,7 @@ namespace zelmor {
 namespace {
 
 using testing::Fault;
+using testing::FileSet;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -41,28 +42,17 @@ bool RunRebuild(const fs::path& dir, const Fault& fault, bool& killed, int* chan
 const std::vector<std::string> kTheoryFiles = {"Zlmr9003.sao", "SThr9003.Sat", "SThr9003.Seq",
                                                "StPr9003.Sat", "StPr9003.Seq"};
 
-using FileSet = std::map<std::string, std::string>;
-
 FileSet TheoryFilesOf(const fs::path& dir) {
-  FileSet files;
-  for (const std::string& name : kTheoryFiles) {
-    if (fs::exists(dir / name)) files[name] = ReadBytes(dir / name);
-  }
-  return files;
+  return testing::FilesOf(dir, kTheoryFiles);
 }
 
-class TheoryBuildFaults : public ::testing::Test {
+class TheoryBuildFaults : public testing::FaultScratch {
  protected:
   void SetUp() override {
     const fs::path medium = fs::path(ZELMOR_REFERENCE_DATA) / "simulated/medium/ElmSao.Tmp";
     if (!fs::exists(medium)) GTEST_SKIP() << "the simulated cases are absent: " << medium;
-    root_ = fs::temp_directory_path() / ("zelmor-faults-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    old_ = root_ / "old";
-    fs::create_directories(old_);
-    for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
-      fs::copy_file(entry.path(), old_ / entry.path().filename());
-    }
+    MakeScratch("zelmor-faults-");
+    testing::CopyDataFiles(old_);
     WriteBytes(old_ / "SatNumF.in", std::string("   1\r\n") + kCode + "\r\n");
     fs::copy_file(medium, old_ / "ElmSao.Tmp");
     fs::permissions(old_ / "ElmSao.Tmp", fs::perms::owner_read | fs::perms::owner_write,
@@ -88,18 +78,11 @@ class TheoryBuildFaults : public ::testing::Test {
     }
   }
 
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-
   /// A working directory holding the old theory, written a while ago, and the new elements.
   fs::path Trial(const std::string& name) {
-    fs::path dir = root_ / name;
-    fs::remove_all(dir);
-    fs::copy(old_, dir);
+    fs::path dir = CopyOfOld(name);
     WriteBytes(dir / "ElmSao.Tmp", new_elements_);
-    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const auto& entry : fs::directory_iterator(dir)) fs::last_write_time(entry.path(), past);
+    testing::AgeFiles(dir);
     return dir;
   }
 
@@ -158,7 +141,6 @@ class TheoryBuildFaults : public ::testing::Test {
     return {limits.begin(), limits.end()};
   }
 
-  fs::path root_, old_;
   FileSet old_files_, new_files_;
   std::string new_elements_;
 };
