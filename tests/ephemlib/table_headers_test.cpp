@@ -3,19 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "station_request.h"
+
 namespace zelmor::ephem {
 namespace {
 
 EphemerisRequest Request() {
-  EphemerisRequest r;
-  r.station_number = 1868;
-  r.station_name = "KOMSOMOLSK";
-  r.x = -2686062.125;
-  r.y = 3426447.75;
-  r.z = 4617622.5;
-  r.latitude = SexagesimalAngle{'-', 33, 15, 30.0};
-  r.longitude = SexagesimalAngle{'+', 8, 55, 1.234};
-  r.height = 262.5;
+  EphemerisRequest r = zelmor::testing::StationRequest();
   r.start = {5, 3, 7};
   r.end = {12, 3, 2001};
   return r;
