@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/time.h"
+#include "ephemlib/calendar.h"
 
 namespace zelmor::driver {
 namespace {
@@ -33,14 +34,7 @@ Sexagesimal Split(double v) {
 double CalendarToMjd(int day, int month, int year) {
   if (year < 50) year += 2000;
   if (year < 100) year += 1900;
-  int y = year - 1900;
-  int m = month - 3;
-  if (m < 0) {
-    m += 12;
-    --y;
-  }
-  const long leap_days = y / 4;  // truncated toward zero, as the day count is defined
-  return 15078.0 + 365.0 * y + static_cast<double>(leap_days) + std::trunc(30.6 * m + 0.5) + day;
+  return ephem::DateToMjd(day, month, year);
 }
 
 double CalendarToMjd(int day, int month, int year, int hour, int minute, double seconds) {
