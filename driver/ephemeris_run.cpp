@@ -1,6 +1,7 @@
 #include "driver/ephemeris_run.h"
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "common/ephemeris_request.h"
@@ -158,11 +159,16 @@ restart:
   return std::nullopt;
 }
 
-/// One pick list of the step dialogue: items at window column 3 from row 2 of the window
-/// (left..right, rows 3 on), an item hit by a click strictly between the columns `zone_left` and
-/// `zone_right` of its row; returns the key (Enter, 'Q' or 'X') and the item.
-ListResult PickList(Ui& ui, int left, int right, int zone_left, int zone_right,
+/// One question of the step dialogue: its title in title panel `panel`, its items at window
+/// column 3 from row 2 of the panel's column (rows 3 to `bottom`), an item hit by a click strictly
+/// between the column's first and `zone_right`; `start` highlighted first. Returns the key (Enter,
+/// 'Q' or 'X') and the item; after Enter the pending input is dropped and the list cleared away.
+ListResult PickList(Ui& ui, int panel, std::string_view title, int bottom, int zone_right,
                     const std::vector<std::string>& items, int start) {
+  const int left = 2 + 26 * (panel - 1);
+  const int right = left + 24;
+  ui.TitlePanel(panel, title, colour::kPanelText, 1);
+  ui.ClearBox(left, 3, right, bottom, colour::kPanelBackground);
   ListSpec shape;
   shape.count = static_cast<int>(items.size());
   shape.start = start;
@@ -176,7 +182,7 @@ ListResult PickList(Ui& ui, int left, int right, int zone_left, int zone_right,
     ui.WriteAt(3, item + 1, items[static_cast<std::size_t>(item - 1)]);
     if (highlighted) ui.GotoXY(3, item + 1);
   };
-  shape.item_at = ColumnHits(shape.count, 4, zone_left, zone_right);
+  shape.item_at = ColumnHits(shape.count, 4, left + 1, zone_right);
   shape.click_key = [](CellClick c) -> std::optional<char> {
     if (c.row == 1 && c.column > 52 && c.column < 78) return 'Q';
     return std::nullopt;
@@ -188,6 +194,10 @@ ListResult PickList(Ui& ui, int left, int right, int zone_left, int zone_right,
   shape.end_keys = "X";
   ListResult r = RunList(ui, shape);
   if (r.key == kEsc) r.key = 'Q';
+  if (r.key == kEnter) {
+    ui.DiscardInput();
+    ui.ClearBox(left, 3, right, bottom, colour::kBackground);
+  }
   return r;
 }
 
@@ -200,75 +210,57 @@ void EphemerisPanel(Ui& ui, const std::vector<std::string>& rows, int left, int 
   }
 }
 
-StepChoice ChooseEphemerisStep(Session& s) {
+/// The step, the minimum altitude and the visibility condition after the interval: 'Y', or the
+/// key that left a list ('Q' back to the date dialogue, 'X' leave the program).
+char ChooseStepAltitudeVisibility(Session& s, StepChoice& choice) {
   Ui& ui = s.ui;
+  std::vector<std::string> steps;
+  steps.reserve(kEphemerisSteps.size());
+  for (int step : kEphemerisSteps)
+    steps.push_back(RightAligned(FormatInt(step, 5) + "  in second", 20));
+  ListResult step = PickList(ui, 2, "   step for ephemeris", 20, 49, steps,
+                             DefaultStepItem(s.elements.mean_motion));
+  if (step.key != kEnter) return step.key;
+  choice.step = kEphemerisSteps[static_cast<std::size_t>(step.item - 1)];
+  ui.TitlePanel(2, "      Ephemeris", colour::kHighlightText);
+  std::vector<std::string> summary = {
+      "from", DayText(choice.interval.start), "  to", DayText(choice.interval.end),
+      "",     " step for printing :",         "",     FormatInt(choice.step, 6) + "  in second"};
+  EphemerisPanel(ui, summary, 28, 12);
+
+  std::vector<std::string> altitudes;
+  altitudes.reserve(kMinimumAltitudes.size());
+  for (int a : kMinimumAltitudes)
+    altitudes.push_back(RightAligned(FormatInt(a, 8) + "  in degree", 20));
+  ListResult altitude = PickList(ui, 3, "    minimum altitude ", 10, 77, altitudes, 6);
+  if (altitude.key != kEnter) return altitude.key;
+  choice.altitude = kMinimumAltitudes[static_cast<std::size_t>(altitude.item - 1)];
+  ui.TitlePanel(2, "      Ephemeris", colour::kHighlightText);
+  summary.insert(summary.end(),
+                 {"", " minimum altitude :", "", FormatInt(choice.altitude, 7) + "   in degree"});
+  EphemerisPanel(ui, summary, 28, 16);
+
+  std::vector<std::string> conditions = {"      night         ", "   day and night    "};
+  ListResult visibility = PickList(ui, 3, "   visibility condition", 6, 77, conditions, 2);
+  if (visibility.key != kEnter) return visibility.key;
+  choice.visibility = visibility.item == 1 ? 'N' : 'D';
+  EphemerisPanel(ui,
+                 {" minimum altitude :", "", FormatInt(choice.altitude, 7) + "   in degree", "",
+                  " visibility :", "", conditions[static_cast<std::size_t>(visibility.item - 1)]},
+                 54, 11);
+  ui.ClearBox(28, 1, 52, 16, colour::kBackground);
+  ui.TitlePanel(3, "   Ephemeris  ", colour::kPanelText);
+  return 'Y';
+}
+
+StepChoice ChooseEphemerisStep(Session& s) {
   StepChoice choice;
   while (true) {
     auto interval = EnterDateInterval(s, choice.result);
     if (!interval) return choice;
     choice.interval = *interval;
-
-    std::vector<std::string> steps;
-    steps.reserve(kEphemerisSteps.size());
-    for (int step : kEphemerisSteps)
-      steps.push_back(RightAligned(FormatInt(step, 5) + "  in second", 20));
-    ui.TitlePanel(2, "   step for ephemeris", colour::kPanelText, 1);
-    ui.ClearBox(28, 3, 52, 20, colour::kPanelBackground);
-    ListResult step = PickList(ui, 28, 52, 29, 49, steps, DefaultStepItem(s.elements.mean_motion));
-    if (step.key == 'Q') continue;
-    if (step.key == 'X') {
-      choice.result = 'X';
-      return choice;
-    }
-    choice.step = kEphemerisSteps[static_cast<std::size_t>(step.item - 1)];
-    ui.DiscardInput();
-    ui.ClearBox(28, 3, 52, 20, colour::kBackground);
-    ui.TitlePanel(2, "      Ephemeris", colour::kHighlightText);
-    std::vector<std::string> summary = {
-        "from", DayText(choice.interval.start), "  to", DayText(choice.interval.end),
-        "",     " step for printing :",         "",     FormatInt(choice.step, 6) + "  in second"};
-    EphemerisPanel(ui, summary, 28, 12);
-
-    std::vector<std::string> altitudes;
-    altitudes.reserve(kMinimumAltitudes.size());
-    for (int a : kMinimumAltitudes)
-      altitudes.push_back(RightAligned(FormatInt(a, 8) + "  in degree", 20));
-    ui.TitlePanel(3, "    minimum altitude ", colour::kPanelText, 1);
-    ui.ClearBox(54, 3, 78, 10, colour::kPanelBackground);
-    ListResult altitude = PickList(ui, 54, 78, 55, 77, altitudes, 6);
-    if (altitude.key == 'Q') continue;
-    if (altitude.key == 'X') {
-      choice.result = 'X';
-      return choice;
-    }
-    choice.altitude = kMinimumAltitudes[static_cast<std::size_t>(altitude.item - 1)];
-    ui.DiscardInput();
-    ui.ClearBox(54, 3, 78, 10, colour::kBackground);
-    ui.TitlePanel(2, "      Ephemeris", colour::kHighlightText);
-    summary.insert(summary.end(),
-                   {"", " minimum altitude :", "", FormatInt(choice.altitude, 7) + "   in degree"});
-    EphemerisPanel(ui, summary, 28, 16);
-
-    std::vector<std::string> conditions = {"      night         ", "   day and night    "};
-    ui.TitlePanel(3, "   visibility condition", colour::kPanelText, 1);
-    ui.ClearBox(54, 3, 78, 6, colour::kPanelBackground);
-    ListResult visibility = PickList(ui, 54, 78, 55, 77, conditions, 2);
-    if (visibility.key == 'Q') continue;
-    if (visibility.key == 'X') {
-      choice.result = 'X';
-      return choice;
-    }
-    choice.visibility = visibility.item == 1 ? 'N' : 'D';
-    ui.DiscardInput();
-    ui.ClearBox(54, 3, 78, 6, colour::kBackground);
-    EphemerisPanel(ui,
-                   {" minimum altitude :", "", FormatInt(choice.altitude, 7) + "   in degree", "",
-                    " visibility :", "", conditions[static_cast<std::size_t>(visibility.item - 1)]},
-                   54, 11);
-    ui.ClearBox(28, 1, 52, 16, colour::kBackground);
-    ui.TitlePanel(3, "   Ephemeris  ", colour::kPanelText);
-    choice.result = 'Y';
-    return choice;
+    choice.result = ChooseStepAltitudeVisibility(s, choice);
+    if (choice.result != 'Q') return choice;
   }
 }
 
