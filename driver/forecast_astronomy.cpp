@@ -66,21 +66,35 @@ Vector3 ForecastSky::StationAt(double mjd) const {
   return {(c * x_ - s * y_) * 0.001, (s * x_ + c * y_) * 0.001, 0.001 * z_};
 }
 
-Topocentric ForecastSky::Direction(double mjd) const {
+ForecastSky::HorizonView ForecastSky::View(double mjd) const {
+  HorizonView v;
   Vector3 station = StationAt(mjd);
-  Vector3 d = theory_.PositionAt(mjd) - station;
+  v.d = theory_.PositionAt(mjd) - station;
+  v.range = Norm(v.d);
   double rho = Norm(station);
-  double sin_phi = station.z / rho;
-  double cos_phi = std::sqrt(1.0 - sin_phi * sin_phi);
+  v.sin_phi = station.z / rho;
+  v.cos_phi = std::sqrt(1.0 - v.sin_phi * v.sin_phi);
   double k = 1.0 / std::sqrt(station.x * station.x + station.y * station.y);
-  double cos_lambda = station.x * k, sin_lambda = station.y * k;
-  Topocentric result;
-  result.range = Norm(d);
+  v.cos_lambda = station.x * k;
+  v.sin_lambda = station.y * k;
+  return v;
+}
+
+double ForecastSky::ElevationOf(const HorizonView& v) {
+  const Vector3& d = v.d;
   double sin_e =
-      (cos_phi * cos_lambda * d.x + cos_phi * sin_lambda * d.y + sin_phi * d.z) / result.range;
-  result.elevation = AngleFromSinCos(sin_e, std::sqrt(1.0 - sin_e * sin_e)) * kDegrees;
-  double b = sin_phi * cos_lambda * d.x + sin_phi * sin_lambda * d.y - cos_phi * d.z;
-  double c = -sin_lambda * d.x + cos_lambda * d.y;
+      (v.cos_phi * v.cos_lambda * d.x + v.cos_phi * v.sin_lambda * d.y + v.sin_phi * d.z) / v.range;
+  return AngleFromSinCos(sin_e, std::sqrt(1.0 - sin_e * sin_e)) * kDegrees;
+}
+
+Topocentric ForecastSky::Direction(double mjd) const {
+  const HorizonView v = View(mjd);
+  const Vector3& d = v.d;
+  Topocentric result;
+  result.range = v.range;
+  result.elevation = ElevationOf(v);
+  double b = v.sin_phi * v.cos_lambda * d.x + v.sin_phi * v.sin_lambda * d.y - v.cos_phi * d.z;
+  double c = -v.sin_lambda * d.x + v.cos_lambda * d.y;
   double q = 1.0 / std::sqrt(b * b + c * c);
   result.azimuth = AngleFromSinCos(c * q, -b * q) * kDegrees;
   if (result.azimuth < 0.0) result.azimuth += 360.0;
@@ -88,15 +102,7 @@ Topocentric ForecastSky::Direction(double mjd) const {
 }
 
 double ForecastSky::Elevation(double mjd) const {
-  Vector3 station = StationAt(mjd);
-  Vector3 d = theory_.PositionAt(mjd) - station;
-  double rho = Norm(station);
-  double sin_phi = station.z / rho;
-  double cos_phi = std::sqrt(1.0 - sin_phi * sin_phi);
-  double k = 1.0 / std::sqrt(station.x * station.x + station.y * station.y);
-  double sin_e =
-      (cos_phi * station.x * k * d.x + cos_phi * station.y * k * d.y + sin_phi * d.z) / Norm(d);
-  return AngleFromSinCos(sin_e, std::sqrt(1.0 - sin_e * sin_e)) * kDegrees;
+  return ElevationOf(View(mjd));
 }
 
 Culmination ForecastSky::FindCulmination(double start, double end) const {

@@ -75,7 +75,16 @@ class ForecastSky {
   const ForecastTheory& theory() const { return theory_; }
 
  private:
+  /// The station's geocentric latitude (phi) and longitude (lambda) as sines and cosines, the
+  /// satellite's offset from the station and its length (km), at one time.
+  struct HorizonView {
+    double sin_phi = 0.0, cos_phi = 0.0, sin_lambda = 0.0, cos_lambda = 0.0;
+    Vector3 d;
+    double range = 0.0;
+  };
   Vector3 StationAt(double mjd) const;
+  HorizonView View(double mjd) const;
+  static double ElevationOf(const HorizonView& v);
   ForecastTheory theory_;
   double x_, y_, z_;
 };
