@@ -149,10 +149,12 @@ DerivativeTable BuildDerivativeTable(const TheoryParameters& p) {
   T(9) = chain(K);
   T(11) = chain(N);
   T(12) = chain(O);
+  // Row 19 is the derivative of (s1 - s2) R2 / (R1 + R2). The factor of the derivative of
+  // R2 / (R1 + R2) is s1 - s2; written as R1 - R2 the row missed its quantity by up to 1 %.
   const Triple rho2 = chain(drad2), rho1 = chain(drad1);
   for (int k = 0; k < 3; ++k) {
     T(19)
-    [k] = ((rho2[k] - (rho1[k] + rho2[k]) * R2 / (R1 + R2)) * (R1 - R2) +
+    [k] = ((rho2[k] - (rho1[k] + rho2[k]) * R2 / (R1 + R2)) * (s1 - s2) +
            (T(16)[k] - T(15)[k]) * R2) /
           (R1 + R2);
   }

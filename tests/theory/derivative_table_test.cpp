@@ -48,6 +48,16 @@ Matrix3 Inverse(const Matrix3& a) {
   return r;
 }
 
+// The radicals R1, R2 of the latitude polynomial at its roots s1, s2.
+std::pair<double, double> LatitudeRadicals(const TheoryParameters& p) {
+  const double mu = p[0], c = p[2], sigma = p[3], alpha1 = p[4], alpha2 = p[5], alpha3 = p[6];
+  const double s1 = p[11], s2 = p[12];
+  const double b = 2.0 * mu * sigma / (alpha1 * c);
+  const double gamma = (alpha3 * alpha3 + alpha2) / (alpha1 * c * c * s1 * s2);
+  auto radical = [&](double z) { return std::sqrt(b * z - 2.0 * z * z - gamma - s1 * s2); };
+  return {radical(s1), radical(s2)};
+}
+
 struct Check {
   int row;
   const char* quantity;
@@ -77,6 +87,12 @@ TEST(DerivativeTable, AgreesWithNumericalDerivatives) {
       {14, "r_a", [&](const State& s) { return (1.0 + P(s, 9)) * P(s, 8); }, exact},
       {15, "s2", [&](const State& s) { return P(s, 13); }, exact},
       {16, "s1", [&](const State& s) { return P(s, 12); }, exact},
+      {19, "(s1 - s2) R2 / (R1 + R2)",
+       [&](const State& s) {
+         const auto [r1, r2] = LatitudeRadicals(s.p);
+         return (P(s, 12) - P(s, 13)) * r2 / (r1 + r2);
+       },
+       exact},
       {20, "q^2", [&](const State& s) { return q(s) * q(s); }, exact},
       {21, "a e / a0", [&](const State& s) { return P(s, 31); }, exact},
       {22, "n", [&](const State& s) { return P(s, 41); }, exact},
