@@ -154,21 +154,26 @@ MeanOrbit OsculatingToMean(const StateVector& s) {
   return out;
 }
 
-MeanElements ConvertOsculatingSet(const OsculatingSet& set) {
+MeanElements ElementsOf(const MeanOrbit& orbit) {
   MeanElements out;
-  out.name = set.name;
-  out.magnitude = 99.0;
-  out.epoch_mjd = CalendarToMjd(set.day, set.month, set.year) +
-                  (set.hour + set.minute / 60.0 + set.seconds / 3600.0 - 3.0) / 24.0;
-  const double m = TrueToMeanAnomaly(set.eccentricity, -set.perigee);
-  const MeanOrbit orbit = OsculatingToMean(
-      KeplerToStateVector(set.axis, set.eccentricity, set.inclination, set.perigee, set.node, m));
   out.perigee = orbit.perigee;
   out.node = orbit.node;
   out.inclination = orbit.inclination;
   out.eccentricity = orbit.eccentricity;
   out.mean_anomaly = orbit.mean_anomaly;
   out.mean_motion = orbit.mean_motion;
+  return out;
+}
+
+MeanElements ConvertOsculatingSet(const OsculatingSet& set) {
+  const double m = TrueToMeanAnomaly(set.eccentricity, -set.perigee);
+  const MeanOrbit orbit = OsculatingToMean(
+      KeplerToStateVector(set.axis, set.eccentricity, set.inclination, set.perigee, set.node, m));
+  MeanElements out = ElementsOf(orbit);
+  out.name = set.name;
+  out.magnitude = 99.0;
+  out.epoch_mjd = CalendarToMjd(set.day, set.month, set.year) +
+                  (set.hour + set.minute / 60.0 + set.seconds / 3600.0 - 3.0) / 24.0;
   const double period = 1440.0 / orbit.mean_motion;
   out.drift = -orbit.mean_motion * orbit.mean_motion * set.period_change / period;
   return out;

@@ -36,6 +36,9 @@ struct MeanOrbit {
 /// is kept on the turn of the eccentric anomaly and the cosines within [-1, 1]; a circular orbit
 /// puts the perigee at the state's position.
 MeanOrbit OsculatingToMean(const StateVector& state);
+/// The angles and the mean motion of the orbit as SAO mean elements; name, magnitude, epoch and
+/// drift are left at their defaults.
+MeanElements ElementsOf(const MeanOrbit& orbit);
 
 /// An osculating set at a passage of the ascending node, its time three hours ahead of UTC.
 struct OsculatingSet {

@@ -140,16 +140,10 @@ VectorStart ConvertInitialVectors(const VectorPair& p, const std::vector<VectorP
   state.vz = p.vz * 0.001;
   const MeanOrbit orbit = OsculatingToMean(state);
   MeanElements& e = out.elements;
+  e = ElementsOf(orbit);
   e.name = VectorSatelliteName(p.satellite);
   e.magnitude = magnitude;
   e.epoch_mjd = epoch;
-  e.perigee = orbit.perigee;
-  e.node = orbit.node;
-  e.inclination = orbit.inclination;
-  e.eccentricity = orbit.eccentricity;
-  e.mean_anomaly = orbit.mean_anomaly;
-  e.mean_motion = orbit.mean_motion;
-  e.drift = 0.0;
   out.values = {FormatFixed(e.epoch_mjd, 13, 6),    FormatFixed(e.perigee, 13, 6),
                 FormatFixed(e.node, 13, 6),         FormatFixed(e.inclination, 13, 6),
                 FormatFixed(e.eccentricity, 13, 9), FormatFixed(e.mean_anomaly, 13, 8),
