@@ -1,6 +1,7 @@
 #include "driver/observation_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "driver/astro.h"
@@ -21,19 +22,32 @@ bool OffersObservationFile(const TextFile& file, long laser_target) {
   return false;
 }
 
+namespace {
+
+/// A record of one kind as it is imported: the station still in its Earth-fixed position, which
+/// the store step turns into the frame of the observation's time.
+ImportedObservation Imported(int kind, double utc_mjd, double time,
+                             const std::array<double, 3>& measurement,
+                             const ObservingStation& station) {
+  ImportedObservation r;
+  r.universal_time = utc_mjd;
+  r.record.kind = kind;
+  r.record.time = time;
+  r.record.measurement = measurement;
+  r.record.station = {station.x, station.y, station.z};
+  r.record.station_number = station.number;
+  return r;
+}
+
+}  // namespace
+
 std::vector<ImportedObservation> AngularRecords(const std::vector<AngularObservation>& observations,
                                                 const TimeOffsetTable& offsets) {
   std::vector<ImportedObservation> records;
   records.reserve(observations.size());
   for (const auto& o : observations) {
-    ImportedObservation r;
-    r.universal_time = o.utc_mjd;
-    r.record.kind = 0;
-    r.record.time = offsets.ToTheory(UniversalTime{o.utc_mjd}).mjd;
-    r.record.measurement = {o.equinox_mjd, o.right_ascension, o.declination};
-    r.record.station = {o.station.x, o.station.y, o.station.z};
-    r.record.station_number = o.station.number;
-    records.push_back(r);
+    records.push_back(Imported(0, o.utc_mjd, offsets.ToTheory(UniversalTime{o.utc_mjd}).mjd,
+                               {o.equinox_mjd, o.right_ascension, o.declination}, o.station));
   }
   return records;
 }
@@ -42,15 +56,10 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
   std::vector<ImportedObservation> records;
   records.reserve(points.size());
   for (const auto& p : points) {
-    ImportedObservation r;
-    r.universal_time = p.utc_mjd;
-    r.record.kind = 1;
-    r.record.time = p.utc_mjd;
-    r.record.measurement = {p.range, p.wavelength * 1000000.0 + p.pressure,
-                            p.temperature * 1000000.0 + p.humidity};
-    r.record.station = {p.station.x, p.station.y, p.station.z};
-    r.record.station_number = p.station.number;
-    records.push_back(r);
+    records.push_back(Imported(
+        1, p.utc_mjd, p.utc_mjd,
+        {p.range, p.wavelength * 1000000.0 + p.pressure, p.temperature * 1000000.0 + p.humidity},
+        p.station));
   }
   return records;
 }
