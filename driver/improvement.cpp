@@ -99,21 +99,21 @@ void ShowAccuracyTable(Ui& ui, const AccuracyTable& table, bool angles) {
   ui.DrawFrame();
   ui.TextColour(7);
   const std::string unit = angles ? "  in ArcSec" : "  in metr";
-  std::array<double, 5> r = table.residuals.value_or(std::array<double, 5>{});
+  const TableResiduals r = ResidualsOfTable(table);
   ui.WriteAt(2, 2,
              "rank of matrix equal" + FormatInt(table.rank, 3) + " ," + std::string(9, ' ') +
-                 "standard deviation " + FormatFixed(r[4], 10, 2) + unit);
+                 "standard deviation " + FormatFixed(r.sigma, 10, 2) + unit);
   if (angles) {
     ui.WriteAt(2, 3,
-               "resulting Residuals  for   Alfa  from " + FormatFixed(r[0], 10, 2) + "  to " +
-                   FormatFixed(r[1], 10, 2) + unit);
+               "resulting Residuals  for   Alfa  from " + FormatFixed(r.first_min, 10, 2) +
+                   "  to " + FormatFixed(r.first_max, 10, 2) + unit);
     ui.WriteAt(21, 4,
-               "  for  Delta  from " + FormatFixed(r[2], 10, 2) + "  to " +
-                   FormatFixed(r[3], 10, 2) + unit);
+               "  for  Delta  from " + FormatFixed(r.second_min, 10, 2) + "  to " +
+                   FormatFixed(r.second_max, 10, 2) + unit);
   } else {
     ui.WriteAt(2, 3,
-               "resulting Residuals  for  range  from " + FormatFixed(r[0], 10, 2) + "  to " +
-                   FormatFixed(r[1], 10, 2) + unit);
+               "resulting Residuals  for  range  from " + FormatFixed(r.first_min, 10, 2) +
+                   "  to " + FormatFixed(r.first_max, 10, 2) + unit);
   }
   ui.WriteAt(2, 5,
              "with the use of " + FormatInt(table.rows_used, 5) + " from " +

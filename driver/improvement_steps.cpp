@@ -35,6 +35,12 @@ std::array<char, 8> AnswersOfTable(const AccuracyTable& table) {
   return answers;
 }
 
+TableResiduals ResidualsOfTable(const AccuracyTable& table) {
+  if (!table.residuals) return {};
+  const std::array<double, 5>& r = *table.residuals;
+  return {r[0], r[1], r[2], r[3], r[4]};
+}
+
 bool DifferencesOlderThanTheory(const std::string& code, const std::string& observation_file) {
   auto terms = FindFile(SatelliteFileName("SThr", code, ".seq"));
   auto observations = FindFile(observation_file);

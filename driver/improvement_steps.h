@@ -29,6 +29,16 @@ ParameterFlags SelectionOfAnswers(const std::array<char, 8>& answers);
 /// The answers of the accuracy table's flags: 'Y' where a row was solved for.
 std::array<char, 8> AnswersOfTable(const AccuracyTable& table);
 
+/// The residual line of the accuracy table: the extremes of the first measurement (right
+/// ascension, or range) and of the second (declination; a range table repeats the range's), and
+/// the standard deviation, in arcseconds or metres. All zero for a table without that line.
+struct TableResiduals {
+  double first_min = 0.0, first_max = 0.0;
+  double second_min = 0.0, second_max = 0.0;
+  double sigma = 0.0;
+};
+TableResiduals ResidualsOfTable(const AccuracyTable& table);
+
 /// Whether the short-periodic differences in the observation file must be formed again: the
 /// satellite's term file SThr<code>.seq was written after the observation file.
 bool DifferencesOlderThanTheory(const std::string& code, const std::string& observation_file);
