@@ -96,19 +96,27 @@ std::vector<std::string> PlainPreview(const std::string& file, int rows) {
   return out;
 }
 
+ListSpec FileColumn(Ui& ui, const std::vector<std::string>& files) {
+  const int count = static_cast<int>(files.size());
+  ListSpec shape;
+  shape.count = count;
+  shape.draw = [&ui, &files, count](int item, bool highlighted) {
+    ui.Window(28, 3, 52, count + 4);
+    ItemColours(ui, highlighted);
+    ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)], 20));
+  };
+  shape.item_at = ColumnHits(count, 4, 30, 50);
+  shape.click_key = TitleEscape;
+  return shape;
+}
+
 std::optional<std::string> ChooseListedFile(Ui& ui, const std::vector<std::string>& files,
                                             const PreviewLines& preview, bool framed_preview) {
   const int count = static_cast<int>(files.size());
   if (count == 0) return std::nullopt;
   const int preview_top = count + 6;
   ui.ClearBox(28, 3, 52, count + 4, colour::kPanelBackground);
-  ListSpec shape;
-  shape.count = count;
-  shape.draw = [&](int item, bool highlighted) {
-    ui.Window(28, 3, 52, count + 4);
-    ItemColours(ui, highlighted);
-    ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)], 20));
-  };
+  ListSpec shape = FileColumn(ui, files);
   shape.on_highlight = [&](int item) {
     if (preview_top > 23) return;
     ui.ClearBox(2, preview_top, 78, 23, colour::kPanelBackground);
@@ -124,8 +132,6 @@ std::optional<std::string> ChooseListedFile(Ui& ui, const std::vector<std::strin
       ui.WriteAt(framed_preview ? 3 : 1, row++, line.substr(0, 75));
     }
   };
-  shape.item_at = ColumnHits(count, 4, 30, 50);
-  shape.click_key = TitleEscape;
   const ListResult result = RunList(ui, shape);
   ui.ClearBox(28, 3, 52, count + 4, colour::kBackground);
   if (preview_top <= 23) ui.ClearBox(2, preview_top, 78, 23, colour::kBackground);

@@ -10,6 +10,7 @@
 namespace zelmor::driver {
 
 class Ui;
+struct ListSpec;
 
 enum class CatalogueKind {
   kInitialVectors,  ///< *.irv with a vector line, IRVs.Elm, names without extension, *.slr
@@ -25,6 +26,11 @@ std::vector<std::string> ScanCatalogueFiles(CatalogueKind kind);
 using PreviewLines = std::function<std::vector<std::string>(const std::string& file, int rows)>;
 /// The first 72 characters of the lines of at least 3 characters.
 std::vector<std::string> PlainPreview(const std::string& file, int rows);
+
+/// The names of the one-column chooser as a list: right-aligned in window columns 28-52 from
+/// row 4, an item hit by a click strictly between columns 30 and 50, the right title panel as Esc.
+/// The caller adds its preview; `ui` and `files` must outlive the list.
+ListSpec FileColumn(Ui& ui, const std::vector<std::string>& files);
 
 /// The one-column chooser: names at window columns 28-52 from row 4, the preview below; Up and
 /// Down wrap, PgUp and PgDn go to the first and the last. The chosen name, or nothing on Esc.

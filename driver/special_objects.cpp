@@ -7,6 +7,7 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/text_file.h"
+#include "driver/catalogue_scan.h"
 #include "driver/screen_kit.h"
 #include "platform/file_services.h"
 
@@ -230,29 +231,24 @@ SpecialObjectChoice ChooseSpecialObject(Ui& ui) {
       ui.WriteAt(3, k + 2,
                  FormatInt(files[static_cast<std::size_t>(k)].sets, 4) + " set of elements");
     }
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const SpecialObjectFile& file : files) names.push_back(file.name);
     ui.ClearBox(28, 3, 52, count + 4, colour::kPanelBackground);
-    ListSpec shape;
-    shape.count = count;
-    shape.draw = [&](int item, bool highlighted) {
-      ui.Window(28, 3, 52, count + 4);
-      ItemColours(ui, highlighted);
-      ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)].name, 20));
-    };
+    ListSpec shape = FileColumn(ui, names);
     shape.on_highlight = [&](int item) {
       if (count + 6 > 23) return;
       ui.ClearBox(2, count + 6, 78, 23, colour::kPanelBackground);
       ui.TextColour(colour::kHighlightText);
       int row = 1;
-      for (const std::string& line : LongLines(files[static_cast<std::size_t>(item - 1)].name)) {
+      for (const std::string& line : LongLines(names[static_cast<std::size_t>(item - 1)])) {
         if (row > 22 - (count + 6) + 1) break;
         ui.WriteAt(1, row++, line.substr(0, 77));
       }
     };
-    shape.item_at = ColumnHits(count, 4, 30, 50);
-    shape.click_key = TitleEscape;
     const ListResult result = RunList(ui, shape);
     if (result.key != kEnter) return {true, std::nullopt};
-    const std::string& name = files[static_cast<std::size_t>(result.item - 1)].name;
+    const std::string& name = names[static_cast<std::size_t>(result.item - 1)];
     ui.ClearBox(1, 3, 80, 25, colour::kBackground);
     ui.TitlePanel(2, RightAligned(name, 20));
     if (std::optional<OsculatingSet> set = ChooseLine(ui, LongLines(name))) return {true, set};
