@@ -7,6 +7,7 @@
 #include "common/ephemeris_request.h"
 #include "common/fields.h"
 #include "common/files.h"
+#include "common/time.h"
 #include "driver/astro.h"
 #include "driver/ephemeris_dialogue.h"
 #include "driver/satellite_files.h"
@@ -283,8 +284,8 @@ void StationPanel(Ui& ui, const Station& station, const Geodetic& g) {
   ui.ClearBox(2, 3, 26, 14, colour::kPanelBackground);
   ui.DrawFrame();
   ui.TextColour(colour::kHighlightText);
-  Sexagesimal lat = RadiansToSignedDms(g.latitude / 57.29577951308232);
-  Sexagesimal lon = RadiansToSignedHms(g.longitude / 57.29577951308232);
+  Sexagesimal lat = RadiansToSignedDms(g.latitude / kDegreesPerRadian);
+  Sexagesimal lon = RadiansToSignedHms(g.longitude / kDegreesPerRadian);
   ui.WriteAt(3, 2, FormatInt(station.number, 4) + " " + station.name);
   ui.WriteAt(3, 3, "cartesic");
   ui.WriteAt(3, 4, "X" + FormatFixed(station.x, 16, 3) + " m");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/time.h"
 #include "driver/astro.h"
 #include "orbitlib/position.h"
 
@@ -9,7 +10,6 @@ namespace zelmor::driver {
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kDegrees = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kEarthRadius = 6378.14;
 
@@ -84,7 +84,7 @@ double ForecastSky::ElevationOf(const HorizonView& v) {
   const Vector3& d = v.d;
   double sin_e =
       (v.cos_phi * v.cos_lambda * d.x + v.cos_phi * v.sin_lambda * d.y + v.sin_phi * d.z) / v.range;
-  return AngleFromSinCos(sin_e, std::sqrt(1.0 - sin_e * sin_e)) * kDegrees;
+  return AngleFromSinCos(sin_e, std::sqrt(1.0 - sin_e * sin_e)) * kDegreesPerRadian;
 }
 
 Topocentric ForecastSky::Direction(double mjd) const {
@@ -96,7 +96,7 @@ Topocentric ForecastSky::Direction(double mjd) const {
   double b = v.sin_phi * v.cos_lambda * d.x + v.sin_phi * v.sin_lambda * d.y - v.cos_phi * d.z;
   double c = -v.sin_lambda * d.x + v.cos_lambda * d.y;
   double q = 1.0 / std::sqrt(b * b + c * c);
-  result.azimuth = AngleFromSinCos(c * q, -b * q) * kDegrees;
+  result.azimuth = AngleFromSinCos(c * q, -b * q) * kDegreesPerRadian;
   if (result.azimuth < 0.0) result.azimuth += 360.0;
   return result;
 }
