@@ -68,9 +68,8 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
+    out.close();  // a write that fails only as the file is closed counts too
     if (!out) {
-      out.close();
       std::error_code ignored;
       fs::remove(temporary, ignored);
       throw InputError(std::string(name), "cannot be written");

@@ -2,10 +2,12 @@
 // set appended to the element file of its format), the station table (the first station entered)
 // and the satellite's observation file (an import). The driver is killed, with the program it
 // runs, as it asks for each of its first renames or deletions (it runs traced) and after short
-// delays. Afterwards the file is the old or the new one whole, and the driver starts again.
+// delays, and it is given a full disk. Afterwards the file is the old or the new one whole, and
+// the driver starts again.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
@@ -208,6 +210,7 @@ class DriverFaults : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (!disk_.empty()) umount2(disk_.c_str(), MNT_DETACH);
     if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
   }
 
@@ -218,14 +221,38 @@ class DriverFaults : public ::testing::Test {
     return dir;
   }
 
-  // Runs the activity in a copy of the old state with a kill at the `kill_at`-th change after
-  // the commit key (none when INT_MAX) or `delay` after it; `check` judges what is left.
-  // Returns the changes seen and whether the kill fell.
-  std::pair<int, bool> Run(const Activity& a, const std::string& what, int kill_at,
-                           std::optional<std::chrono::milliseconds> delay,
+  // What is done to the driver once the commit key is pressed: a kill at its `kill_at`-th change
+  // of a file (none when INT_MAX), or a kill `delay` after the key, or before the key the disk
+  // filled but for `free_pages` pages of 4096 bytes (then nothing is killed).
+  struct Disturbance {
+    int kill_at = INT_MAX;
+    std::optional<std::chrono::milliseconds> delay;
+    std::optional<std::uintmax_t> free_pages;
+
+    static Disturbance KillAt(int change) {
+      Disturbance d;
+      d.kill_at = change;
+      return d;
+    }
+    static Disturbance KillAfter(std::chrono::milliseconds delay) {
+      Disturbance d;
+      d.delay = delay;
+      return d;
+    }
+    static Disturbance FullDisk(std::uintmax_t free_pages) {
+      Disturbance d;
+      d.free_pages = free_pages;
+      return d;
+    }
+  };
+
+  // Runs the activity in a copy of the old state, disturbed as `d` says; `check` judges what is
+  // left. Returns the changes seen and whether the kill fell.
+  std::pair<int, bool> Run(const Activity& a, const std::string& what, const Disturbance& d,
                            const std::function<void(const fs::path&)>& check) {
     SCOPED_TRACE(a.name + ": " + what);
-    const fs::path dir = Trial(a.name + "-" + std::to_string(++trials_));
+    const fs::path dir =
+        d.free_pages ? OnSmallDisk(a.name) : Trial(a.name + "-" + std::to_string(++trials_));
     int changes = 0;
     bool killed = false;
     {
@@ -235,13 +262,30 @@ class DriverFaults : public ::testing::Test {
       if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
       t.WaitFor("to improve Orbit");
       a.lead_in(t);
-      if (delay) {
+      if (d.delay) {
         t.Keys(a.commit_key);
-        std::this_thread::sleep_for(*delay);
+        std::this_thread::sleep_for(*d.delay);
         KillWithChildren(t.pid());
         killed = true;
+      } else if (d.free_pages) {
+        FillDisk(*d.free_pages);
+        t.Keys(a.commit_key);
+        // The driver finishes, or reports the failed write and waits for a key, or ends with
+        // its report.
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end && kill(t.pid(), 0) == 0) {
+          const std::string screen = t.Screen();
+          if (screen.find(a.done) != std::string::npos ||
+              screen.find("any key to continue") != std::string::npos) {
+            break;
+          }
+          std::this_thread::sleep_for(100ms);
+        }
+        if (*d.free_pages == 0 && kill(t.pid(), 0) == 0) {
+          EXPECT_EQ(t.Screen().find(a.done), std::string::npos) << "success on a full disk";
+        }
       } else {
-        KillPoint point(t.pid(), kill_at);
+        KillPoint point(t.pid(), d.kill_at);
         if (!point.attached()) {
           traced_ = false;
           return {0, false};
@@ -255,6 +299,7 @@ class DriverFaults : public ::testing::Test {
         killed = point.killed();
       }
     }
+    if (d.free_pages) fs::remove(disk_ / "filler");
     check(dir);
     // The driver starts again on what is left.
     Terminal again(dir);
@@ -262,24 +307,64 @@ class DriverFaults : public ::testing::Test {
     return {changes, killed};
   }
 
+  // A copy of the old state on a small file system of the test's own, mounted on first use.
+  // Empty where no file system can be mounted here.
+  fs::path OnSmallDisk(const std::string& name) {
+    if (disk_.empty()) {
+      const fs::path at = root_ / "disk";
+      fs::create_directories(at);
+      if (mount("zelmor-test", at.c_str(), "tmpfs", 0, "size=4m") != 0) return {};
+      disk_ = at;
+    }
+    const fs::path dir = disk_ / name;
+    fs::remove_all(dir);
+    fs::copy(old_, dir);
+    return dir;
+  }
+
+  // Takes the free space of the small disk but for `pages` pages.
+  void FillDisk(std::uintmax_t pages) const {
+    const fs::path filler = disk_ / "filler";
+    {
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(4096, 'x');
+      while (out.write(block.data(), block.size())) {
+      }
+    }
+    fs::resize_file(filler, fs::file_size(filler) - std::min(fs::file_size(filler), pages * 4096));
+  }
+
+  // The activity on a disk that is full, or nearly so, as it writes.
+  void FullDisk(const Activity& a, const std::function<void(const fs::path&)>& check) {
+    const fs::path probe = OnSmallDisk(a.name + "-probe");
+    if (probe.empty()) GTEST_SKIP() << "no small file system can be mounted here";
+    fs::remove_all(probe);
+    for (std::uintmax_t pages : {0, 1, 2, 4, 8}) {
+      Run(a, "disk full but " + std::to_string(pages) + " pages", Disturbance::FullDisk(pages),
+          check);
+    }
+  }
+
   // Kills at the first changes of the activity, then after delays.
   void KillThroughout(const Activity& a, const std::function<void(const fs::path&)>& check) {
     int n = 1;
     for (; n <= 5; ++n) {
-      const auto [changes, killed] = Run(a, "change " + std::to_string(n), n, {}, check);
+      const auto [changes, killed] =
+          Run(a, "change " + std::to_string(n), Disturbance::KillAt(n), check);
       if (!traced_) break;
       if (!killed) break;
     }
     EXPECT_TRUE(!traced_ || n > 1) << a.name << ": no kill fell at a change";
     for (auto delay : {0ms, 100ms, 500ms}) {
-      Run(a, "after " + std::to_string(delay.count()) + " ms", 0, delay, check);
+      Run(a, "after " + std::to_string(delay.count()) + " ms", Disturbance::KillAfter(delay),
+          check);
     }
   }
 
   // What the activity leaves when it is not disturbed: the file named.
   std::string Reference(const Activity& a, const std::string& file) {
     std::string bytes;
-    Run(a, "undisturbed", INT_MAX, {}, [&](const fs::path& dir) {
+    Run(a, "undisturbed", {}, [&](const fs::path& dir) {
       ASSERT_TRUE(fs::exists(dir / file)) << file << " is not written";
       bytes = ReadBytes(dir / file);
     });
@@ -297,7 +382,7 @@ class DriverFaults : public ::testing::Test {
         << file << " is neither the old nor the new one";
   }
 
-  fs::path root_, old_;
+  fs::path root_, old_, disk_;
   int trials_ = 0;
   bool traced_ = true;
 };
@@ -320,7 +405,9 @@ TEST_F(DriverFaults, CatalogueOfTypedSets) {
   const std::string fresh = Reference(a, "SAO.Elm");
   ASSERT_GT(fresh.size(), old.size());
   ASSERT_EQ(fresh.substr(0, old.size()), old) << "the typed set is not appended";
-  KillThroughout(a, [&](const fs::path& dir) { OldOrNew(dir, "SAO.Elm", old, fresh); });
+  const auto check = [&](const fs::path& dir) { OldOrNew(dir, "SAO.Elm", old, fresh); };
+  KillThroughout(a, check);
+  FullDisk(a, check);
 }
 
 TEST_F(DriverFaults, StationTable) {
@@ -335,7 +422,9 @@ TEST_F(DriverFaults, StationTable) {
                    "Enter", "choice of Station"};
   ASSERT_FALSE(fs::exists(old_ / "StatAD.Pgm"));
   const std::string fresh = Reference(a, "StatAD.Pgm");
-  KillThroughout(a, [&](const fs::path& dir) { OldOrNew(dir, "StatAD.Pgm", {}, fresh); });
+  const auto check = [&](const fs::path& dir) { OldOrNew(dir, "StatAD.Pgm", {}, fresh); };
+  KillThroughout(a, check);
+  FullDisk(a, check);
 }
 
 TEST_F(DriverFaults, ObservationImport) {
@@ -360,11 +449,13 @@ TEST_F(DriverFaults, ObservationImport) {
   const std::size_t size = Reference(a, file).size();
   ASSERT_GT(size, 0u);
   ASSERT_EQ(size % 108, 0u);
-  KillThroughout(a, [&](const fs::path& dir) {
+  const auto check = [&](const fs::path& dir) {
     if (fs::exists(dir / file)) {
       EXPECT_EQ(fs::file_size(dir / file), size) << file << " is cut";
     }
-  });
+  };
+  KillThroughout(a, check);
+  FullDisk(a, check);
 }
 
 // The residual plot after an import of directions: 'Y' marks the worst point and rewrites the
@@ -390,7 +481,7 @@ TEST_F(DriverFaults, Rejection) {
   constexpr std::size_t kImported = 29 * 108;
   const std::string fresh = Reference(a, file);
   ASSERT_EQ(fresh.size(), kImported - 108) << "the rejected point is not dropped";
-  KillThroughout(a, [&](const fs::path& dir) {
+  const auto check = [&](const fs::path& dir) {
     ASSERT_TRUE(fs::exists(dir / file)) << file << " is gone";
     const std::string bytes = ReadBytes(dir / file);
     const int rejected = RejectedIn(bytes);
@@ -400,7 +491,9 @@ TEST_F(DriverFaults, Rejection) {
       EXPECT_EQ(bytes.size(), kImported - 108) << file << " is cut";
       EXPECT_EQ(rejected, 0);
     }
-  });
+  };
+  KillThroughout(a, check);
+  FullDisk(a, check);
 }
 
 }  // namespace
