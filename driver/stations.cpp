@@ -17,9 +17,10 @@ namespace {
 
 constexpr const char* kStationFile = "StatAD.Pgm";
 
-// One field of the entry: the default stands in it until the first key.
+// One field of the entry, which is the current window: the default stands in it until the
+// first key. Esc ends the driver; so does Q as the first key where `q_quits`.
 std::string EntryField(Ui& ui, int column, int row, const std::string& shown,
-                       const std::string& accepted, std::size_t most) {
+                       const std::string& accepted, std::size_t most, bool q_quits) {
   ui.WriteAt(column, row, shown);
   ui.ShowBlockCursor();
   ui.GotoXY(column - 1, row);
@@ -31,9 +32,9 @@ std::string EntryField(Ui& ui, int column, int row, const std::string& shown,
     if (key == nullptr) continue;
     const char c = key->IsExtended() ? 0 : static_cast<char>(key->character);
     if (first) {
-      ui.WriteAt(1, row, std::string(19, ' '));
+      ui.Clear();
       ui.GotoXY(column - 1, row);
-      if (c == kEsc || c == 'q' || c == 'Q') CleanUpAndHalt();
+      if (c == kEsc || (q_quits && UpperCase(c) == 'Q')) CleanUpAndHalt();
       if (c == kEnter) return shown;
       first = false;
     } else if (c == kEsc) {
@@ -59,15 +60,15 @@ Station EnterNewStation(Ui& ui) {
   ui.TitlePanel(1, " Number of Station ?");
   ui.TitlePanel(2, "Station Coordinates?");
   ui.TitlePanel(3, " for Quit   Q or Esc  ");
-  ui.ClearBox(28, 3, 78, 7, colour::kPanelBackground);
+  ui.ClearBox(28, 3, 52, 7, colour::kPanelBackground);
+  ui.ClearBox(54, 3, 78, 7, colour::kPanelBackground);
   ui.PanelColours();
   const char* labels[] = {"  X coord. in Metr", "  Y coord. in Metr", "  Z coord. in Metr"};
-  ui.WholeScreen();
-  for (int i = 0; i < 3; ++i) ui.WriteAt(55, i + 4, labels[i]);
+  for (int i = 0; i < 3; ++i) ui.WriteAt(2, i + 2, labels[i]);
   ui.ClearBox(2, 3, 26, 5, colour::kPanelBackground);
   ui.ClearBox(4, 4, 22, 4, colour::kHighlightBackground);
   ui.TextColour(colour::kHighlightText);
-  std::string number = EntryField(ui, 10, 1, def.code, "0123456789", 4);
+  std::string number = EntryField(ui, 10, 1, def.code, "0123456789", 4, true);
   std::optional<long> value;
   try {
     value = ParseIntField(number);
@@ -84,12 +85,13 @@ Station EnterNewStation(Ui& ui) {
     double* coordinates[] = {&station.x, &station.y, &station.z};
     const double defaults[] = {def.x, def.y, def.z};
     for (int i = 0; i < 3; ++i) {
-      ui.ClearBox(28, i + 4, 78, i + 4, colour::kHighlightBackground);
+      ui.ClearBox(54, i + 4, 78, i + 4, colour::kHighlightBackground);
       ui.TextColour(colour::kHighlightText);
-      ui.WriteAt(28, 1, labels[i]);
-      ui.Window(28, i + 4, 52, i + 4);
-      const std::string text =
-          EntryField(ui, 4, 1, TrimBlanks(CoordinateText(defaults[i])), "+-.0123456789Ee", 17);
+      ui.WriteAt(2, 1, labels[i]);
+      ui.ClearBox(28, i + 4, 52, i + 4, colour::kHighlightBackground);
+      ui.TextColour(colour::kHighlightText);
+      const std::string text = EntryField(ui, 4, 1, TrimBlanks(CoordinateText(defaults[i])),
+                                          "+-.0123456789Ee", 17, false);
       double v = 0.0;
       try {
         v = ParseRealField(text, 0);
@@ -97,9 +99,11 @@ Station EnterNewStation(Ui& ui) {
         v = 0.0;
       }
       *coordinates[i] = v;
-      ui.ClearBox(28, i + 4, 78, i + 4, colour::kPanelBackground);
+      ui.ClearBox(54, i + 4, 78, i + 4, colour::kPanelBackground);
       ui.PanelColours();
-      ui.WriteAt(28, 1, labels[i]);
+      ui.WriteAt(2, 1, labels[i]);
+      ui.ClearBox(28, i + 4, 52, i + 4, colour::kPanelBackground);
+      ui.PanelColours();
       ui.WriteAt(4, 1, CoordinateText(v));
     }
     if (OnEarthSurface(station.x, station.y, station.z)) break;
@@ -198,16 +202,17 @@ StationChoice ChooseStation(Session& session) {
   ui.TitlePanel(3, " for Quit   Q or Esc  ", colour::kHighlightText);
   const int count = static_cast<int>(stations.size());
   const int shown = std::max(count, 1);
-  ui.ClearBox(2, 3, 26, count + 4, colour::kPanelBackground);
+  // A table of its header only gets a box of one row for the note.
+  ui.ClearBox(2, 3, 26, shown + 4, colour::kPanelBackground);
   ui.PanelColours();
   ui.DrawFrame();
   if (count == 0) {
-    ui.WriteAt(3, 2, "no station in StatAD.Pgm");
+    ui.WriteAt(3, 2, "StatAD.Pgm: no station");
     ui.WaitKeyOrClick();
     return {'Q', {}};
   }
   ListSpec shape;
-  shape.count = shown;
+  shape.count = count;
   shape.draw = [&](int item, bool highlighted) {
     ui.Window(2, 3, 26, count + 4);
     ItemColours(ui, highlighted);
@@ -215,10 +220,7 @@ StationChoice ChooseStation(Session& session) {
     ui.WriteAt(3, item + 1, s.code + " " + RightAligned(s.name, 15));
   };
   shape.item_at = ColumnHits(count, 4, 2, 24);
-  shape.click_key = [](CellClick c) -> std::optional<char> {
-    if (c.row == 1 && c.column >= 53 && c.column <= 77) return 'Q';
-    return std::nullopt;
-  };
+  shape.click_key = TitleEscape;
   shape.extended_key = HaltKey;
   shape.end_keys = "X";
   const ListResult result = RunList(ui, shape);

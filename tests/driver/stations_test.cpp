@@ -69,6 +69,32 @@ TEST(ReadStationTable, EntryOfTheFirstStationAsksAgainOffTheSurface) {
   EXPECT_EQ(ParseStationTable(ReadTextFile("StatAD.Pgm"))[0].name, "         123");
 }
 
+TEST(ReadStationTable, EntryLayoutAndQAsALetterOfACoordinate) {
+  testing::WorkingDirectory dir("stations-layout");
+  testing::ScriptedDisplay display;
+  display.keys_wait = false;
+  Ui ui(display);
+  // Q as the first key of a coordinate only clears the field: the entry waits on.
+  display.Text("\rq");
+  EXPECT_THROW(ReadStationTable(ui), std::runtime_error);
+  // The two panels below the title bar with the column between them black; the X row
+  // highlighted in both, its field cleared.
+  const platform::CellScreen& screen = display.Screen();
+  EXPECT_EQ(screen.At(53, 3).attribute >> 4, colour::kBackground);
+  EXPECT_EQ(screen.At(53, 4).attribute >> 4, colour::kBackground);
+  EXPECT_EQ(screen.At(52, 5).attribute >> 4, colour::kPanelBackground);
+  EXPECT_EQ(screen.At(54, 5).attribute >> 4, colour::kPanelBackground);
+  EXPECT_TRUE(display.Highlighted(40, 4));
+  EXPECT_TRUE(display.Highlighted(70, 4));
+  EXPECT_EQ(display.Row(4).substr(27, 25), std::string(25, ' '));
+  EXPECT_EQ(display.Row(4).substr(54), "  X coord. in Metr");
+
+  display.Text("\rq4194426\r\r\r");
+  const std::vector<Station> stations = ReadStationTable(ui);
+  ASSERT_EQ(stations.size(), 1u);
+  EXPECT_DOUBLE_EQ(stations[0].x, 4194426.0);
+}
+
 TEST(ReadStationTable, EscInTheEntryEndsTheDriver) {
   testing::WorkingDirectory dir("stations-esc");
   testing::ScriptedDisplay display;
@@ -109,6 +135,24 @@ TEST(ChooseStation, WrapsAndKeepsTheName) {
   EXPECT_EQ(ChooseStation(session).key, 'Q');
   display.Keys({Extended(platform::scan::kF10)});
   EXPECT_EQ(ChooseStation(session).key, 'X');
+}
+
+TEST(ChooseStation, ATableOfItsHeaderOnlyIsNotedInAWholeBox) {
+  testing::WorkingDirectory dir("stations-empty");
+  ReplaceFile("StatAD.Pgm", "  station coordinates in metr\n");
+  TheoryDataFile theory;
+  theory.name = "sat";
+  theory.parameters[10] = 1.0;
+  WriteTheoryDataFile("AAAA", theory);
+  WriteSatelliteNumber({0, "AAAA"});
+  testing::ScriptedDisplay display;
+  Ui ui(display);
+  Session session(ui);
+  display.Keys({Plain(13)});
+  EXPECT_EQ(ChooseStation(session).key, 'Q');
+  EXPECT_EQ(display.Row(3), " \xC9" + std::string(23, '\xCD') + "\xBB");
+  EXPECT_EQ(display.Row(4), " \xBA StatAD.Pgm: no station\xBA");
+  EXPECT_EQ(display.Row(5), " \xC8" + std::string(23, '\xCD') + "\xBC");
 }
 
 }  // namespace
