@@ -73,7 +73,7 @@ int OfferTheoryConstruction(Session& session) {
   ReadTheoryElements(session);
   ShowSatelliteHeader(ui, session.elements.name, " SAO middle elem.   ");
   ui.ClearBox(28, 3, 52, 11, colour::kPanelBackground);
-  ShowElementValues(ui, session.elements, 7);
+  ShowElementValues(ui, session.elements, 7, 11);
   ui.PanelColours();
   ui.TitlePanel(3, " choice of Satellite  ");
   const std::array<std::string, 2> items = {" to constr. Theory  ", "to  another Elements"};

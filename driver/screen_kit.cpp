@@ -284,12 +284,26 @@ std::optional<char> HaltKey(std::uint8_t scan) {
   return std::nullopt;
 }
 
+namespace {
+
+// Up and Down, which every list takes alike.
+std::optional<Move> ArrowMove(std::uint8_t scan) {
+  if (scan == platform::scan::kUp) return Move::kUp;
+  if (scan == platform::scan::kDown) return Move::kDown;
+  return std::nullopt;
+}
+
+// The moves of a one-column list: PgUp and PgDn to its ends.
+std::optional<Move> DefaultMove(std::uint8_t scan) {
+  if (scan == platform::scan::kPgUp) return Move::kFirst;
+  if (scan == platform::scan::kPgDn) return Move::kLast;
+  return ArrowMove(scan);
+}
+
+}  // namespace
+
 std::optional<Move> GridMove(std::uint8_t scan) {
   switch (scan) {
-    case platform::scan::kUp:
-      return Move::kUp;
-    case platform::scan::kDown:
-      return Move::kDown;
     case platform::scan::kHome:
     case platform::scan::kCtrlPgUp:
       return Move::kFirst;
@@ -305,7 +319,7 @@ std::optional<Move> GridMove(std::uint8_t scan) {
     case platform::scan::kLeft:
       return Move::kPreviousColumn;
     default:
-      return std::nullopt;
+      return ArrowMove(scan);
   }
 }
 
@@ -330,25 +344,6 @@ std::function<std::optional<int>(CellClick)> ColumnHits(int count, int first_row
     return std::nullopt;
   };
 }
-
-namespace {
-
-std::optional<Move> DefaultMove(std::uint8_t scan) {
-  switch (scan) {
-    case platform::scan::kUp:
-      return Move::kUp;
-    case platform::scan::kDown:
-      return Move::kDown;
-    case platform::scan::kPgUp:
-      return Move::kFirst;
-    case platform::scan::kPgDn:
-      return Move::kLast;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
 
 ListResult RunList(Ui& ui, const ListSpec& shape) {
   const int count = std::max(shape.count, 1);
