@@ -43,15 +43,10 @@ CleanLine Clean(std::string line) {
   return result;
 }
 
-std::optional<double> Real(const std::string& token) {
-  double value = 0.0;
-  auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (error != std::errc() || end != token.data() + token.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<int> Integer(const std::string& token) {
-  int value = 0;
+/// The whole token as a number of type T, or nothing when any of it does not read.
+template <typename T>
+std::optional<T> Number(const std::string& token) {
+  T value{};
   auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
   if (error != std::errc() || end != token.data() + token.size()) return std::nullopt;
   return value;
@@ -61,13 +56,13 @@ std::optional<int> Integer(const std::string& token) {
 std::optional<double> Seconds(const std::string& token) {
   auto dot = token.find('.');
   if (dot == std::string::npos || dot > 2) return std::nullopt;
-  auto value = Real(token);
+  auto value = Number<double>(token);
   if (!value || *value > 60.0) return std::nullopt;
   return value;
 }
 
 std::optional<double> AtMost(const std::string& token, double limit) {
-  auto value = Real(token);
+  auto value = Number<double>(token);
   if (!value || *value > limit) return std::nullopt;
   return value;
 }
@@ -81,9 +76,9 @@ struct Date {
 /// lies out of range.
 std::optional<Date> ReadDate(const std::string& a, const std::string& b, const std::string& c,
                              bool first_is_last) {
-  auto first = Integer(first_is_last ? c : a);
-  auto month = Integer(b);
-  auto other = Integer(first_is_last ? a : c);
+  auto first = Number<int>(first_is_last ? c : a);
+  auto month = Number<int>(b);
+  auto other = Number<int>(first_is_last ? a : c);
   if (!first || !month || !other) return std::nullopt;
   Date date;
   if (*first > 81) {
@@ -97,7 +92,7 @@ std::optional<Date> ReadDate(const std::string& a, const std::string& b, const s
 }
 
 std::optional<int> StationNumber(const std::string& token) {
-  auto number = Integer(token);
+  auto number = Number<int>(token);
   if (number && *number >= 1000 && *number <= 9998) return number;
   return std::nullopt;
 }
@@ -143,7 +138,7 @@ std::vector<AngularObservation> ParseAngularObservations(
       continue;
     }
     if (t.size() == 4) {
-      auto number = Integer(t[0]);
+      auto number = Number<int>(t[0]);
       if (auto s = StationNumber(t[0])) station = *s;
       date = number ? ReadDate(t[1], t[2], t[3], false) : std::nullopt;
       continue;
