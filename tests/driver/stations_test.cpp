@@ -128,6 +128,11 @@ TEST(ChooseStation, WrapsAndKeepsTheName) {
   EXPECT_EQ(c.key, kEnter);
   EXPECT_EQ(c.station.number, 1833);
   EXPECT_EQ(session.chosen_station_name, "       site3");
+  display.Keys({Extended(platform::scan::kPgDn), Plain(13)});
+  EXPECT_EQ(ChooseStation(session).station.number, 1833);
+  display.Keys({Extended(platform::scan::kDown), Extended(platform::scan::kPgDn),
+                Extended(platform::scan::kPgUp), Plain(13)});
+  EXPECT_EQ(ChooseStation(session).station.number, 1831);
   display.Click(10, 5);  // station 2 on row 5: the first click moves there
   display.Click(10, 5);
   EXPECT_EQ(ChooseStation(session).station.number, 1832);
