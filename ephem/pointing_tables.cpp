@@ -21,14 +21,33 @@ constexpr std::size_t kFewestResampled = 4;
 // Moves of a culmination stage towards the higher side; the centre stays inside the block.
 constexpr int kMostMoves = 20;
 
-struct Sample {
-  double altitude, azimuth, range;  // degrees, degrees, km
+// The satellite at one universal time, seen from the station. The samples of a passage, its
+// rows, the culmination search and the velocity differences are all made of these.
+struct Observation {
+  Vec3 position;  // km, in the equatorial frame of `sidereal`
+  SiderealAngle sidereal;
+  TopocentricView view;
+  Vec3 sun;
+  char letter;  // the visibility letter
 };
 
-Sample Evaluate(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
+Observation Observe(const PointingRun& run, const ChebyshevBlock& block, UniversalTime t) {
   const Vec3 p = block.Position(run.offsets.ToTheory(t));
-  const TopocentricView v = Topocentric(SiderealAt(t), p, run.station, run.refraction);
-  return {v.altitude, v.azimuth, v.range};
+  const SiderealAngle s = SiderealAt(t);
+  const Vec3 sun = SunDirection(t.mjd);
+  return {p, s, Topocentric(s, p, run.station, run.refraction), sun,
+          VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p))};
+}
+
+// Whether the tables keep the observation: high enough, and not in daylight when only the night
+// is asked for.
+bool Kept(const PointingRun& run, const Observation& o) {
+  if (o.view.altitude < run.minimum_altitude) return false;
+  return run.condition != 'N' || o.letter != 'D';
+}
+
+double PhaseCosine(const PointingRun& run, const Observation& o) {
+  return PhaseAngleCosine(o.sidereal, o.position, run.station, o.sun);
 }
 
 double MinuteFloor(double mjd) {
@@ -124,12 +143,9 @@ Vec3 EarthFixed(const Vec3& p, SiderealAngle s) {
 Velocities NumericVelocity(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
   Vec3 horizon[2], fixed[2];
   for (int i = 0; i < 2; ++i) {
-    const UniversalTime ti{t.mjd + (i == 0 ? -kHalfSecond : kHalfSecond)};
-    const Vec3 p = block.Position(run.offsets.ToTheory(ti));
-    const SiderealAngle s = SiderealAt(ti);
-    const TopocentricView v = Topocentric(s, p, run.station, run.refraction);
-    horizon[i] = HorizonPosition(v.range, v.altitude, v.azimuth);
-    fixed[i] = EarthFixed(p, s);
+    const Observation o = Observe(run, block, {t.mjd + (i == 0 ? -kHalfSecond : kHalfSecond)});
+    horizon[i] = HorizonPosition(o.view.range, o.view.altitude, o.view.azimuth);
+    fixed[i] = EarthFixed(o.position, o.sidereal);
   }
   Velocities result;
   for (int k = 0; k < 3; ++k) {
@@ -166,16 +182,10 @@ std::vector<PassPoint> SamplePassage(const ChebyshevBlock& block, const Pointing
     const UniversalTime t{origin + k * step_seconds / 86400.0};
     if (t.mjd > last) break;
     if (t.mjd < first) continue;
-    const Vec3 p = block.Position(run.offsets.ToTheory(t));
-    const SiderealAngle s = SiderealAt(t);
-    const TopocentricView v = Topocentric(s, p, run.station, run.refraction);
-    if (v.altitude < run.minimum_altitude) continue;
-    const Vec3 sun = SunDirection(t.mjd);
-    const char letter =
-        VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
-    if (run.condition == 'N' && letter == 'D') continue;
-    points.push_back({t, v.altitude, v.azimuth, 2.0 * v.range / kSpeedOfLight * 1000.0, letter,
-                      PhaseAngleCosine(s, p, run.station, sun)});
+    const Observation o = Observe(run, block, t);
+    if (!Kept(run, o)) continue;
+    points.push_back({t, o.view.altitude, o.view.azimuth,
+                      2.0 * o.view.range / kSpeedOfLight * 1000.0, o.letter, PhaseCosine(run, o)});
   }
   return points;
 }
@@ -242,24 +252,20 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
     const UniversalTime t{origin + k * run.step_seconds / 86400.0};
     if (t.mjd > stop) break;
     if (t.mjd < first || t.mjd > last) continue;
-    const Vec3 p = block.Position(run.offsets.ToTheory(t));
-    const SiderealAngle s = SiderealAt(t);
-    const TopocentricView v = Topocentric(s, p, run.station, run.refraction);
-    if (v.altitude < run.minimum_altitude) continue;
-    const Vec3 sun = SunDirection(t.mjd);
-    const char letter =
-        VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
-    if (run.condition == 'N' && letter == 'D') continue;
-    const double c = PhaseAngleCosine(s, p, run.station, sun);
+    const Observation o = Observe(run, block, t);
+    if (!Kept(run, o)) continue;
+    const TopocentricView& v = o.view;
+    const double c = PhaseCosine(run, o);
     const double phase = std::atan2(std::sqrt(std::fabs(1.0 - c * c)), c) * kDegrees;
     const CalendarTime ctime = MjdToCalendar(t.mjd);
     const std::string seen = " " + FormatFixed(v.azimuth, 12, 4) + FormatFixed(v.altitude, 10, 4) +
                              FormatFixed(v.range, 15, 5) + FormatFixed(phase, 10, 3) + "     ";
-    out.pointing.push_back(Clock3(ctime) + seen + Word(letter));
+    out.pointing.push_back(Clock3(ctime) + seen + Word(o.letter));
     const Velocities velocity = NumericVelocity(block, run, t);
     out.topocentric.push_back(StateRow(ctime, HorizonPosition(v.range, v.altitude, v.azimuth),
-                                       velocity.horizon, Word(letter)));
-    out.geocentric.push_back(StateRow(ctime, EarthFixed(p, s), velocity.earth_fixed, Word(letter)));
+                                       velocity.horizon, Word(o.letter)));
+    out.geocentric.push_back(
+        StateRow(ctime, EarthFixed(o.position, o.sidereal), velocity.earth_fixed, Word(o.letter)));
     if (run.hour_earlier) {
       const UniversalTime t3{t.mjd - kHour};
       const Daylight daylight = StationDaylight(SunDirection(t3.mjd), SiderealAt(t3), run.station);
@@ -359,9 +365,9 @@ Culmination RefineCulmination(const ChebyshevBlock& block, const PointingRun& ru
     h *= static_cast<double>(0.1f);
     double y1, y2, y3;
     for (int moves = 0;; ++moves) {
-      y1 = Evaluate(block, run, {m - h}).altitude;
-      y2 = Evaluate(block, run, {m}).altitude;
-      y3 = Evaluate(block, run, {m + h}).altitude;
+      y1 = Observe(run, block, {m - h}).view.altitude;
+      y2 = Observe(run, block, {m}).view.altitude;
+      y3 = Observe(run, block, {m + h}).view.altitude;
       if (moves == kMostMoves) break;
       if (y1 > y2 && m - h >= a) {
         m -= h;
@@ -376,7 +382,7 @@ Culmination RefineCulmination(const ChebyshevBlock& block, const PointingRun& ru
     if (curvature < 0.0) m -= h * (y3 - y1) / (2.0 * curvature);
     if (m < a || m > b) m = (a + b) / 2.0;
   }
-  const Sample top = Evaluate(block, run, {m});
+  const TopocentricView top = Observe(run, block, {m}).view;
   return {{m}, top.altitude, top.azimuth, top.range};
 }
 
