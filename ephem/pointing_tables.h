@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/time.h"
+#include "ephem/run_inputs.h"
 #include "ephemlib/approximation_file.h"
 #include "ephemlib/astronomy.h"
 #include "ephemlib/table_headers.h"
@@ -47,16 +48,9 @@ struct Culmination {
 };
 
 /// Everything the walk over the passages needs.
-struct PointingRun {
-  const ApproximationFile& approximation;
-  const TimeOffsetTable& offsets;
-  const Station& station;
-  Refraction refraction;
-  UniversalTime start, end;
+struct PointingRun : BlockRun {
   double mean_motion;
-  int step_seconds;      ///< output step
-  int minimum_altitude;  ///< degrees
-  char condition;
+  int step_seconds;   ///< output step
   double magnitude;   ///< standard magnitude, above 50 when none is known
   bool hour_earlier;  ///< the build switch: write the one-hour-earlier table too
 };

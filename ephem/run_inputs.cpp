@@ -1,10 +1,12 @@
 #include "ephem/run_inputs.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
+#include "common/satellite_number.h"
 #include "ephemlib/calendar.h"
 #include "orbitlib/reduction.h"
 
@@ -42,6 +44,22 @@ ApproximationFile RequireApproximationFile(const std::string& name) {
   std::optional<ApproximationFile> file = ReadApproximationFile(name);
   if (!file) throw InputError(name, "the approximation file is missing");
   return *file;
+}
+
+TableSources ReadTableSources() {
+  const std::string code = ReadSatelliteNumber(0).code;
+  TheoryDataFile data = RequireTheoryDataFile(code, MagnitudeField::kOptional);
+  const ElementSummary elements = SummarizeElements(data);
+  TimeOffsetTable offsets = TimeOffsetTable::Read();
+  return {std::move(data), elements, std::move(offsets),
+          RequireApproximationFile(ApproximationFileName(code))};
+}
+
+BlockRun RequestRun(const EphemerisRequest& request, const TableSources& sources,
+                    const Station& station, const RefractionParameters& weather) {
+  return {sources.approximation,        sources.offsets,       station,
+          Refraction::Weather(weather), RequestStart(request), RequestEnd(request),
+          request.minimum_altitude,     request.condition};
 }
 
 void WriteTable(const std::string& name, const TableLines& lines) {

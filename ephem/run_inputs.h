@@ -27,6 +27,32 @@ TheoryDataFile RequireTheoryDataFile(const std::string& code,
 /// The approximation file; a missing one throws `InputError` naming it.
 ApproximationFile RequireApproximationFile(const std::string& name);
 
+/// The working satellite's files that both table programs walk: its theory data file (a first
+/// line whose magnitude does not read gives no magnitude), the summary of its elements, the time
+/// offsets and its approximation file. A missing file throws `InputError` naming it.
+struct TableSources {
+  TheoryDataFile data;
+  ElementSummary elements;
+  TimeOffsetTable offsets;
+  ApproximationFile approximation;
+};
+TableSources ReadTableSources();
+
+/// What every walk over the blocks takes from the sources and the request.
+struct BlockRun {
+  const ApproximationFile& approximation;
+  const TimeOffsetTable& offsets;
+  const Station& station;
+  Refraction refraction;     ///< the weather model
+  UniversalTime start, end;  ///< 0 h of the first and of the last day
+  int minimum_altitude;      ///< degrees
+  char condition;            ///< 'N' night only, 'D' day and night
+};
+/// The run refers to `sources` and `station`, which must outlive it. Implausible weather is
+/// reported here.
+BlockRun RequestRun(const EphemerisRequest& request, const TableSources& sources,
+                    const Station& station, const RefractionParameters& weather);
+
 /// Replaces the text file `name` with the lines.
 void WriteTable(const std::string& name, const TableLines& lines);
 

@@ -2,6 +2,7 @@
 // The tables of the topocentric ephemeris program: the ephemeris of the satellite's direction,
 // the sky path one hour earlier and the protocol of the local pole of the passage.
 #include "common/time.h"
+#include "ephem/run_inputs.h"
 #include "ephemlib/approximation_file.h"
 #include "ephemlib/astronomy.h"
 #include "ephemlib/table_headers.h"
@@ -9,15 +10,8 @@
 namespace zelmor::ephem {
 
 /// What the three loops share.
-struct TopocentricRun {
-  const ApproximationFile& approximation;
-  const TimeOffsetTable& offsets;
-  const Station& station;
-  Refraction refraction;
-  UniversalTime start, end;  ///< 0 h of the first and of the last day
+struct TopocentricRun : BlockRun {
   int step_seconds;
-  int minimum_altitude;  ///< degrees
-  char condition;        ///< 'N' night only, 'D' day and night
 };
 
 /// The satellite's direction in the equatorial system of date, refraction included.

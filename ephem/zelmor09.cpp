@@ -6,7 +6,6 @@
 #include "common/console.h"
 #include "common/errors.h"
 #include "common/program.h"
-#include "common/satellite_number.h"
 #include "ephem/run_inputs.h"
 #include "ephem/topocentric_tables.h"
 
@@ -25,21 +24,11 @@ void TopocentricEphemerisMain() {
   const std::string protocol_name = RequiredName(request.protocol_name, 12);
   const std::string ephemeris_name = RequiredName(request.ephemeris_name, 13);
   const Station station = RequestStation(request);
-  const std::string code = ReadSatelliteNumber(0).code;
-  // The tables take only the name from the first line.
-  const TheoryDataFile data = RequireTheoryDataFile(code, MagnitudeField::kOptional);
-  const ElementSummary elements = SummarizeElements(data);
-  const TimeOffsetTable offsets = TimeOffsetTable::Read();
-  const ApproximationFile approximation = RequireApproximationFile(ApproximationFileName(code));
-  const TopocentricRun run{approximation,
-                           offsets,
-                           station,
-                           Refraction::Weather(weather),
-                           RequestStart(request),
-                           RequestEnd(request),
-                           FlooredStep(request.step_seconds, elements.mean_motion),
-                           request.minimum_altitude,
-                           request.condition};
+  // The tables take only the name from the first line of the theory data file.
+  const TableSources sources = ReadTableSources();
+  const ElementSummary& elements = sources.elements;
+  const TopocentricRun run{RequestRun(request, sources, station, weather),
+                           FlooredStep(request.step_seconds, elements.mean_motion)};
   TableLines common_header;
   Append(common_header, StationLines(request));
   Append(common_header, CartesianLines(request));

@@ -7,7 +7,6 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/program.h"
-#include "common/satellite_number.h"
 #include "ephem/pointing_tables.h"
 #include "ephem/run_inputs.h"
 
@@ -24,12 +23,8 @@ void PointingEphemerisMain() {
   const Station station = RequestStation(request);
   console::Line("");
   console::Line("");
-  const std::string code = ReadSatelliteNumber(0).code;
-  // A first line without a readable magnitude leaves the tables with the phase.
-  const TheoryDataFile data = RequireTheoryDataFile(code, MagnitudeField::kOptional);
-  const ElementSummary elements = SummarizeElements(data);
-  const TimeOffsetTable offsets = TimeOffsetTable::Read();
-  const ApproximationFile approximation = RequireApproximationFile(ApproximationFileName(code));
+  const TableSources sources = ReadTableSources();
+  const ElementSummary& elements = sources.elements;
 
   TableLines station_part;
   Append(station_part, CartesianLines(request));
@@ -49,19 +44,10 @@ void PointingEphemerisMain() {
   Append(hour_earlier, StationLines(request));
   Append(hour_earlier, station_part);
 
-  const double magnitude = data.magnitude == 0.0 ? 99.0 : data.magnitude;
-  const PointingRun run{approximation,
-                        offsets,
-                        station,
-                        Refraction::Weather(weather),
-                        RequestStart(request),
-                        RequestEnd(request),
-                        elements.mean_motion,
-                        request.step_seconds,
-                        request.minimum_altitude,
-                        request.condition,
-                        magnitude,
-                        request.build_switch == 1};
+  // A first line without a readable magnitude leaves the tables with the phase.
+  const double magnitude = sources.data.magnitude == 0.0 ? 99.0 : sources.data.magnitude;
+  const PointingRun run{RequestRun(request, sources, station, weather), elements.mean_motion,
+                        request.step_seconds, magnitude, request.build_switch == 1};
   PointingTables tables = PointingEphemerisLoop(run);
   Append(pointing, std::move(tables.pointing));
   Append(topocentric, std::move(tables.topocentric));
