@@ -243,12 +243,8 @@ void RunCorrectionStep() {
       stats.push_back(indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) +
                       "  in metr");
     } else {
-      stats.push_back(indent + "              alfa   -" + FormatFixed(fit.first_min, 10, 2) +
-                      " : " + FormatFixed(fit.first_max, 10, 2));
-      stats.push_back(indent + "             delta   -" + FormatFixed(fit.second_min, 10, 2) +
-                      " : " + FormatFixed(fit.second_max, 10, 2));
-      stats.push_back(indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) +
-                      "   ArcSec");
+      const std::vector<std::string> angles = AngleResidualLines(fit);
+      stats.insert(stats.end(), angles.begin(), angles.end());
     }
     stats.push_back("");
     Line(report, stats);

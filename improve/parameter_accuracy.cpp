@@ -115,17 +115,12 @@ void RunParameterAccuracy() {
         factor[j] * kParameterScales[j] * std::sqrt(fit.solution.variance_factors[j]) * fit.sigma;
   }
 
-  const std::string indent15(15, ' ');
   if (kind == 0) {
     report.push_back(" with the use of " + FormatInt(fit.rows_in_use, 5) + " from" +
                      FormatInt(n_obs, 5) + "  photo observations");
     report.push_back(" the Values for resulting Residuals in ArcSec :");
-    report.push_back(indent15 + "              alfa   -" + FormatFixed(fit.first_min, 10, 2) +
-                     " : " + FormatFixed(fit.first_max, 10, 2));
-    report.push_back(indent15 + "             delta   -" + FormatFixed(fit.second_min, 10, 2) +
-                     " : " + FormatFixed(fit.second_max, 10, 2));
-    report.push_back(indent15 + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) +
-                     "   ArcSec");
+    const std::vector<std::string> angles = AngleResidualLines(fit);
+    report.insert(report.end(), angles.begin(), angles.end());
     report.push_back("");
   } else if (kind == 1) {
     report.push_back(" with the use of " + FormatInt(fit.rows_in_use, 5) + " from" +

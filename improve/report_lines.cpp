@@ -34,6 +34,15 @@ std::string ExclusionLine(const FitEvent& e) {
          FormatFixed(e.residual, 15, 3);
 }
 
+std::vector<std::string> AngleResidualLines(const FitResult& fit) {
+  const std::string indent(15, ' ');
+  return {indent + "              alfa   -" + FormatFixed(fit.first_min, 10, 2) + " : " +
+              FormatFixed(fit.first_max, 10, 2),
+          indent + "             delta   -" + FormatFixed(fit.second_min, 10, 2) + " : " +
+              FormatFixed(fit.second_max, 10, 2),
+          indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) + "   ArcSec"};
+}
+
 std::vector<std::string> PreFitLines(bool ranges, int rows, double mean, double rms) {
   std::vector<std::string> lines = FormatResidualSummary(ranges, rows, mean, rms);
   return lines;

@@ -12,6 +12,9 @@ namespace zelmor::improve {
 std::vector<std::string> SolutionLines(const Solution& s, bool with_pass_labels);
 /// An excluded row.
 std::string ExclusionLine(const FitEvent& e);
+/// The extremes of the fitted right ascension and declination residuals and their standard
+/// deviation, arcseconds, as the reports of angular observations show them.
+std::vector<std::string> AngleResidualLines(const FitResult& fit);
 /// The pre-fit mean and root mean square of the residuals (kinds 0 and 1).
 std::vector<std::string> PreFitLines(bool ranges, int rows, double mean, double rms);
 
