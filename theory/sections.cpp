@@ -62,6 +62,25 @@ SectionCounts WriteRecords(const Combination& c, int k3, int k4,
   return n;
 }
 
+// A row of the harmonic lists: the order (0 in the zonal list), the two indices of the series
+// that the coefficient builds, and the cosine coefficient. The tesseral rows go on with the sine
+// coefficient in the same unit.
+struct HarmonicRow {
+  long order, u, v;
+  double cosine;
+};
+
+constexpr double kHarmonicUnit = 1e-12;
+
+HarmonicRow ReadHarmonicRow(FieldReader& f) {
+  HarmonicRow row{};
+  row.order = f.Int(3);
+  row.u = std::labs(f.Int(3));
+  row.v = f.Int(3);
+  row.cosine = f.Real(20, 11) * kHarmonicUnit;
+  return row;
+}
+
 void Add(SectionCounts& total, const SectionCounts& part) {
   total.short_count += part.short_count;
   total.long_count += part.long_count;
@@ -78,14 +97,11 @@ SectionCounts ZonalHarmonicTerms(const SectionContext& ctx, const std::optional<
   Accumulator w{};
   while (!in.AtEnd()) {
     FieldReader f = in.NextFields();
-    const long i1 = f.Int(3);
-    const long i2 = std::labs(f.Int(3));
-    const long i3 = f.Int(3);
-    const double cv = f.Real(20, 11) * 1e-12;
-    if (i1 > 0) break;  // the end mark of the list
-    if (i2 > 14 || i3 > 15) continue;
-    BuildHarmonicTerms(static_cast<int>(i2), static_cast<int>(i3), cv, ctx.tables.second,
-                       ctx.tables.first, w);
+    const HarmonicRow row = ReadHarmonicRow(f);
+    if (row.order > 0) break;  // the end mark of the list
+    if (row.u > 14 || row.v > 15) continue;
+    BuildHarmonicTerms(static_cast<int>(row.u), static_cast<int>(row.v), row.cosine,
+                       ctx.tables.second, ctx.tables.first, w);
   }
   TermGrid x{};
   CopySymmetric(w, 1.0, x);
@@ -146,23 +162,19 @@ SectionCounts TesseralHarmonicTerms(const SectionContext& ctx, const std::option
 
   while (!in.AtEnd()) {
     FieldReader f = in.NextFields();
-    const long i1 = f.Int(3);
-    const long i2 = std::labs(f.Int(3));
-    const long i3 = f.Int(3);
-    const double cv = f.Real(20, 11) * 1e-12;
-    const double sv = f.Real(20, 11) * 1e-12;
-    if (i1 < 0) in.Fail("the order of a tesseral term must not be negative");
-    if (i1 == 0 || i1 > max_order || i2 > max_u || i3 > max_v) continue;
-    if (i1 != order) {
+    const HarmonicRow row = ReadHarmonicRow(f);
+    const double sine = f.Real(20, 11) * kHarmonicUnit;
+    if (row.order < 0) in.Fail("the order of a tesseral term must not be negative");
+    if (row.order == 0 || row.order > max_order || row.u > max_u || row.v > max_v) continue;
+    if (row.order != order) {
       if (order != 0) complete_group(order);
-      order = static_cast<int>(i1);
+      order = static_cast<int>(row.order);
       w1 = Accumulator{};
       w2 = Accumulator{};
     }
-    BuildHarmonicTerms(static_cast<int>(i2), static_cast<int>(i3), cv, ctx.tables.second,
-                       ctx.tables.first, w1);
-    BuildHarmonicTerms(static_cast<int>(i2), static_cast<int>(i3), sv, ctx.tables.second,
-                       ctx.tables.first, w2);
+    const int u = static_cast<int>(row.u), v = static_cast<int>(row.v);
+    BuildHarmonicTerms(u, v, row.cosine, ctx.tables.second, ctx.tables.first, w1);
+    BuildHarmonicTerms(u, v, sine, ctx.tables.second, ctx.tables.first, w2);
   }
   if (order != 0) complete_group(order);
   console::Overprint("");
