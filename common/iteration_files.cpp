@@ -106,23 +106,13 @@ DerivativeRecord DecodeDerivativeRecord(std::string_view bytes) {
 }
 
 std::vector<DerivativeRecord> ReadDerivativeFile() {
-  std::vector<DerivativeRecord> records;
-  for (const std::string& bytes : ReadFixedRecords(kDerivativeFileName, kDerivativeRecordLength)) {
-    try {
-      records.push_back(DecodeDerivativeRecord(bytes));
-    } catch (const FieldError& e) {
-      throw InputError(std::string(kDerivativeFileName),
-                       "record " + std::to_string(records.size() + 1) + ": " + e.what());
-    }
-  }
-  return records;
+  return DecodeRecords(kDerivativeFileName,
+                       ReadFixedRecords(kDerivativeFileName, kDerivativeRecordLength),
+                       DecodeDerivativeRecord);
 }
 
 void WriteDerivativeFile(const std::vector<DerivativeRecord>& records) {
-  std::vector<std::string> encoded;
-  encoded.reserve(records.size());
-  for (const DerivativeRecord& r : records) encoded.push_back(EncodeDerivativeRecord(r));
-  WriteFixedRecords(kDerivativeFileName, encoded);
+  WriteFixedRecords(kDerivativeFileName, EncodeRecords(records, EncodeDerivativeRecord));
 }
 
 std::vector<std::string> FormatResidualSummary(bool ranges, int rows, double mean, double sigma) {

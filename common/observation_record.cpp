@@ -39,23 +39,12 @@ ObservationRecord DecodeObservationRecord(std::string_view bytes) {
 }
 
 std::vector<ObservationRecord> ReadObservationFile(std::string_view name) {
-  std::vector<ObservationRecord> records;
-  for (const std::string& bytes : ReadFixedRecords(name, kObservationRecordLength)) {
-    try {
-      records.push_back(DecodeObservationRecord(bytes));
-    } catch (const FieldError& e) {
-      throw InputError(std::string(name),
-                       "record " + std::to_string(records.size() + 1) + ": " + e.what());
-    }
-  }
-  return records;
+  return DecodeRecords(name, ReadFixedRecords(name, kObservationRecordLength),
+                       DecodeObservationRecord);
 }
 
 void WriteObservationFile(std::string_view name, const std::vector<ObservationRecord>& records) {
-  std::vector<std::string> encoded;
-  encoded.reserve(records.size());
-  for (const ObservationRecord& r : records) encoded.push_back(EncodeObservationRecord(r));
-  WriteFixedRecords(name, encoded);
+  WriteFixedRecords(name, EncodeRecords(records, EncodeObservationRecord));
 }
 
 std::string ObservationFileName(const SatelliteNumber& satellite) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
+
 namespace zelmor {
 
 /// Builds one record from values, in the order of the file's layout.
@@ -55,5 +57,32 @@ void WriteSequentialFile(std::string_view name, const std::vector<std::string>& 
 /// The records of a fixed-record file of `length` bytes each; a partial last record throws.
 std::vector<std::string> ReadFixedRecords(std::string_view name, std::size_t length);
 void WriteFixedRecords(std::string_view name, const std::vector<std::string>& records);
+
+/// The values of the records of the file `name`, each made by `decode`. A record that it refuses
+/// with a `FieldError` throws `InputError` naming the file and the record's number, from 1.
+template <typename Decode>
+auto DecodeRecords(std::string_view name, const std::vector<std::string>& records, Decode decode)
+    -> std::vector<decltype(decode(std::string_view()))> {
+  std::vector<decltype(decode(std::string_view()))> values;
+  values.reserve(records.size());
+  for (const std::string& record : records) {
+    try {
+      values.push_back(decode(record));
+    } catch (const FieldError& e) {
+      throw InputError(std::string(name),
+                       "record " + std::to_string(values.size() + 1) + ": " + e.what());
+    }
+  }
+  return values;
+}
+
+/// The records of `values`, each made by `encode`.
+template <typename Value, typename Encode>
+std::vector<std::string> EncodeRecords(const std::vector<Value>& values, Encode encode) {
+  std::vector<std::string> records;
+  records.reserve(values.size());
+  for (const Value& value : values) records.push_back(encode(value));
+  return records;
+}
 
 }  // namespace zelmor

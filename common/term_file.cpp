@@ -23,24 +23,11 @@ TermRecord DecodeTermRecord(std::string_view record) {
 }
 
 std::vector<TermRecord> ReadTermFile(std::string_view name) {
-  std::vector<TermRecord> terms;
-  int number = 0;
-  for (const std::string& record : ReadSequentialFile(name)) {
-    ++number;
-    try {
-      terms.push_back(DecodeTermRecord(record));
-    } catch (const FieldError& e) {
-      throw InputError(std::string(name), "record " + std::to_string(number) + ": " + e.what());
-    }
-  }
-  return terms;
+  return DecodeRecords(name, ReadSequentialFile(name), DecodeTermRecord);
 }
 
 void WriteTermFile(std::string_view name, const std::vector<TermRecord>& terms) {
-  std::vector<std::string> records;
-  records.reserve(terms.size());
-  for (const TermRecord& t : terms) records.push_back(EncodeTermRecord(t));
-  WriteSequentialFile(name, records);
+  WriteSequentialFile(name, EncodeRecords(terms, EncodeTermRecord));
 }
 
 }  // namespace zelmor
