@@ -81,6 +81,23 @@ HarmonicRow ReadHarmonicRow(FieldReader& f) {
   return row;
 }
 
+// A row of a series list: the two indices of the series that its coefficient builds (the sign
+// of the first one chooses the table in the first block of rows) and the coefficient.
+struct ListRow {
+  long a, b;
+  double value;
+};
+
+ListRow ReadListRow(TextReader& in) {
+  FieldReader f = in.NextFields();
+  ListRow row{};
+  row.a = f.Int(3);
+  row.b = f.Int(3);
+  row.value = f.Real(16, 6);
+  if (std::labs(row.a) > 15 || row.b < 0 || row.b > 15) in.Fail("row block out of range");
+  return row;
+}
+
 void Add(SectionCounts& total, const SectionCounts& part) {
   total.short_count += part.short_count;
   total.long_count += part.long_count;
@@ -208,20 +225,14 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
 
     Accumulator w{};
     for (long i = 0; i < na; ++i) {
-      FieldReader f = in.NextFields();
-      const long a = f.Int(3), b = f.Int(3);
-      const double v = f.Real(16, 6);
-      if (std::labs(a) > 15 || b < 0 || b > 15) in.Fail("row block out of range");
-      BuildHarmonicTerms(static_cast<int>(std::labs(a)), static_cast<int>(b), v,
-                         a < 0 ? ctx.tables.second : ctx.tables.alternate, ctx.tables.first, w);
+      const ListRow row = ReadListRow(in);
+      BuildHarmonicTerms(static_cast<int>(std::labs(row.a)), static_cast<int>(row.b), row.value,
+                         row.a < 0 ? ctx.tables.second : ctx.tables.alternate, ctx.tables.first, w);
     }
     for (long i = 0; i < nb; ++i) {
-      FieldReader f = in.NextFields();
-      const long a = f.Int(3), b = f.Int(3);
-      const double v = f.Real(16, 6);
-      if (std::labs(a) > 15 || b < 0 || b > 15) in.Fail("row block out of range");
-      BuildHarmonicTerms(static_cast<int>(std::labs(a)), static_cast<int>(b),
-                         0.30000001192092896 * v, ctx.tables.second, ctx.tables.first, w);
+      const ListRow row = ReadListRow(in);
+      BuildHarmonicTerms(static_cast<int>(std::labs(row.a)), static_cast<int>(row.b),
+                         0.30000001192092896 * row.value, ctx.tables.second, ctx.tables.first, w);
     }
     Accumulator w3{}, w4{};
     if (M != 0) {
