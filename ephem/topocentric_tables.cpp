@@ -136,6 +136,15 @@ class TableBuilder {
   BlockSeparators separators_;
 };
 
+// The hour angle (degrees, 0..360) at the local sidereal angle of `local` of the right ascension
+// whose cosine and sine are given.
+double HourAngle(const EquatorialDirection& local, double cos_ra, double sin_ra) {
+  const double h = std::atan2(local.sin_local * cos_ra - local.cos_local * sin_ra,
+                              local.cos_local * cos_ra + local.sin_local * sin_ra) *
+                   kDegrees;
+  return h < 0.0 ? h + 360.0 : h;
+}
+
 }  // namespace
 
 int FlooredStep(int step, double n) {
@@ -179,10 +188,7 @@ EquatorialDirection TopocentricEquatorial(SiderealAngle s, const Vec3& p, const 
   if (d.right_ascension < 0.0) d.right_ascension += 360.0;
   d.sin_local = s.sin * station.cos_longitude() + s.cos * station.sin_longitude();
   d.cos_local = s.cos * station.cos_longitude() - s.sin * station.sin_longitude();
-  d.hour_angle =
-      std::atan2(d.sin_local * ca - d.cos_local * sa, d.cos_local * ca + d.sin_local * sa) *
-      kDegrees;
-  if (d.hour_angle < 0.0) d.hour_angle += 360.0;
+  d.hour_angle = HourAngle(d, ca, sa);
   d.unit = {cd * ca, cd * sa, sd};
   return d;
 }
@@ -225,10 +231,7 @@ std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& 
   if (ap >= 360.0) ap -= 360.0;
   PassPoleResult result;
   result.declination = sign * D;
-  result.hour_angle =
-      std::atan2(now.sin_local * cx - now.cos_local * sy, now.cos_local * cx + now.sin_local * sy) *
-      kDegrees;
-  if (result.hour_angle < 0.0) result.hour_angle += 360.0;
+  result.hour_angle = HourAngle(now, cx, sy);
   auto along = [&](const EquatorialDirection& d) {
     const double v = std::cos(d.declination / kDegrees) *
                      std::sin((d.right_ascension - (ap + 180.0)) / kDegrees);
