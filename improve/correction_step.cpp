@@ -22,7 +22,6 @@
 namespace zelmor::improve {
 namespace {
 
-constexpr double kSpanRevolutions = 1.2999999523162842;
 constexpr double kInclinationLimit = 1.6699999570846558;
 
 bool Finite(double v) {
@@ -72,7 +71,6 @@ void RunCorrectionStep() {
   if (!read) throw InputError(theory_name, "the theory data file is missing");
   const TheoryDataFile& data = *read;
   const TheoryElements elements = data.CurrentElements();
-  const double span_limit = kSpanRevolutions / elements.mean_motion;
 
   const IterationResult iteration = ReadIterationResult();
   const int pass = iteration.pass;
@@ -137,7 +135,7 @@ void RunCorrectionStep() {
 
   // Parameter choice.
   Selection selection;
-  if (m < 11 || t_last - t_first < span_limit) {
+  if (FitsMeanAnomalyOnly(rows, elements.mean_motion)) {
     selection = Selection::MeanAnomalyOnly();
   } else {
     selection = Selection::Defaults(kind);

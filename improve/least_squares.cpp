@@ -9,6 +9,7 @@ namespace {
 
 constexpr double kMeanMotionLimit = 9.999999974752427e-07;
 constexpr double kEccentricityLimit = 0.23000000417232513;
+constexpr double kSpanRevolutions = 1.2999999523162842;
 
 Solution SolveOnce(const std::vector<DerivativeRecord>& rows, const std::vector<bool>& excluded,
                    const ParameterFlags& f) {
@@ -68,6 +69,11 @@ int LargeChanges(const std::vector<DerivativeRecord>& rows, const FitResult& fit
 }
 
 }  // namespace
+
+bool FitsMeanAnomalyOnly(const std::vector<DerivativeRecord>& rows, double mean_motion) {
+  if (rows.size() < 11) return true;
+  return rows.back().time - rows.front().time < kSpanRevolutions / mean_motion;
+}
 
 Selection Selection::MeanAnomalyOnly() {
   Selection s;

@@ -32,6 +32,10 @@ struct Selection {
   static Selection Defaults(int kind);
 };
 
+/// Whether the rows are too few (under 11) or span too short a time (under 1.3 revolutions at
+/// `mean_motion`, revolutions a day) for more than the mean anomaly to be fitted.
+bool FitsMeanAnomalyOnly(const std::vector<DerivativeRecord>& rows, double mean_motion);
+
 /// What a solve gives: rank, column order (from 1) and the corrections in the parameters' units.
 struct Solution {
   int rank = 0;

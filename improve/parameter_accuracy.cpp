@@ -19,7 +19,6 @@
 namespace zelmor::improve {
 namespace {
 
-constexpr double kSpanRevolutions = 1.2999999523162842;
 constexpr double kInclinationLimit = 0.1599999964237213;
 constexpr double kLargeResidual = 3600.0;
 
@@ -41,7 +40,6 @@ void RunParameterAccuracy() {
   if (!data)
     throw InputError(TheoryDataFileName(satellite.code), "the theory data file is missing");
   const TheoryElements elements = data->CurrentElements();
-  const double span_limit = kSpanRevolutions / elements.mean_motion;
   const IterationResult it = ReadIterationResult();
   const double y[6] = {it.mean_motion, it.eccentricity, it.inclination,
                        it.angles[0],   it.angles[1],    it.angles[2]};
@@ -90,7 +88,7 @@ void RunParameterAccuracy() {
       RemoveFile(kParameterSelectionName);
       for (int f : selection.flags) selection.solved += f != 0 ? 1 : 0;
       selection.dropped = 0;
-    } else if (m < 11 || rows.back().time - rows.front().time < span_limit) {
+    } else if (FitsMeanAnomalyOnly(rows, elements.mean_motion)) {
       selection = Selection::MeanAnomalyOnly();
     } else if (kind == 0 || kind == 1) {
       selection = Selection::Defaults(kind);
