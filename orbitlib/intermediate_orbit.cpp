@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/time.h"
+
 namespace zelmor::orbit {
 namespace {
 
@@ -202,6 +204,18 @@ TheoryParameters SecondOrderCoefficients(TheoryParameters p) {
   P(30) += P(47) * P(28);
   P(34) += P(49) * P(35);
   P(37) += P(47) * P(35);
+  return p;
+}
+
+TheoryParameters ParametersForElements(TheoryParameters p, double mean_motion, double eccentricity,
+                                       double inclination) {
+  p[39] = 0.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const double n = (1.0 - p[39]) * kTwoPi * mean_motion / kSecondsPerDay;
+    p = orbit::MeanMotionToAxisExtended(p, p[0], p[2], p[3], n, eccentricity, inclination);
+    p = orbit::MeanElementIteration(p);
+    p = orbit::SecondOrderCoefficients(p);
+  }
   return p;
 }
 

@@ -44,6 +44,13 @@ TheoryParameters MeanElementIteration(TheoryParameters p);
 /// and P(41). Closed expressions of second order in the small parameter c/a.
 TheoryParameters SecondOrderCoefficients(TheoryParameters p);
 
+/// The theory parameter vector for mean elements: the mean motion (revolutions a day), the
+/// eccentricity and the inclination (degrees), with the Earth model P(1)-P(4) of `earth`. Two
+/// passes of the axis, element and second-order relations, the second with the mean-motion
+/// correction of the first, so that P(42) returns the given mean motion.
+TheoryParameters ParametersForElements(TheoryParameters earth, double mean_motion,
+                                       double eccentricity, double inclination);
+
 /// `p` with P(5)-P(7) set to `alpha` and the dependent entries refreshed (the iteration, then the
 /// second-order coefficients): the parameter vector of the intermediate orbit of `alpha`.
 TheoryParameters WithConstants(TheoryParameters p, const ConstantsOfMotion& alpha);

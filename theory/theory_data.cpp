@@ -121,18 +121,6 @@ void PrintElementBlock(TextWriter& print, const TheoryInput& in) {
 
 }  // namespace
 
-TheoryParameters ParametersForElements(TheoryParameters p, double mean_motion, double eccentricity,
-                                       double inclination) {
-  p[39] = 0.0;
-  for (int pass = 0; pass < 2; ++pass) {
-    const double n = (1.0 - p[39]) * kTwoPi * mean_motion / kSecondsPerDay;
-    p = orbit::MeanMotionToAxisExtended(p, p[0], p[2], p[3], n, eccentricity, inclination);
-    p = orbit::MeanElementIteration(p);
-    p = orbit::SecondOrderCoefficients(p);
-  }
-  return p;
-}
-
 TheoryInput PrepareTheoryData(TextWriter& print) {
   TheoryInput in;
   const EarthModel model = ReadEarthModel();
@@ -174,7 +162,7 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
     }
   }
 
-  p = ParametersForElements(p, e.mean_motion, e.eccentricity, e.inclination);
+  p = orbit::ParametersForElements(p, e.mean_motion, e.eccentricity, e.inclination);
   data.parameters = p;
   data.derivatives = BuildDerivativeTable(p);
   for (double v : p) {

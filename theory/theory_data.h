@@ -21,13 +21,6 @@ struct TheoryInput {
   bool reused = false;    ///< the old theory data file serves and is not rewritten
 };
 
-/// The theory parameter vector for mean elements: the mean motion (revolutions a day), the
-/// eccentricity and the inclination (degrees), with the Earth model P(1)-P(4) of `earth`. Two
-/// passes of the axis, element and second-order relations, the second with the mean-motion
-/// correction of the first, so that P(42) returns the given mean motion.
-TheoryParameters ParametersForElements(TheoryParameters earth, double mean_motion,
-                                       double eccentricity, double inclination);
-
 /// Reads CONST.PGM, ElmSao.Tmp, SatNumF.in and CRefl.Tmp of the working directory and computes the
 /// parameter vector and derivative table; writes the element block (and a line for every value it
 /// had to move) to `print`. Elements that admit no orbit (e >= 1, a mean motion <= 0, a perigee

@@ -4,6 +4,7 @@
 
 #include "common/term_file.h"
 #include "common/text_file.h"
+#include "orbitlib/intermediate_orbit.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "theory/derivative_table.h"
 #include "theory/sections.h"
@@ -26,7 +27,7 @@ const Orbit& Medium() {
     earth[2] = 209.728850857;
     earth[3] = -0.0355889244242;
     Orbit o;
-    o.p = zelmor::ParametersForElements(earth, 6.46952408, 0.013551544, 52.547981);
+    o.p = zelmor::orbit::ParametersForElements(earth, 6.46952408, 0.013551544, 52.547981);
     o.t = zelmor::BuildDerivativeTable(o.p);
     o.tables = zelmor::BuildSeriesTables(o.p, o.t);
     return o;

@@ -22,20 +22,14 @@ inline constexpr OrbitCase kOrbitCases[] = {
 
 inline constexpr double kMu = 398600.448, kC = 209.728850857, kSigma = -0.0355889244242;
 
-/// The parameter vector of the intermediate orbit of mean elements, by the two passes in which
-/// the mean-motion correction P(40) of the first refines the second.
+/// The parameter vector of the intermediate orbit of the case's mean elements.
 inline TheoryParameters ParametersOf(const OrbitCase& c) {
-  TheoryParameters p{};
-  p[0] = kMu;
-  p[1] = 6378.137;
-  p[2] = kC;
-  p[3] = kSigma;
-  for (int pass = 0; pass < 2; ++pass) {
-    const double n = (1.0 - p[39]) * 6.283185307179586 * c.revolutions_per_day / 86400.0;
-    p = orbit::MeanMotionToAxisExtended(p, kMu, kC, kSigma, n, c.eccentricity, c.inclination);
-    p = orbit::SecondOrderCoefficients(orbit::MeanElementIteration(p));
-  }
-  return p;
+  TheoryParameters earth{};
+  earth[0] = kMu;
+  earth[1] = 6378.137;
+  earth[2] = kC;
+  earth[3] = kSigma;
+  return orbit::ParametersForElements(earth, c.revolutions_per_day, c.eccentricity, c.inclination);
 }
 
 }  // namespace zelmor::testing

@@ -2,6 +2,7 @@
 // Parameter vectors of a few orbits of the simulated cases, for the tests of the theory
 // construction.
 
+#include "orbitlib/intermediate_orbit.h"
 #include "theory/derivative_table.h"
 #include "theory/theory_data.h"
 
@@ -31,7 +32,7 @@ inline TheoryParameters EarthOnly() {
 }
 
 inline TheoryParameters ParametersOf(const OrbitCase& c) {
-  return ParametersForElements(EarthOnly(), c.mean_motion, c.eccentricity, c.inclination);
+  return orbit::ParametersForElements(EarthOnly(), c.mean_motion, c.eccentricity, c.inclination);
 }
 
 }  // namespace zelmor::testing
