@@ -104,6 +104,15 @@ TEST(ReadStationTable, EscInTheEntryEndsTheDriver) {
   EXPECT_FALSE(FileExists("StatAD.Pgm"));
 }
 
+// A working satellite for the chooser's title.
+void WorkingSatellite() {
+  TheoryDataFile theory;
+  theory.name = "sat";
+  theory.parameters[10] = 1.0;
+  WriteTheoryDataFile("AAAA", theory);
+  WriteSatelliteNumber({0, "AAAA"});
+}
+
 TEST(ChooseStation, WrapsAndKeepsTheName) {
   testing::WorkingDirectory dir("stations-choice");
   TextWriter out;
@@ -115,11 +124,7 @@ TEST(ChooseStation, WrapsAndKeepsTheName) {
     out.Line(FormatStationLine(s));
   }
   out.Commit("StatAD.Pgm");
-  TheoryDataFile theory;
-  theory.name = "sat";
-  theory.parameters[10] = 1.0;
-  WriteTheoryDataFile("AAAA", theory);
-  WriteSatelliteNumber({0, "AAAA"});
+  WorkingSatellite();
   testing::ScriptedDisplay display;
   Ui ui(display);
   Session session(ui);
@@ -145,11 +150,7 @@ TEST(ChooseStation, WrapsAndKeepsTheName) {
 TEST(ChooseStation, ATableOfItsHeaderOnlyIsNotedInAWholeBox) {
   testing::WorkingDirectory dir("stations-empty");
   ReplaceFile("StatAD.Pgm", "  station coordinates in metr\n");
-  TheoryDataFile theory;
-  theory.name = "sat";
-  theory.parameters[10] = 1.0;
-  WriteTheoryDataFile("AAAA", theory);
-  WriteSatelliteNumber({0, "AAAA"});
+  WorkingSatellite();
   testing::ScriptedDisplay display;
   Ui ui(display);
   Session session(ui);
