@@ -168,11 +168,16 @@ void Ui::ShowNormalCursor() {
 
 InputEvent Ui::WaitEvent() {
   display_.Refresh();
-  return display_.ReadEvent();
+  for (;;) {
+    InputEvent event = display_.ReadEvent();
+    const CellClick* click = std::get_if<CellClick>(&event);
+    if (click == nullptr || !click->right) return event;
+  }
 }
 
 void Ui::WaitKeyOrClick() {
-  WaitEvent();
+  display_.Refresh();
+  display_.ReadEvent();  // a key, or a click of either button
   display_.DiscardInput();
 }
 

@@ -131,9 +131,13 @@ std::optional<Key> ByteKey(std::uint8_t b) {
   return Key::Plain(b);
 }
 
-bool IsLeftPress(int button) {
-  // Bits 2-4 are Shift, Alt, Ctrl; 32 is motion, 64 the wheel.
-  return (button & ~(4 | 8 | 16)) == 0;
+// The click of a press of the left or the right button at a cell; none for other buttons,
+// motion and the wheel. Bits 2-4 of the button code are Shift, Alt, Ctrl; 32 is motion, 64 the
+// wheel.
+std::optional<CellClick> Press(int button, int column, int row) {
+  const int plain = button & ~(4 | 8 | 16);
+  if (plain != 0 && plain != 2) return std::nullopt;
+  return CellClick{column, row, plain == 2};
 }
 
 }  // namespace
@@ -210,7 +214,7 @@ void KeyParser::Parse(bool final) {
           break;
         }
         const int button = at(3) - 32;
-        if (IsLeftPress(button)) events_.push_back(CellClick{at(4) - 32, at(5) - 32});
+        if (auto click = Press(button, at(4) - 32, at(5) - 32)) events_.push_back(*click);
         i += 6;
         continue;
       }
@@ -241,8 +245,8 @@ void KeyParser::Parse(bool final) {
       if (last >= 0x40 && last <= 0x7E) {
         if (sgr_mouse) {
           const std::vector<int> n = Numbers(params);
-          if (last == 'M' && n.size() == 3 && IsLeftPress(n[0])) {
-            events_.push_back(CellClick{n[1], n[2]});
+          if (last == 'M' && n.size() == 3) {
+            if (auto click = Press(n[0], n[1], n[2])) events_.push_back(*click);
           }
         } else if (const std::uint8_t s = CsiScan(params, last)) {
           events_.push_back(Key::Extended(s));

@@ -54,11 +54,12 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
-/// A left click on the text screen: the text cell, 1-based (column = x div 8 + 1 of the pixel
-/// rule).
+/// A click on the text screen: the text cell, 1-based (column = x div 8 + 1 of the pixel rule).
+/// A left click unless `right`; only the pauses for any key take a right click.
 struct CellClick {
   int column = 0;
   int row = 0;
+  bool right = false;
   friend constexpr bool operator==(CellClick, CellClick) = default;
 };
 

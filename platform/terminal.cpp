@@ -366,7 +366,10 @@ PlotEvent Terminal::ShowCanvas(const Canvas& canvas) {
     while (auto event = parser_.Take()) {
       if (const Key* k = std::get_if<Key>(&*event)) return *k;
       const CellClick click = std::get<CellClick>(*event);
-      if (click.column < 1 || click.row < 1 || click.column > COLS || click.row > LINES) continue;
+      if (click.right || click.column < 1 || click.row < 1 || click.column > COLS ||
+          click.row > LINES) {
+        continue;
+      }
       // The middle of the clicked cell, in canvas pixels.
       return PixelClick{((2 * click.column - 1) * Canvas::kWidth) / (2 * COLS),
                         ((2 * click.row - 1) * Canvas::kHeight) / (2 * LINES)};

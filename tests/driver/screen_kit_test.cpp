@@ -89,6 +89,16 @@ TEST_F(MenuTest, ClickMovesThenChooses) {
   EXPECT_EQ(Run().choice, 3);
 }
 
+// A right click ends a pause for any key, and nothing else.
+TEST_F(MenuTest, OnlyThePausesTakeARightClick) {
+  display.RightClick(60, 6);
+  display.RightClick(60, 1);
+  display.Keys({Plain(13)});
+  EXPECT_EQ(Run().choice, 2);
+  display.RightClick(60, 6);
+  EXPECT_NO_THROW(ui.WaitKeyOrClick()) << "the pause waits on after the right click";
+}
+
 TEST_F(MenuTest, QuitKeysAndTheRightTitlePanel) {
   for (auto feed : {+[](ScriptedDisplay& d) { d.Keys({Plain('q')}); },
                     +[](ScriptedDisplay& d) { d.Keys({Plain(27)}); },

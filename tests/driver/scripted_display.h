@@ -49,6 +49,7 @@ class ScriptedDisplay : public Display {
     for (char c : text) events.push_back(Key::Plain(static_cast<std::uint8_t>(c)));
   }
   void Click(int column, int row) { events.push_back(CellClick{column, row}); }
+  void RightClick(int column, int row) { events.push_back(CellClick{column, row, true}); }
   /// The characters of a screen row, without trailing blanks.
   std::string Row(int row) const {
     std::string text = screen_.RowText(row);

@@ -106,15 +106,18 @@ TEST(KeyParser, SeveralKeysInOneReadComeInOrder) {
   EXPECT_EQ(events, expected);
 }
 
-TEST(KeyParser, LeftPressesAreClicksOnTheirCell) {
+TEST(KeyParser, LeftAndRightPressesAreClicksOnTheirCell) {
   const std::string x10 = std::string("\x1b[M") + char(32 + 0) + char(32 + 5) + char(32 + 3);
+  const std::string x10_right = std::string("\x1b[M") + char(32 + 2) + char(32 + 5) + char(32 + 3);
   const std::pair<std::string, std::vector<InputEvent>> cases[] = {
       {"\x1b[<0;12;7M", {CellClick{12, 7}}},
       {"\x1b[<0;80;25M\x1b[<0;80;25m", {CellClick{80, 25}}},  // the release is no click
-      {"\x1b[<2;3;3M", {}},                                   // right button
+      {"\x1b[<2;3;3M", {CellClick{3, 3, true}}},              // right button
+      {"\x1b[<1;3;3M", {}},                                   // middle button
       {"\x1b[<64;3;3M", {}},                                  // wheel
       {"\x1b[<32;3;3M", {}},                                  // motion
       {x10, {CellClick{5, 3}}},
+      {x10_right, {CellClick{5, 3, true}}},
   };
   for (const auto& [bytes, expected] : cases) {
     EXPECT_EQ(Parse(bytes), expected) << testing::PrintToString(bytes);
