@@ -316,7 +316,7 @@ class DriverFaults : public ::testing::Test {
       if (mount("zelmor-test", at.c_str(), "tmpfs", 0, "size=4m") != 0) return {};
       disk_ = at;
     }
-    const fs::path dir = disk_ / name;
+    fs::path dir = disk_ / name;
     fs::remove_all(dir);
     fs::copy(old_, dir);
     return dir;
