@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
@@ -30,6 +29,7 @@
 #include "common/observation_record.h"
 #include "tests/driver/tmux_session.h"
 #include "tests/robustness/fault_runs.h"
+#include "tests/robustness/fault_support.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -210,12 +210,13 @@ class DriverFaults : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!disk_.empty()) umount2(disk_.c_str(), MNT_DETACH);
+    disk_.reset();
     if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
   }
 
-  fs::path Trial(const std::string& name) {
-    fs::path dir = root_ / name;
+  // A copy of the old state named `name` below `base`.
+  fs::path Trial(const fs::path& base, const std::string& name) const {
+    fs::path dir = base / name;
     fs::remove_all(dir);
     fs::copy(old_, dir);
     return dir;
@@ -251,8 +252,9 @@ class DriverFaults : public ::testing::Test {
   std::pair<int, bool> Run(const Activity& a, const std::string& what, const Disturbance& d,
                            const std::function<void(const fs::path&)>& check) {
     SCOPED_TRACE(a.name + ": " + what);
-    const fs::path dir =
-        d.free_pages ? OnSmallDisk(a.name) : Trial(a.name + "-" + std::to_string(++trials_));
+    // The small disk holds one trial at a time.
+    const fs::path dir = d.free_pages ? Trial(disk_->path(), a.name)
+                                      : Trial(root_, a.name + "-" + std::to_string(++trials_));
     int changes = 0;
     bool killed = false;
     {
@@ -268,7 +270,7 @@ class DriverFaults : public ::testing::Test {
         KillWithChildren(t.pid());
         killed = true;
       } else if (d.free_pages) {
-        FillDisk(*d.free_pages);
+        disk_->Fill(*d.free_pages);
         t.Keys(a.commit_key);
         // The driver finishes, or reports the failed write and waits for a key, or ends with
         // its report.
@@ -299,7 +301,7 @@ class DriverFaults : public ::testing::Test {
         killed = point.killed();
       }
     }
-    if (d.free_pages) fs::remove(disk_ / "filler");
+    if (d.free_pages) disk_->Free();
     check(dir);
     // The driver starts again on what is left.
     Terminal again(dir);
@@ -307,46 +309,15 @@ class DriverFaults : public ::testing::Test {
     return {changes, killed};
   }
 
-  // A copy of the old state on a small file system of the test's own, mounted on first use.
-  // Empty where no file system can be mounted here.
-  fs::path OnSmallDisk(const std::string& name) {
-    if (disk_.empty()) {
-      const fs::path at = root_ / "disk";
-      fs::create_directories(at);
-      if (mount("zelmor-test", at.c_str(), "tmpfs", 0, "size=4m") != 0) return {};
-      disk_ = at;
-    }
-    fs::path dir = disk_ / name;
-    fs::remove_all(dir);
-    fs::copy(old_, dir);
-    return dir;
+  // The small disk, mounted on first use; false where none can be mounted here.
+  bool SmallDiskMounted() {
+    if (!disk_) disk_.emplace(root_ / "disk", "4m");
+    return disk_->mounted();
   }
 
-  // Takes the free space of the small disk but for `pages` pages.
-  void FillDisk(std::uintmax_t pages) const {
-    const fs::path filler = disk_ / "filler";
-    {
-      std::ofstream out(filler, std::ios::binary);
-      const std::string block(4096, 'x');
-      while (out.write(block.data(), block.size())) {
-      }
-    }
-    fs::resize_file(filler, fs::file_size(filler) - std::min(fs::file_size(filler), pages * 4096));
-  }
-
-  // The activity on a disk that is full, or nearly so, as it writes.
-  void FullDisk(const Activity& a, const std::function<void(const fs::path&)>& check) {
-    const fs::path probe = OnSmallDisk(a.name + "-probe");
-    if (probe.empty()) GTEST_SKIP() << "no small file system can be mounted here";
-    fs::remove_all(probe);
-    for (std::uintmax_t pages : {0, 1, 2, 4, 8}) {
-      Run(a, "disk full but " + std::to_string(pages) + " pages", Disturbance::FullDisk(pages),
-          check);
-    }
-  }
-
-  // Kills at the first changes of the activity, then after delays.
-  void KillThroughout(const Activity& a, const std::function<void(const fs::path&)>& check) {
+  // Kills at the first changes of the activity, then after delays; then the activity on a disk
+  // that is full, or nearly so, as it writes.
+  void DisturbThroughout(const Activity& a, const std::function<void(const fs::path&)>& check) {
     int n = 1;
     for (; n <= 5; ++n) {
       const auto [changes, killed] =
@@ -357,6 +328,11 @@ class DriverFaults : public ::testing::Test {
     EXPECT_TRUE(!traced_ || n > 1) << a.name << ": no kill fell at a change";
     for (auto delay : {0ms, 100ms, 500ms}) {
       Run(a, "after " + std::to_string(delay.count()) + " ms", Disturbance::KillAfter(delay),
+          check);
+    }
+    if (!SmallDiskMounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    for (std::uintmax_t pages : {0, 1, 2, 4, 8}) {
+      Run(a, "disk full but " + std::to_string(pages) + " pages", Disturbance::FullDisk(pages),
           check);
     }
   }
@@ -382,7 +358,8 @@ class DriverFaults : public ::testing::Test {
         << file << " is neither the old nor the new one";
   }
 
-  fs::path root_, old_, disk_;
+  fs::path root_, old_;
+  std::optional<testing::SmallDisk> disk_;
   int trials_ = 0;
   bool traced_ = true;
 };
@@ -406,8 +383,7 @@ TEST_F(DriverFaults, CatalogueOfTypedSets) {
   ASSERT_GT(fresh.size(), old.size());
   ASSERT_EQ(fresh.substr(0, old.size()), old) << "the typed set is not appended";
   const auto check = [&](const fs::path& dir) { OldOrNew(dir, "SAO.Elm", old, fresh); };
-  KillThroughout(a, check);
-  FullDisk(a, check);
+  DisturbThroughout(a, check);
 }
 
 TEST_F(DriverFaults, StationTable) {
@@ -423,8 +399,7 @@ TEST_F(DriverFaults, StationTable) {
   ASSERT_FALSE(fs::exists(old_ / "StatAD.Pgm"));
   const std::string fresh = Reference(a, "StatAD.Pgm");
   const auto check = [&](const fs::path& dir) { OldOrNew(dir, "StatAD.Pgm", {}, fresh); };
-  KillThroughout(a, check);
-  FullDisk(a, check);
+  DisturbThroughout(a, check);
 }
 
 TEST_F(DriverFaults, ObservationImport) {
@@ -454,8 +429,7 @@ TEST_F(DriverFaults, ObservationImport) {
       EXPECT_EQ(fs::file_size(dir / file), size) << file << " is cut";
     }
   };
-  KillThroughout(a, check);
-  FullDisk(a, check);
+  DisturbThroughout(a, check);
 }
 
 // The residual plot after an import of directions: 'Y' marks the worst point and rewrites the
@@ -492,8 +466,7 @@ TEST_F(DriverFaults, Rejection) {
       EXPECT_EQ(rejected, 0);
     }
   };
-  KillThroughout(a, check);
-  FullDisk(a, check);
+  DisturbThroughout(a, check);
 }
 
 }  // namespace

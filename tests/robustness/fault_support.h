@@ -3,10 +3,13 @@
 // for each disturbed run, and the files a run leaves behind, read back for comparison.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +42,44 @@ inline void AgeFiles(const fs::path& dir) {
   const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const auto& entry : fs::directory_iterator(dir)) fs::last_write_time(entry.path(), past);
 }
+
+/// A small file system of the test's own (tmpfs of `size`, as "2m") mounted on `at` while the
+/// object lives. Mounting needs the right to do it; `mounted()` says whether it was given.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& at, const std::string& size) : at_(at) {
+    fs::create_directories(at_);
+    mounted_ = mount("zelmor-test", at_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const fs::path& path() const { return at_; }
+
+  /// Takes the free space but for `pages` pages of 4096 bytes, with a file of its own.
+  void Fill(std::uintmax_t pages) const {
+    {
+      std::ofstream out(Filler(), std::ios::binary);
+      const std::string block(4096, 'x');
+      while (out.write(block.data(), block.size())) {
+      }
+    }
+    const std::uintmax_t size = fs::file_size(Filler());
+    fs::resize_file(Filler(), size - std::min(size, pages * 4096));
+  }
+  /// Gives back what `Fill` took.
+  void Free() const { fs::remove(Filler()); }
+
+ private:
+  fs::path Filler() const { return at_ / "filler"; }
+
+  fs::path at_;
+  bool mounted_ = false;
+};
 
 /// A fixture whose trials each run in a copy of one prepared directory, all below a root of the
 /// test program's own that is removed at the end.

@@ -4,7 +4,6 @@
 // all belong to one build or asks for a rebuild, and a rebuild then succeeds.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <chrono>
@@ -223,35 +222,21 @@ TEST_F(TheoryBuildFaults, KillAtAnyMoment) {
 // A real full disk: a small file system of its own whose free space is taken up to a few pages.
 // Mounting needs the right to do it; without it the case is skipped.
 TEST_F(TheoryBuildFaults, FullDisk) {
-  const fs::path mount_point = root_ / "disk";
-  fs::create_directories(mount_point);
-  if (mount("zelmor-test", mount_point.c_str(), "tmpfs", 0, "size=2m") != 0) {
-    GTEST_SKIP() << "no small file system can be mounted here";
-  }
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
-  } unmount{mount_point};
+  const testing::SmallDisk disk(root_ / "disk", "2m");
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
   for (std::uintmax_t pages : {0, 1, 2, 4, 8, 16, 32, 64}) {
-    const fs::path dir = mount_point / "work";
+    const fs::path dir = disk.path() / "work";
     fs::remove_all(dir);
     fs::copy(Trial("disk-case"), dir);
-    // Fill the disk, then free the pages that the case leaves to the rebuild.
-    const fs::path filler = mount_point / "filler";
-    {
-      std::ofstream out(filler, std::ios::binary);
-      const std::string block(4096, 'x');
-      while (out.write(block.data(), block.size())) {
-      }
-    }
-    fs::resize_file(filler, fs::file_size(filler) - std::min(fs::file_size(filler), pages * 4096));
+    // Fill the disk but for the pages that the case leaves to the rebuild.
+    disk.Fill(pages);
     bool killed = false;
     const bool done = RunRebuild(dir, {}, killed);
     EXPECT_FALSE(killed);
     if (pages == 0) {
       EXPECT_FALSE(done) << "a rebuild on a full disk reports success";
     }
-    fs::remove(filler);
+    disk.Free();
     CheckAfterFault(dir, "disk full with " + std::to_string(pages) + " pages free");
   }
 }
