@@ -56,9 +56,9 @@ TEST(BuildSwitch, ZelmorBAddsTheHourEarlierTables) {
   const fs::path bin = fs::path(ZELMOR_BINARY_DIR) / "bin";
   for (const char* program :
        {"ZelmorB", "Zelmor02", "Zelmor03", "Zelmor08", "Zelmor09", "Zelmor10"}) {
-    if (!fs::exists(bin / program)) GTEST_SKIP() << program << " is not built";
+    if (!fs::exists(bin / program)) FAIL() << program << " is not built";
   }
-  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
   const fs::path dir = fs::temp_directory_path() / ("zelmor-switch-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);

@@ -59,10 +59,10 @@ long long SecondOf(int year, int month, int day, int hour, int minute, int secon
 TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNextWeek) {
   for (const char* program : {"Zelmor", "Zelmor02", "Zelmor03", "Zelmor04", "Zelmor05", "Zelmor06",
                               "Zelmor08", "Zelmor09", "Zelmor10"}) {
-    if (!fs::exists(kBin / program)) GTEST_SKIP() << program << " is not built";
+    if (!fs::exists(kBin / program)) FAIL() << program << " is not built";
   }
-  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  if (!fs::exists(kCase / "later.txt")) GTEST_SKIP() << "reference data absent";
+  if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
+  if (!fs::exists(kCase / "later.txt")) FAIL() << "reference data absent";
 
   const fs::path dir =
       fs::temp_directory_path() / ("zelmor-next-week-" + zelmor::driver::testing::UniqueSuffix());

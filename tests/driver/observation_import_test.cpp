@@ -77,7 +77,7 @@ TEST(EarthRotation, InterpolatesAndTakesTheIntervalBeginningAtADate) {
 
 TEST(EarthRotation, RealTableKeepsEveryLine) {
   auto path = RealData("lageos2-2026");
-  if (!fs::exists(path)) GTEST_SKIP() << "reference data not present";
+  if (!fs::exists(path)) FAIL() << "reference data not present";
   auto table = EarthRotationTable::Parse(ReadReal("lageos2-2026", "ERP.PGM"));
   auto file = ReadReal("lageos2-2026", "ERP.PGM");
   EXPECT_EQ(table.rows().size(), file.lines.size() - 1);  // all but the header
@@ -169,7 +169,7 @@ TEST(ObservingStations, NumbersThatAreNoStationNumberStopTheTable) {
 }
 
 TEST(AngularObservations, RealFilesReadWhole) {
-  if (!fs::exists(RealData("gps28-optical-2020"))) GTEST_SKIP() << "reference data not present";
+  if (!fs::exists(RealData("gps28-optical-2020"))) FAIL() << "reference data not present";
   struct Case {
     std::string folder, file;
     std::size_t expected;
@@ -250,7 +250,7 @@ TEST(NormalPoints, MidnightBlanksAndYears) {
 }
 
 TEST(NormalPoints, RealFilesGiveTheCountsOfTheirSources) {
-  if (!fs::exists(RealData("lageos2-2026"))) GTEST_SKIP() << "reference data not present";
+  if (!fs::exists(RealData("lageos2-2026"))) FAIL() << "reference data not present";
   struct Case {
     std::string folder, file;
     std::size_t points;
@@ -359,7 +359,7 @@ TEST(ObservationFiles, KindAndOffer) {
 // measured ranges exceed the geometric ones by the atmosphere and the reflector offset (1.7 to
 // 6.2 m for this satellite, as its source states).
 TEST(ObservationFiles, RealRangesAgreeWithThePreciseOrbit) {
-  if (!fs::exists(RealData("lageos2-2026"))) GTEST_SKIP() << "reference data not present";
+  if (!fs::exists(RealData("lageos2-2026"))) FAIL() << "reference data not present";
   struct State {
     double t, x[3], v[3];
   };

@@ -65,12 +65,12 @@ double LastRms(const fs::path& dir) {
 TEST(DriverSession, SixFormatsRebuildChooseEraseAndExit) {
   for (const char* program :
        {"Zelmor", "Zelmor02", "Zelmor03", "Zelmor04", "Zelmor05", "Zelmor06"}) {
-    if (!fs::exists(kBin / program)) GTEST_SKIP() << program << " is not built";
+    if (!fs::exists(kBin / program)) FAIL() << program << " is not built";
   }
-  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
   const fs::path tle = kReference / "real" / "tle-2026" / "mixed.tle";
   const fs::path vectors = kReference / "simulated" / "medium" / "vectors.irv";
-  if (!fs::exists(tle) || !fs::exists(vectors)) GTEST_SKIP() << "reference data absent";
+  if (!fs::exists(tle) || !fs::exists(vectors)) FAIL() << "reference data absent";
 
   const fs::path dir = fs::temp_directory_path() /
                        ("zelmor-driver-session-" + zelmor::driver::testing::UniqueSuffix());

@@ -112,7 +112,7 @@ TEST(ConvertNoradSet, BadNumberNamesFileAndLine) {
 }
 
 TEST(ReferenceSets, ThirtySetsWithAndWithoutNameLines) {
-  if (!fs::exists(Reference("mixed.tle"))) GTEST_SKIP() << "reference data absent";
+  if (!fs::exists(Reference("mixed.tle"))) FAIL() << "reference data absent";
   const std::vector<TwoLineSet> named = ReadTwoLineSets(ReadReference("mixed.tle"));
   const std::vector<TwoLineSet> bare = ReadTwoLineSets(ReadReference("noname.tle"));
   ASSERT_EQ(named.size(), 30u);
@@ -132,10 +132,10 @@ TEST(ReferenceSets, ThirtySetsWithAndWithoutNameLines) {
 // Each of the thirty sets, with and without its name line, through the two theory programs:
 // every theory is finite.
 TEST(ReferenceSets, EverySetGivesAFiniteTheory) {
-  if (!fs::exists(Reference("mixed.tle"))) GTEST_SKIP() << "reference data absent";
+  if (!fs::exists(Reference("mixed.tle"))) FAIL() << "reference data absent";
   const fs::path bin = fs::path(ZELMOR_BINARY_DIR) / "bin";
   for (const char* program : {"Zelmor02", "Zelmor03"}) {
-    if (!fs::exists(bin / program)) GTEST_SKIP() << program << " is not built";
+    if (!fs::exists(bin / program)) FAIL() << program << " is not built";
   }
   std::vector<TwoLineSet> sets = ReadTwoLineSets(ReadReference("mixed.tle"));
   for (const TwoLineSet& set : ReadTwoLineSets(ReadReference("noname.tle"))) sets.push_back(set);

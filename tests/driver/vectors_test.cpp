@@ -78,7 +78,7 @@ TEST(VectorSatellite, NamesAndCodes) {
 
 TEST(ConvertInitialVectors, SimulatedMediumCase) {
   const fs::path path = fs::path(ZELMOR_REFERENCE_DATA) / "simulated" / "medium" / "vectors.irv";
-  if (!fs::exists(path)) GTEST_SKIP() << "reference data absent";
+  if (!fs::exists(path)) FAIL() << "reference data absent";
   const TextFile file = TextFile::FromBytes("vectors.irv", ReadFileBytes(path.string()).value());
   const std::vector<VectorPair> pairs = CollectVectorPairs(file);
   ASSERT_EQ(pairs.size(), 57u);

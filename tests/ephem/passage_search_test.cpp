@@ -63,7 +63,7 @@ TEST(PassageSearch, FindsThePassagesOfTheSimulatedOrbitsThatABruteForceScanFinds
   for (const Case& c :
        {Case{"low", 13.8}, Case{"medium", 6.47}, Case{"critical", 11.0}, Case{"eccentric", 9.3}}) {
     const std::optional<std::string> folder = SimulatedCase(c.name);
-    if (!folder) GTEST_SKIP() << "the reference data of the simulated cases is absent";
+    if (!folder) FAIL() << "the reference data of the simulated cases is absent";
     const TrueOrbit orbit(*folder);
     total_matched = 0;
     for (const Site& site : kSites) {

@@ -135,7 +135,7 @@ TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
       TearDown();
       SetUp();
     }
-    if (!Fit(c.name)) GTEST_SKIP() << "reference data or coefficient lists absent";
+    if (!Fit(c.name)) FAIL() << "reference data or coefficient lists absent";
     std::size_t rows = 0;
     for (const GeodeticStation& station : stations) {
       SCOPED_TRACE(station.latitude);
@@ -180,7 +180,7 @@ TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
 }
 
 TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
-  if (!Fit("medium")) GTEST_SKIP() << "reference data or coefficient lists absent";
+  if (!Fit("medium")) FAIL() << "reference data or coefficient lists absent";
   const GeodeticStation station{50.0, 30.0, 200.0};
   WriteEphemerisRequest(Request(station, 61401, 61404, 60, 10, 'D', 0));
   // Work files of an interrupted run neither survive nor feed the new prognosis.
@@ -214,7 +214,7 @@ TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
 }
 
 TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
-  if (!Fit("low")) GTEST_SKIP() << "reference data or coefficient lists absent";
+  if (!Fit("low")) FAIL() << "reference data or coefficient lists absent";
   const TheoryDataFile data = *ReadTheoryDataFile(code_);
   const TimeOffsetTable offsets = TimeOffsetTable::Read();
   const double start = 61401, end = 61436;

@@ -126,7 +126,7 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
     }
     mean_motion_ = c.n;
     if (!Prepare(c.name, c.station, 61401, 61405, 30, 10, 'D', 0))
-      GTEST_SKIP() << "the reference data of the simulated cases is absent";
+      FAIL() << "the reference data of the simulated cases is absent";
     ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
     ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
     EXPECT_FALSE(fs::exists("ProgDay.Tmp"));
@@ -253,7 +253,7 @@ TEST_F(Tables, TheBuildSwitchAddsTheOneHourEarlierTables) {
     TearDown();
     SetUp();
     if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', build_switch))
-      GTEST_SKIP() << "the reference data of the simulated cases is absent";
+      FAIL() << "the reference data of the simulated cases is absent";
     ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
     ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
     for (const char* name :
@@ -282,7 +282,7 @@ TEST_F(Tables, TheBuildSwitchAddsTheOneHourEarlierTables) {
 
 TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
   if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 1))
-    GTEST_SKIP() << "the reference data of the simulated cases is absent";
+    FAIL() << "the reference data of the simulated cases is absent";
   ApproximationFile empty = *ReadApproximationFile("SApp9003.xyz");
   empty.blocks.clear();
   WriteApproximationFile("SApp9003.xyz", empty);
@@ -299,7 +299,7 @@ TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
 TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {
   magnitude_ = 5.0;
   if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
-    GTEST_SKIP() << "the reference data of the simulated cases is absent";
+    FAIL() << "the reference data of the simulated cases is absent";
   ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
   EXPECT_NE(Read("EfKesp01.AFU").find("   Magn.  Vis.\r\n"), std::string::npos);
   std::string theory = Read("Zlmr9003.sao");
@@ -316,7 +316,7 @@ TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {
 
 TEST_F(Tables, MissingInputsFailWithAMessage) {
   if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
-    GTEST_SKIP() << "the reference data of the simulated cases is absent";
+    FAIL() << "the reference data of the simulated cases is absent";
   const std::string theory = Read("Zlmr9003.sao");
   fs::remove("Zlmr9003.sao");
   EXPECT_EQ(Run("Zelmor09"), 1);

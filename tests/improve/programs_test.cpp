@@ -23,7 +23,7 @@ class ZonalTheory : public testing::Scratch {
  protected:
   void SetUp() override {
     Scratch::SetUp();
-    if (!fs::exists(Simulated()) || !HaveLists()) GTEST_SKIP() << "reference data or lists absent";
+    if (!fs::exists(Simulated()) || !HaveLists()) FAIL() << "reference data or lists absent";
     CopyLists({"ZON.PGM"});
     fs::copy_file(Simulated() / "medium-zonal" / "ElmSao.Tmp", "ElmSao.Tmp");
     WriteObservationFile("irvsdata.tmp",

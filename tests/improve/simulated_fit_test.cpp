@@ -52,8 +52,8 @@ class VectorFit : public Scratch {
 };
 
 TEST_F(VectorFit, EverySimulatedCaseComesWithinTwiceItsFigure) {
-  if (!fs::exists(Simulated())) GTEST_SKIP() << "reference data absent";
-  if (!HaveLists()) GTEST_SKIP() << "coefficient lists absent";
+  if (!fs::exists(Simulated())) FAIL() << "reference data absent";
+  if (!HaveLists()) FAIL() << "coefficient lists absent";
   std::vector<std::string> no_tes;
   for (const auto& l : kAllLists) {
     if (l != "TES.PGM") no_tes.push_back(l);

@@ -262,7 +262,7 @@ class SyntheticFit : public testing::Scratch {
 };
 
 TEST_F(SyntheticFit, RangesGiveBackTheOrbitAndTheDrift) {
-  if (!Ready()) GTEST_SKIP() << "reference data or coefficient lists absent";
+  if (!Ready()) FAIL() << "reference data or coefficient lists absent";
   TheoryFromOffStart(1);
   WriteObservationFile("SObs9003.Sap", Ranges());
   const double start_error = OrbitError();
@@ -281,7 +281,7 @@ TEST_F(SyntheticFit, RangesGiveBackTheOrbitAndTheDrift) {
 }
 
 TEST_F(SyntheticFit, AnglesGiveBackTheOrbitAndTheDrift) {
-  if (!Ready()) GTEST_SKIP() << "reference data or coefficient lists absent";
+  if (!Ready()) FAIL() << "reference data or coefficient lists absent";
   TheoryFromOffStart(0);
   WriteObservationFile("SObs9003.Sap", Angles());
   const double start_error = OrbitError();

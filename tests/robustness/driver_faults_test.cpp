@@ -153,11 +153,11 @@ class DriverFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(kBin / "Zelmor") || !fs::exists(kBin / "Zelmor04")) {
-      GTEST_SKIP() << "the programs are not built";
+      FAIL() << "the programs are not built";
     }
-    if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
     if (!fs::exists(kCase / "lageos2.obs") || !fs::exists(kOptical / "mitex1.obs")) {
-      GTEST_SKIP() << "reference data absent";
+      FAIL() << "reference data absent";
     }
     root_ = fs::temp_directory_path() / ("zelmor-driver-faults-" + Unique());
     fs::remove_all(root_);
@@ -330,7 +330,7 @@ class DriverFaults : public ::testing::Test {
       Run(a, "after " + std::to_string(delay.count()) + " ms", Disturbance::KillAfter(delay),
           check);
     }
-    if (!SmallDiskMounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    if (!SmallDiskMounted()) FAIL() << "no small file system can be mounted here";
     for (std::uintmax_t pages : {0, 1, 2, 4, 8}) {
       Run(a, "disk full but " + std::to_string(pages) + " pages", Disturbance::FullDisk(pages),
           check);

@@ -86,7 +86,7 @@ class EphemerisRunFaults : public testing::FaultScratch {
  protected:
   void SetUp() override {
     const fs::path medium = fs::path(ZELMOR_REFERENCE_DATA) / "simulated/medium/ElmSao.Tmp";
-    if (!fs::exists(medium)) GTEST_SKIP() << "the simulated cases are absent: " << medium;
+    if (!fs::exists(medium)) FAIL() << "the simulated cases are absent: " << medium;
     MakeScratch("zelmor-ephemeris-faults-");
     testing::CopyDataFiles(old_);
     WriteBytes(old_ / "SatNumF.in", "   1\r\n9003\r\n");
@@ -180,7 +180,7 @@ TEST_F(EphemerisRunFaults, KillAtEveryFileChange) {
     int changes = 0;
     bool killed = false;
     ASSERT_TRUE(testing::RunChain(kRun, Trial("count"), count, killed, &changes));
-    if (changes == 0 && !killed) GTEST_SKIP() << "the programs cannot be traced here";
+    if (changes == 0 && !killed) FAIL() << "the programs cannot be traced here";
     for (int n = 1; n <= changes; ++n) {
       const std::string what = program + " killed at change " + std::to_string(n);
       const fs::path dir = Trial("change-" + program + "-" + std::to_string(n));

@@ -35,7 +35,7 @@ class PassFaults : public testing::FaultScratch {
  protected:
   void SetUp() override {
     const fs::path simulated = fs::path(ZELMOR_REFERENCE_DATA) / "simulated/medium-zonal";
-    if (!fs::exists(simulated / "vectors.irv")) GTEST_SKIP() << "the simulated cases are absent";
+    if (!fs::exists(simulated / "vectors.irv")) FAIL() << "the simulated cases are absent";
     MakeScratch("zelmor-pass-faults-");
     fs::copy_file(fs::path(ZELMOR_SOURCE_DIR) / "data/ZON.PGM", old_ / "ZON.PGM");
     WriteBytes(old_ / "ElmSao.Tmp", ReadBytes(simulated / "ElmSao.Tmp"));
@@ -89,7 +89,7 @@ TEST_F(PassFaults, KillAtEveryFileChange) {
     int changes = 0;
     bool killed = false;
     ASSERT_TRUE(testing::RunChain(kPass, Trial("count"), count, killed, &changes));
-    if (changes == 0) GTEST_SKIP() << "the programs cannot be traced here";
+    if (changes == 0) FAIL() << "the programs cannot be traced here";
     for (int n = 1; n <= changes; ++n) {
       const fs::path dir = Trial(program + "-" + std::to_string(n));
       Fault fault = count;

@@ -49,7 +49,7 @@ class TheoryBuildFaults : public testing::FaultScratch {
  protected:
   void SetUp() override {
     const fs::path medium = fs::path(ZELMOR_REFERENCE_DATA) / "simulated/medium/ElmSao.Tmp";
-    if (!fs::exists(medium)) GTEST_SKIP() << "the simulated cases are absent: " << medium;
+    if (!fs::exists(medium)) FAIL() << "the simulated cases are absent: " << medium;
     MakeScratch("zelmor-faults-");
     testing::CopyDataFiles(old_);
     WriteBytes(old_ / "SatNumF.in", std::string("   1\r\n") + kCode + "\r\n");
@@ -183,7 +183,7 @@ TEST_F(TheoryBuildFaults, KillAtEveryFileChange) {
     bool killed = false;
     const fs::path counted = Trial("count");
     ASSERT_TRUE(RunRebuild(counted, count, killed, &changes));
-    if (changes == 0 && !killed) GTEST_SKIP() << "the programs cannot be traced here";
+    if (changes == 0 && !killed) FAIL() << "the programs cannot be traced here";
     for (int n = 1; n <= changes; ++n) {
       const fs::path dir = Trial(std::string("change-") + program + "-" + std::to_string(n));
       Fault fault = count;
@@ -223,7 +223,7 @@ TEST_F(TheoryBuildFaults, KillAtAnyMoment) {
 // Mounting needs the right to do it; without it the case is skipped.
 TEST_F(TheoryBuildFaults, FullDisk) {
   const testing::SmallDisk disk(root_ / "disk", "2m");
-  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  if (!disk.mounted()) FAIL() << "no small file system can be mounted here";
   for (std::uintmax_t pages : {0, 1, 2, 4, 8, 16, 32, 64}) {
     const fs::path dir = disk.path() / "work";
     fs::remove_all(dir);

@@ -96,7 +96,7 @@ class TheoryRun : public ::testing::Test {
 
 TEST_F(TheoryRun, BuildsEverySimulatedCase) {
   const fs::path cases = fs::path(ZELMOR_REFERENCE_DATA) / "simulated";
-  if (!fs::exists(cases)) GTEST_SKIP() << "reference data absent";
+  if (!fs::exists(cases)) FAIL() << "reference data absent";
   for (const auto& c : fs::directory_iterator(cases)) {
     SCOPED_TRACE(c.path().filename().string());
     for (const auto& f : fs::directory_iterator(dir_)) fs::remove(f.path());
@@ -206,7 +206,7 @@ TEST_F(TheoryRun, InitialVectorStartKeepsACloseOldTheory) {
 }
 
 TEST_F(TheoryRun, GravityOnlyBuildRemovesThePressureTermsOfTheLastTheory) {
-  if (!HaveLists()) GTEST_SKIP() << "coefficient lists absent";
+  if (!HaveLists()) FAIL() << "coefficient lists absent";
   CopyLists();
   Elements(52.5, 0.0135, 6.47, 0);
   Build();
@@ -268,7 +268,7 @@ TEST_F(TheoryRun, DegenerateElementsAreMovedAndNoted) {
 }
 
 TEST_F(TheoryRun, SlowEccentricOrbitsLeaveOutTheTesseralTerms) {
-  if (!HaveLists()) GTEST_SKIP() << "coefficient lists absent";
+  if (!HaveLists()) FAIL() << "coefficient lists absent";
   CopyLists();
   auto tesseral = [&] {
     int n = 0;

@@ -26,7 +26,7 @@ const fs::path kCommitted = fs::path(ZELMOR_SOURCE_DIR) / "data";
 
 #define SKIP_WITHOUT_MODELS()                                                     \
   if (!fs::exists(kModels / "gravity.txt")) {                                     \
-    GTEST_SKIP() << "the model tables are not here (" << kModels.string() << ")"; \
+    FAIL() << "the model tables are not here (" << kModels.string() << ")"; \
   }
 
 // One derivation for the whole test program: it takes seconds.
