@@ -2,9 +2,11 @@
 // of a date field, the end of the interval and the output names.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "driver/astro.h"
 #include "driver/ephemeris_dialogue.h"
@@ -77,7 +79,8 @@ TEST(EphemerisRun, EndOfTheInterval) {
 }
 
 TEST(EphemerisRun, OutputNamesAreNumberedPerStem) {
-  auto dir = std::filesystem::temp_directory_path() / "zelmor-ephemeris-names";
+  auto dir = std::filesystem::temp_directory_path() /
+             ("zelmor-ephemeris-names-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto old = std::filesystem::current_path();

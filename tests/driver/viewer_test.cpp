@@ -3,9 +3,11 @@
 #include "driver/viewer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "common/files.h"
 
@@ -42,7 +44,8 @@ TEST(Viewer, PageShowsTwentyOneLinesCutTo78) {
 }
 
 TEST(Viewer, ErasingAPointingTableTakesItsHourTable) {
-  auto dir = std::filesystem::temp_directory_path() / "zelmor_viewer_test";
+  auto dir =
+      std::filesystem::temp_directory_path() / ("zelmor-viewer-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto old = std::filesystem::current_path();
