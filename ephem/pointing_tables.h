@@ -21,7 +21,8 @@ struct PassPoint {
   UniversalTime time;
   double altitude;    ///< apparent, degrees
   double azimuth;     ///< degrees
-  double light_time;  ///< twice the one-way light time, ms
+  double range;       ///< km, at the sample time
+  double round_trip;  ///< flight time of a pulse fired at the sample time, ms
   char letter;        ///< visibility letter
   double phase_cosine;
 };
@@ -54,6 +55,10 @@ struct PointingRun : BlockRun {
   double magnitude;   ///< standard magnitude, above 50 when none is known
   bool hour_earlier;  ///< the build switch: write the one-hour-earlier table too
 };
+
+/// The flight time (s) of a light pulse fired from the station at `t`: up to the satellite where
+/// the pulse meets it, and back to where the Earth's rotation has carried the station meanwhile.
+double RoundTripSeconds(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t);
 
 /// Finds the highest apparent altitude of the block's passage by parabolas through three samples
 /// in four stages of decreasing spacing, each stage shifting its centre until the middle sample

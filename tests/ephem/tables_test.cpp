@@ -191,6 +191,31 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
   }
 }
 
+// The "2*Distance" column is the flight time of a pulse fired at the row's time, to its printed
+// 10 ns, where twice the range over the speed of light is up to half a microsecond off.
+TEST_F(Tables, TheRoundTripColumnIsTheFlightTimeOfAPulse) {
+  for (const char* name : {"medium", "eccentric"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    mean_motion_ = std::string(name) == "medium" ? 6.47 : 9.3;
+    if (!Prepare(name, {47.07, 15.49, 540.0}, 61401, 61404, 60, 0, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const std::vector<TableRow> rows = SearchRows(Read("EfKesp01.AFU"));
+    ASSERT_GT(rows.size(), 100u);
+    double worst = 0;
+    for (const TableRow& r : rows) {
+      const double truth = TrueRoundTrip(*orbit_, station_, r.mjd) * 1000;
+      worst = std::max(worst, std::fabs(r.values[2] - truth));
+      // Printed to 1e-5 ms; the blocks' own error adds its light time.
+      EXPECT_NEAR(r.values[2], truth, 0.5e-5 + 1e-6 + 2 * fit_error_ / kSpeedOfLight * 1000)
+          << r.mjd;
+    }
+    std::printf("%s: %zu round trips within %.2f ns\n", name, rows.size(), worst * 1e6);
+  }
+}
+
 // The lines of the first pass block of EfKespNN.AFU or .AHU up to its first output-step row, each
 // against the form of its columns.
 void ExpectPassBlockLayout(const std::string& text, bool hour_earlier) {
