@@ -14,10 +14,10 @@ namespace {
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kHour = 1.0 / 24.0;
 constexpr double kHalfSecond = 5.787037037037037e-06;  // days
-// A passage is sampled with the search step, then half and a quarter of it.
-constexpr int kSamplings = 3;
+// A passage is written with nine points or more, sampled at the search step or at a half of it
+// as often halved as that takes, down to a hundredth of a second.
 constexpr std::size_t kFewestKept = 9;
-constexpr std::size_t kFewestResampled = 4;
+constexpr double kFinestStep = 0.01;  // seconds
 // Moves of a culmination stage towards the higher side; the centre stays inside the block.
 constexpr int kMostMoves = 20;
 
@@ -417,14 +417,18 @@ PointingTables PointingEphemerisLoop(const PointingRun& run) {
     if (MinuteFloor(first) - search / 86400.0 > run.end.mjd) break;
     // A reused file may hold passages of days before the request; they are not asked for.
     if (last < run.start.mjd) continue;
-    double step = search;
-    for (int sampling = 0; sampling < kSamplings; ++sampling, step *= 0.5) {
+    // A passage with too few points is sampled again with half the step, as often as it takes.
+    // One without any may still rise above the minimum between two samples: its culmination
+    // tells.
+    for (double step = search; step >= kFinestStep; step *= 0.5) {
       const std::vector<PassPoint> points = SamplePassage(block, run, first, last, step);
-      if (points.size() < kFewestResampled) break;
       if (points.size() >= kFewestKept) {
         WritePassage(out, run, block, first, last, points, step);
         break;
       }
+      if (points.empty() && step == search &&
+          !Kept(run, Observe(run, block, RefineCulmination(block, run).time)))
+        break;
     }
   }
   if (out.passes == 0) {

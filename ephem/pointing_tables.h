@@ -71,8 +71,9 @@ struct PointingTables {
   int passes = 0;
 };
 
-/// Walks the blocks that meet the requested interval and writes every passage with nine or more
-/// accepted points (resampled with half and a quarter of the step when it has four to eight).
+/// Walks the blocks that meet the requested interval and writes every passage that rises above
+/// the minimum altitude, with nine or more accepted points: one with fewer is sampled again with
+/// half the step until it has them.
 PointingTables PointingEphemerisLoop(const PointingRun& run);
 
 }  // namespace zelmor::ephem

@@ -238,6 +238,51 @@ TEST_F(Chain, EveryBlockReproducesTheTheory) {
   }
 }
 
+// Over five weeks of the low orbit from Graz, every pass that a brute-force scan of the theory
+// finds above the minimum altitude, the grazing ones included, is in the pointing table.
+TEST_F(Chain, FiveWeeksOfPointingTablesHoldEveryPassAboveTheMinimum) {
+  if (!Fit("low")) FAIL() << "reference data or coefficient lists absent";
+  const GeodeticStation graz{47.07, 15.49, 540.0};
+  const double start = 61401, end = 61436;
+  WriteEphemerisRequest(Request(graz, start, end, 60, 10, 'D', 0));
+  ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
+  ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+  const std::vector<TableRow> culminations = Culminations(Read("EfKesp01.AFU"));
+  const TimeOffsetTable offsets = TimeOffsetTable::Read();
+  const Prognosis prognosis(*ReadTheoryDataFile(code_), code_, offsets, TheoryTime{start - 2},
+                            TheoryTime{end + 3});
+  const Vec3 xyz = graz.Cartesian();
+  const Station station(xyz[0], xyz[1], xyz[2], graz.latitude * kRadiansPerDegree);
+  const Refraction refraction = Refraction::Weather({});
+  // The full theory wherever its mean motion alone comes near the limit: the short-periodic
+  // terms move a low satellite by a few kilometres, a few hundredths of a degree.
+  auto altitude = [&](double t) {
+    const TheoryTime tt = offsets.ToTheory({t});
+    const double mean =
+        Topocentric(SiderealAt({t}), prognosis.MeanPosition(tt), station, refraction).altitude;
+    if (mean < 8.0) return mean;
+    return Topocentric(SiderealAt({t}), prognosis.Position(tt), station, refraction).altitude;
+  };
+  int passes = 0, missing = 0;
+  double lowest = 90;
+  for (auto [rise, set] : BruteForcePasses(altitude, start, end + 0.1, 10.0, 10.0)) {
+    if (rise > end || set < start + 0.01) continue;
+    ++passes;
+    bool found = false;
+    for (const TableRow& top : culminations) {
+      for (double t : {top.mjd, top.mjd + 1}) found = found || (t >= rise && t <= set);
+    }
+    EXPECT_TRUE(found) << "the pass from " << rise << " to " << set << " is missing";
+    missing += !found;
+    double peak = 0;
+    for (double t = rise; t <= set; t += 2.0 / 86400) peak = std::max(peak, altitude(t));
+    lowest = std::min(lowest, peak);
+  }
+  std::printf("%d passes above 10 degrees in five weeks, the lowest peaking at %.2f; %d missing\n",
+              passes, lowest, missing);
+  EXPECT_GT(passes, 150);
+}
+
 TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
   if (!Fit("medium")) FAIL() << "reference data or coefficient lists absent";
   const GeodeticStation station{50.0, 30.0, 200.0};
