@@ -65,8 +65,12 @@ class ForecastSky {
   /// degrees) up to `end`: the time of the highest elevation of the pass then in progress or
   /// next to come.
   Culmination FindCulmination(double start, double end) const;
-  /// The time (s) the pass around `mjd` stays above 10 degrees, in steps of 20 s, at most 100
-  /// steps each way; 40 s for a pass that does not reach 10 degrees.
+  /// The first whole minute after `mjd` at which the satellite is no longer above the horizon,
+  /// or the first at or after `end`: where the search for the next pass goes on.
+  double SetAfter(double mjd, double end) const;
+  /// The time (s) the pass around `mjd` stays above 10 degrees, walked in steps of 20 s and
+  /// each end interpolated between its two steps; at most a day each way, and 0 for a pass that
+  /// does not reach 10 degrees at `mjd`.
   double PassLengthAbove10(double mjd) const;
   /// The sine of the Sun's altitude at the station (on a sphere of 6378.14 km) for the unit Sun
   /// direction `sun` of the same time.

@@ -105,19 +105,19 @@ TEST(ForecastAstronomy, PassLengthAbove10) {
   Culmination c = sky.FindCulmination(61160.0, 61161.0);
   double length = sky.PassLengthAbove10(c.mjd);
   if (c.elevation < 10.0) {
-    EXPECT_NEAR(length, 40.0, 1e-6);
+    EXPECT_EQ(length, 0.0);
   } else {
     EXPECT_GT(length, 60.0);
     EXPECT_LT(length, 4000.0);
   }
-  // A culmination below 10 degrees: one step each way.
+  // A culmination below 10 degrees has no time above them.
   ForecastSky low(CircularOrbit(7000.0, 10.0, 14.0), 6378140.0 * std::cos(M_PI / 6),
                   6378140.0 * std::sin(M_PI / 6), 0.0);
   for (int step = 0; step < 1000; ++step) {
     double t = 61160.0 + step * 0.001;
     double e = low.Elevation(t);
     if (e > 0.0 && e < 5.0) {
-      EXPECT_NEAR(low.PassLengthAbove10(t), 40.0, 1e-6);
+      EXPECT_EQ(low.PassLengthAbove10(t), 0.0);
       break;
     }
   }
