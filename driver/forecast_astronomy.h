@@ -4,7 +4,7 @@
 // direction and the Earth's shadow. Times are MJD taken as universal time (no time-scale offset:
 // the chart's resolution is a minute); positions are km in the frame of the theory's angles, which
 // the station reaches through the Greenwich sidereal angle. Short-periodic terms are left out, so
-// a position is good to some kilometres and a culmination time to about a minute.
+// a position is good to some kilometres and a culmination time to some tens of seconds.
 
 #include <string>
 
@@ -62,8 +62,10 @@ class ForecastSky {
   double Elevation(double mjd) const;
   Topocentric Direction(double mjd) const;
   /// The next culmination from `start` on, searched in steps of a minute (five below -20
-  /// degrees) up to `end`: the time of the highest elevation of the pass then in progress or
-  /// next to come.
+  /// degrees, a pass entered in such a step walked again by minutes) up to `end`: the time of
+  /// the highest elevation of the pass then in progress or next to come, at the top of the
+  /// parabola through its highest minute and the two beside it. Started in a pass that sinks, it
+  /// gives the start.
   Culmination FindCulmination(double start, double end) const;
   /// The first whole minute after `mjd` at which the satellite is no longer above the horizon,
   /// or the first at or after `end`: where the search for the next pass goes on.
