@@ -145,12 +145,15 @@ Culmination ForecastSky::FindCulmination(double start, double end) const {
   return {tau, e};
 }
 
-double ForecastSky::SetAfter(double mjd, double end) const {
+double ForecastSky::EndOfDescent(double mjd, double end) const {
   constexpr double kMinute = 0.0006944444444444445;
-  double tau = mjd;
-  do {
+  double tau = mjd, e = Elevation(mjd);
+  while (tau < end) {
     tau += kMinute;
-  } while (tau < end && Elevation(tau) > 0.0);
+    const double next = Elevation(tau);
+    if (!(next > 0.0) || next >= e) break;
+    e = next;
+  }
   return tau;
 }
 

@@ -67,9 +67,11 @@ class ForecastSky {
   /// parabola through its highest minute and the two beside it. Started in a pass that sinks, it
   /// gives the start.
   Culmination FindCulmination(double start, double end) const;
-  /// The first whole minute after `mjd` at which the satellite is no longer above the horizon,
-  /// or the first at or after `end`: where the search for the next pass goes on.
-  double SetAfter(double mjd, double end) const;
+  /// The first whole minute after `mjd` at which the satellite is no longer above the horizon
+  /// or no longer sinking, or the first at or after `end`: where the search for the next
+  /// culmination goes on. For a pass that is its set; a satellite that never sets culminates
+  /// again once it climbs.
+  double EndOfDescent(double mjd, double end) const;
   /// The time (s) the pass around `mjd` stays above 10 degrees, walked in steps of 20 s and
   /// each end interpolated between its two steps; at most a day each way, and 0 for a pass that
   /// does not reach 10 degrees at `mjd`.
