@@ -1,27 +1,10 @@
 #include "common/mean_element_file.h"
 
-#include <charconv>
-#include <cmath>
-#include <string>
-
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
 
 namespace zelmor {
-namespace {
-
-// The shortest text that reads back as the same number (a small drift in exponent form), right-
-// aligned in 20 columns: a fixed number of decimals would lose the drift of a slow decay.
-std::string ExactValue(double value) {
-  if (!std::isfinite(value)) throw FieldError("value is not a finite number");
-  char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  const std::string digits(text, end.ptr);
-  return digits.size() < 20 ? std::string(20 - digits.size(), ' ') + digits : digits;
-}
-
-}  // namespace
 
 MeanElementFile ParseMeanElementFile(const TextFile& file) {
   TextReader in(file);
@@ -55,7 +38,8 @@ std::string FormatMeanElementFile(const MeanElementFile& file) {
   out.Line(FormatText(e.name, 20) + FormatFixed(e.magnitude, 5, 1));
   for (double value : {e.epoch_mjd, e.perigee, e.node, e.inclination, e.eccentricity,
                        e.mean_anomaly, e.mean_motion, e.drift}) {
-    out.Line(ExactValue(value));
+    // A fixed number of decimals would lose the drift of a slow decay.
+    out.Line(FormatExact(value, 20));
   }
   out.Line(FormatInt(file.flag, 2));
   return out.Bytes();
