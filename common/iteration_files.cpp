@@ -116,7 +116,9 @@ void WriteDerivativeFile(const std::vector<DerivativeRecord>& records) {
 }
 
 std::vector<std::string> FormatResidualSummary(bool ranges, int rows, double mean, double sigma) {
-  const int decimals = ranges ? 1 : 3;
+  // Millimetres and milliarcseconds: the driver's residual plots take five times this RMS as
+  // their limit, and a laser fit of a few centimetres must not round to nothing.
+  const int decimals = 3;
   const char* unit_mean = ranges ? " in metr" : "  Arcsec";
   const char* unit_rms = ranges ? " in metr" : "  ArcSec";
   return {" ",

@@ -96,12 +96,15 @@ TEST(AccuracyTable, ReadsBackWithAndWithoutResiduals) {
   }
 }
 
+// The driver reads the RMS to the millimetre: a laser fit of 3 cm keeps its plot limit.
 TEST(ResidualSummary, TheDriverReadsTheRms) {
   const auto lines = FormatResidualSummary(true, 400, 0.01, 1.26);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2].size(), 72u);
   EXPECT_EQ(lines[2].substr(64), " in metr");
-  EXPECT_DOUBLE_EQ(*ParseReportedRms({"Zelmor06.Prt", lines}), 1.3);
+  EXPECT_DOUBLE_EQ(*ParseReportedRms({"Zelmor06.Prt", lines}), 1.26);
+  EXPECT_DOUBLE_EQ(*ParseReportedRms({"Zelmor06.Prt", FormatResidualSummary(true, 9, 0, 0.0334)}),
+                   0.033);
   std::string blank = lines[2];
   blank.replace(54, 10, std::string(10, ' '));
   EXPECT_EQ(*ParseReportedRms({"Zelmor06.Prt", {blank}}), 0.0);
