@@ -151,7 +151,7 @@ std::string FormatExact(double value, int width) {
   RequireFinite(value);
   char buffer[32];
   const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  const std::string text(buffer, r.ptr);
+  std::string text(buffer, r.ptr);
   if (static_cast<int>(text.size()) >= width) return text;
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
