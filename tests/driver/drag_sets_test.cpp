@@ -154,7 +154,7 @@ class DecayingSatellite : public ::testing::Test {
       for (int b = a + 1; b < 3; ++b) x[a] -= sums[a][b] * x[b];
       x[a] /= sums[a][a];
     }
-    node_ = nodes[8] + x[0] / kMinutesPerDay;
+    node_ = nodes[8];
     draconic_period_ = x[1];
     period_change_ = x[2];
   }
