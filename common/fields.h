@@ -45,6 +45,9 @@ long ParseIntField(std::string_view field);
 std::string FormatInt(long value, int width);
 /// Fw.d, right-aligned and rounded to d decimals.
 std::string FormatFixed(double value, int width, int decimals);
+/// The shortest text that reads back as the same number (fixed or with an exponent, whichever is
+/// shorter), right-aligned in `width` columns; a longer text is not cut.
+std::string FormatExact(double value, int width);
 /// Ew.d: 0.ddd...E+nn.
 std::string FormatExponent(double value, int width, int decimals);
 /// 1PEw.d and 1PDw.d: one digit before the point, d after, then the letter, sign and exponent.

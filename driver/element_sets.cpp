@@ -324,7 +324,8 @@ MeanElements DraconicToMean(const DraconicSet& set, const std::string& name) {
       0.0008115 * n * std::pow(6378.137 / a, 2) * (5.0 * ci * ci - 1.0) / (1.0 - e * e);
   n -= delta;
   out.mean_motion = n;
-  out.drift = -n * n * set.period_change / set.period;
+  // Half the rate of the mean motion: the drift is the coefficient of t^2 in the mean anomaly.
+  out.drift = -n * n * set.period_change / set.period / 2.0;
   out.perigee = omega * kDegreesPerRadian;
   out.node = set.node;
   out.inclination = set.inclination;
