@@ -9,6 +9,10 @@ namespace zelmor {
 
 TextFile TextFile::FromBytes(std::string name, std::string_view bytes) {
   TextFile file{std::move(name), {}};
+  // Editors on other systems open a file with the UTF-8 byte-order mark; it is no part of the text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    bytes.remove_prefix(kByteOrderMark.size());
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);

@@ -1,6 +1,7 @@
 #pragma once
 // Text files as the programs read and write them: lines of code-page-866 bytes. Readers take LF
-// or CRLF and ignore blank lines at the end; writers end every line with CR LF.
+// or CRLF, drop a leading UTF-8 byte-order mark and ignore blank lines at the end; writers end
+// every line with CR LF.
 
 #include <optional>
 #include <string>
