@@ -199,9 +199,14 @@ FormatResult TwoLineFormat(Session& session) {
     }
     const std::optional<int> set = ChooseTwoLineSet(ui, sets);
     if (!set) continue;
-    const ConvertedSet converted =
-        ConvertNoradSet(sets[static_cast<std::size_t>(*set - 1)], file.name);
-    return {Outcome::kChosen, {converted.elements, converted.values}};
+    try {
+      const ConvertedSet converted =
+          ConvertNoradSet(sets[static_cast<std::size_t>(*set - 1)], file.name);
+      return {Outcome::kChosen, {converted.elements, converted.values}};
+    } catch (const InputError& refused) {
+      // A damaged set is not taken; the operator may choose another one.
+      Message(ui, {refused.what(), " any key to continue"});
+    }
   }
 }
 
