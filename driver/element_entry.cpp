@@ -286,7 +286,13 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   const std::optional<std::string> chosen = ChooseInitialVectorFile(ui, files, remembered);
   if (!chosen) return {};
   const TextFile file = ReadTextFile(*chosen);
-  const std::vector<VectorPair> all = CollectVectorPairs(file);
+  std::vector<VectorPair> all;
+  try {
+    all = CollectVectorPairs(file);
+  } catch (const InputError& refused) {
+    Message(ui, {refused.what(), " any key to continue"});
+    return {};
+  }
   if (all.empty()) {
     Message(ui, {"no pair of vector lines in file  " + *chosen, " any key to continue"});
     return {};
