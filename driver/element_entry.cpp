@@ -211,11 +211,12 @@ FormatResult TwoLineFormat(Session& session) {
 }
 
 // Shows the new set, runs the two theory programs and the elements they built.
-bool StartTheory(Session& session, const ChosenSet& set, int flag, const std::string& code) {
+bool StartTheory(Session& session, const ChosenSet& set, ElementFormat format, int flag,
+                 const std::string& code) {
   Ui& ui = session.ui;
   ui.ClearBox(2, 3, 78, 12, colour::kBackground);
   ui.TitlePanel(3, "just a moment please");
-  ShowSatelliteHeader(ui, set.elements.name, FormatTitle(ElementFormat::kSao));
+  ShowSatelliteHeader(ui, set.elements.name, FormatTitle(format));
   ui.ClearBox(28, 3, 52, 12, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   for (int k = 0; k < 8; ++k) {
@@ -397,7 +398,7 @@ char ChooseSatelliteFormat(Session& session) {
           ui, result.set.elements.name, SatelliteCodeFromName(result.set.elements.name));
       if (!code) continue;
       session.full_menu = true;
-      if (!StartTheory(session, result.set, 1, *code)) return 'Q';
+      if (!StartTheory(session, result.set, *format, 1, *code)) return 'Q';
       return 'Y';
     } catch (const InputError& error) {
       ShowInputError(ui, error);
