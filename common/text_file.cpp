@@ -20,7 +20,10 @@ TextFile TextFile::FromBytes(std::string name, std::string_view bytes) {
     std::string_view line = bytes.substr(start, stop - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     file.lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
+    if (end == std::string_view::npos) {
+      file.last_line_ended = false;
+      break;
+    }
     start = end + 1;
   }
   auto blank = [](const std::string& s) {
@@ -29,7 +32,10 @@ TextFile TextFile::FromBytes(std::string name, std::string_view bytes) {
     }
     return true;
   };
-  while (!file.lines.empty() && blank(file.lines.back())) file.lines.pop_back();
+  while (!file.lines.empty() && blank(file.lines.back())) {
+    file.lines.pop_back();
+    file.last_line_ended = true;  // the last line kept ended before the blank ones
+  }
   return file;
 }
 

@@ -38,19 +38,6 @@ struct FormatResult {
   ChosenSet set;
 };
 
-void Message(Ui& ui, const std::vector<std::string>& lines) {
-  ui.ClearScreen();
-  ui.TextColour(7);
-  ui.WriteAt(1, 2, "");
-  int row = 2;
-  for (const std::string& line : lines) ui.WriteAt(1, row++, line);
-  ui.WaitKeyOrClick();
-}
-
-void ShowInputError(Ui& ui, const InputError& error) {
-  Message(ui, {error.what(), " any key to continue"});
-}
-
 // The format menu with its help panel and the preview of the highlighted format's labels.
 std::optional<ElementFormat> ShowFormatMenu(Ui& ui) {
   const std::array<std::string, 7>& items = FormatMenuItems();
@@ -205,7 +192,7 @@ FormatResult TwoLineFormat(Session& session) {
       return {Outcome::kChosen, {converted.elements, converted.values}};
     } catch (const InputError& refused) {
       // A damaged set is not taken; the operator may choose another one.
-      Message(ui, {refused.what(), " any key to continue"});
+      ShowInputError(ui, refused);
     }
   }
 }
@@ -291,7 +278,7 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   try {
     all = CollectVectorPairs(file);
   } catch (const InputError& refused) {
-    Message(ui, {refused.what(), " any key to continue"});
+    ShowInputError(ui, refused);
     return {};
   }
   if (all.empty()) {

@@ -72,10 +72,11 @@ struct HarmonicRow {
 
 constexpr double kHarmonicUnit = 1e-12;
 
-// The coefficient lists have no count of their rows, so a list cut off inside its last line would
-// read as a shorter one, with a wrong last value: a row must hold all its fields.
+// The lists give no count of their rows, so a list broken off inside its last line would read as
+// a shorter one with a wrong last value. A short line that ended is read as if padded with
+// blanks, as the lists have always been.
 void RequireWholeRow(const TextReader& in, const FieldReader& f) {
-  if (!f.Whole()) in.Fail(in.AtEnd() ? "unexpected end of file" : "the line ends inside a field");
+  if (!f.Whole() && in.LastLineBrokenOff()) in.Fail("unexpected end of file");
 }
 
 HarmonicRow ReadHarmonicRow(FieldReader& f) {
