@@ -23,6 +23,9 @@ class FieldReader {
   void Skip(int width);
   /// Whatever is left of the line.
   std::string_view Rest() const;
+  /// Whether every field read so far lay wholly within the line: a line cut short is told from
+  /// one whose last fields are blank only by this.
+  bool Whole() const { return column_ <= line_.size(); }
 
  private:
   std::string_view Take(int width);
