@@ -91,6 +91,12 @@ std::vector<Entry> ParseManifest(const std::string& text) {
 
 std::string FirstDifferingLine(const std::string& was, const std::string& now) {
   if (was == now) return {};
+  // The record files hold doubles: their lines mean nothing.
+  if (was.find('\0') != std::string::npos || now.find('\0') != std::string::npos) {
+    std::size_t i = 0;
+    while (i < was.size() && i < now.size() && was[i] == now[i]) ++i;
+    return "first difference at byte " + std::to_string(i) + " of a binary file\n";
+  }
   const std::vector<std::string> a = Lines(was), b = Lines(now);
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
@@ -263,15 +269,16 @@ void Replay::Finish() {
     ADD_FAILURE() << "no manifest " << manifest << "; make it with scripts/golden --remake";
     return;
   }
-  const std::vector<Difference> differences =
-      Differences(ParseManifest(ReadBytes(manifest)), entries_);
+  const std::vector<Entry> expected = ParseManifest(ReadBytes(manifest));
+  const std::vector<Difference> differences = Differences(expected, entries_);
   if (differences.empty()) {
     keep_as("good");
     return;
   }
   std::ostringstream message;
   message << "the replay of " << case_ << " differs from " << manifest << " in "
-          << differences.size() << " of " << entries_.size() << " entries:\n";
+          << differences.size() << " entries (this run has " << entries_.size() << ", the manifest "
+          << expected.size() << "):\n";
   std::size_t shown = 0;
   for (const Difference& d : differences) {
     if (++shown > 40) {
