@@ -2,6 +2,8 @@
 // along the README's walk-through, five simulated orbits from their vectors, a laser-ranged and a
 // photographed satellite, each program run in turn in a working directory of its own. Every file
 // a step writes and every console output is held against the case's manifest in manifests/.
+// Nothing is masked: no output holds the day or the hour of its run, since the ephemeris dates
+// follow from the epochs and the requests, and no program writes a time of its own.
 
 #include <gtest/gtest.h>
 
@@ -268,7 +270,7 @@ class Terminal : public terminal_testing::TmuxSession {
   std::string Settled(const std::string& text, std::chrono::seconds limit) {
     std::string screen = WaitFor(text, limit);
     for (int i = 0; i < 50; ++i) {
-      std::this_thread::sleep_for(200ms);
+      std::this_thread::sleep_for(300ms);
       std::string again = Screen();
       if (again == screen) break;
       screen = std::move(again);

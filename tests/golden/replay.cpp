@@ -248,6 +248,11 @@ void Replay::Finish() {
     fs::create_directories(kept_);
     fs::rename(kept_, root / name);
   };
+  if (Remaking() && ::testing::Test::HasFailure()) {
+    ADD_FAILURE() << "the manifest of " << case_ << " is not remade from a run that failed";
+    keep_as("failed");
+    return;
+  }
   if (Remaking()) {
     std::string text =
         "# The golden replay \"" + case_ +
