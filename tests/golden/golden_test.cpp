@@ -132,7 +132,8 @@ struct Station {
   double height;  // m
 };
 
-// Graz as the station file of data/ gives it.
+// Graz: the coordinates of data/'s station file and the geodetic values the driver derives from
+// them.
 const Station kGraz{
     7839,   "Graz", 4194426.0, 1162694.0, 4647247.0, {'+', 47, 4, 1.709}, {'+', 1, 1, 58.407},
     532.214};
