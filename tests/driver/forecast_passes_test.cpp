@@ -20,13 +20,13 @@
 #include "driver/forecast_astronomy.h"
 #include "driver/forecast_chart.h"
 #include "driver/two_line_sets.h"
-#include "sgp4.h"
+#include "set_propagator.h"
 
 namespace zelmor::driver {
 namespace {
 
 namespace fs = std::filesystem;
-using zelmor::testing::Sgp4;
+using zelmor::testing::SetPropagator;
 using zelmor::testing::Vec;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -57,7 +57,7 @@ double SunAltitudeSine(double mjd, const Vec& station) {
   const double eps = (23.439 - 4e-7 * n) * kPi / 180;
   const Vec sun{std::cos(lambda), std::cos(eps) * std::sin(lambda),
                 std::sin(eps) * std::sin(lambda)};
-  const double gmst = Sgp4::SiderealAngle(mjd), c = std::cos(gmst), s = std::sin(gmst);
+  const double gmst = SetPropagator::SiderealAngle(mjd), c = std::cos(gmst), s = std::sin(gmst);
   const Vec fixed{c * sun[0] + s * sun[1], -s * sun[0] + c * sun[1], sun[2]};
   return Dot(fixed, station) / Norm(station);
 }
@@ -71,7 +71,8 @@ struct Pass {
 
 // Every pass between `from` and `to`, scanned every 30 s and refined by bisection: elevations
 // above the station's geocentric horizon, the forecast's own measure.
-std::vector<Pass> ReferencePasses(const Sgp4& sgp4, const Vec& station_m, double from, double to) {
+std::vector<Pass> ReferencePasses(const SetPropagator& sgp4, const Vec& station_m, double from,
+                                  double to) {
   const Vec station{station_m[0] / 1000, station_m[1] / 1000, station_m[2] / 1000};
   const Vec up{station[0] / Norm(station), station[1] / Norm(station), station[2] / Norm(station)};
   auto elevation = [&](double t) {
@@ -191,7 +192,7 @@ TEST_F(ForecastPasses, OneLinePerPassAtItsCulminationWithItsFullLength) {
     const double start = ChartStartFor(theory.epoch, g.longitude);
     const ChartResult chart = DrawForecastChart(canvas, setting, start);
 
-    const Sgp4 sgp4(sets[0].line1, sets[0].line2, false);
+    const SetPropagator sgp4(sets[0].line1, sets[0].line2, false);
     const std::vector<Pass> passes = ReferencePasses(sgp4, station, start + 1, chart.end);
     // The two models meet the limits of the listing a little apart: passes culminating within
     // their difference of 10 degrees, or with the Sun within it of its limit, may be listed or not.
@@ -252,11 +253,11 @@ TEST_F(ForecastPasses, OneLinePerPassAtItsCulminationWithItsFullLength) {
 }
 
 // The propagator itself against the precise orbit of the days after each set.
-TEST(Sgp4Reference, FollowsThePreciseOrbitsToAKilometre) {
+TEST(SetPropagator, FollowsThePreciseOrbitsToAKilometre) {
   for (const char* name : {"lageos2", "etalon1", "ajisai"}) {
     const std::string folder = std::string(ZELMOR_REFERENCE_DATA) + "/real/" + name + "-2026/";
     const std::vector<TwoLineSet> sets = ReadTwoLineSets(ReadTextFile(folder + name + ".tle"));
-    const Sgp4 sgp4(sets[0].line1, sets[0].line2);
+    const SetPropagator sgp4(sets[0].line1, sets[0].line2);
     std::ifstream in(folder + "orbit.txt");
     double sum = 0;
     long n = 0;
