@@ -97,6 +97,14 @@ TEST(ConvertNoradSet, FieldsOfASet) {
   EXPECT_EQ(m.elements.magnitude, 4.5);
 }
 
+TEST(ConvertNoradSet, TheMarkOfAThreeLineNameIsNoPartOfTheName) {
+  EXPECT_EQ(ConvertNoradSet({"0 ISS (ZARYA)", kIss1, kIss2, 2, true}, "t").elements.name,
+            "ISS (ZARYA)   ");
+  EXPECT_EQ(SatelliteCodeFromName(
+                ConvertNoradSet({"0 LAGEOS 2", kIss1, kIss2, 2, true}, "t").elements.name),
+            "LAGE");
+}
+
 TEST(ConvertNoradSet, TwoDigitYears) {
   for (const auto& [yy, year] : {std::pair{"00", 2000}, {"50", 2050}, {"51", 1951}}) {
     std::string l1 = kIss1;
