@@ -48,7 +48,11 @@ double InclinationDegrees(double a, double b) {
 
 std::string ReadSatelliteCode() {
   if (!FileExists("SatNumF.in")) return "Init";
-  return ReadSatelliteNumber(0).code;
+  try {
+    return ReadSatelliteNumber(0).code;
+  } catch (const InputError&) {
+    return "Init";  // only the highlight of the chooser depends on it; the driver rewrites it
+  }
 }
 
 bool IsTheoryDataFileName(std::string_view name) {
