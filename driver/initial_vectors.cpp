@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/fields.h"
+#include "common/time.h"
 #include "driver/astro.h"
 #include "driver/conversions.h"
 

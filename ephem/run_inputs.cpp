@@ -8,13 +8,12 @@
 #include "common/files.h"
 #include "common/satellite_number.h"
 #include "ephemlib/calendar.h"
-#include "orbitlib/reduction.h"
 
 namespace zelmor::ephem {
 
 SiderealAngle SiderealAt(UniversalTime t) {
-  const std::array<double, 2> s = orbit::SiderealTime1900(t.mjd);
-  return {s[0], s[1]};
+  const double theta = GreenwichSiderealAngle(t.mjd);
+  return {std::sin(theta), std::cos(theta)};
 }
 
 Station RequestStation(const EphemerisRequest& request) {

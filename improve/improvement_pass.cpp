@@ -362,7 +362,9 @@ void RunImprovementPass() {
                    FormatFixed(r.time, 15, 5) + FormatFixed(row.residual, 15, 3));
       }
     } else {
-      const auto [sS, cS] = orbit::SiderealTime1900(r.time);
+      // The vectors' Earth-fixed frame turns by the sidereal angle of their UTC epoch.
+      const double theta = GreenwichSiderealAngle(r.time);
+      const double sS = std::sin(theta), cS = std::cos(theta);
       const std::array<double, 6> computed = EarthFixed(pv, sS, cS);
       std::array<std::array<double, 6>, 9> fixed;
       for (std::size_t k = 0; k < 9; ++k) {

@@ -133,18 +133,6 @@ Nutation ComputeNutation(double jd) {
   return {sum_psi / (kArcsecondsPerRadian * 10000.0), sum_eps / (kArcsecondsPerRadian * 10000.0)};
 }
 
-std::array<double, 2> SiderealTime1900(double mjd) {
-  constexpr double kTurn = 6.283185307179586;
-  const double f = std::fmod(mjd, 1.0);
-  const double d = mjd - f - 15019.5;
-  const double y = std::fmod(d / 365.25, 1.0);
-  const double T = d / 36525.0;
-  double s = (6.755878646e-06 * T + 0.013420272950897) * T + kTurn * y + 1.73993589371745 +
-             kTurn * 1.002737909255831 * f;
-  if (s > kTurn) s = std::fmod(s, kTurn);
-  return {std::sin(s), std::cos(s)};
-}
-
 MeteoData UnpackMeteoData(double first, double second) {
   const double hi1 = std::trunc(first * 1e-06), hi2 = std::trunc(second * 1e-06);
   return {static_cast<int>(hi1), static_cast<int>(std::trunc(first - hi1 * 1000000.0)),

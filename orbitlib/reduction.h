@@ -19,10 +19,6 @@ struct Nutation {
 };
 Nutation ComputeNutation(double jd);
 
-/// sin and cos of the Greenwich mean sidereal angle at the universal time `mjd`, by the
-/// polynomial referred to 1900 (about 0.02" from the 1982 definition today).
-std::array<double, 2> SiderealTime1900(double mjd);
-
 /// The meteorological values packed into a laser record: wavelength code, pressure (0.1 mbar),
 /// temperature (0.1 K) and relative humidity (percent).
 struct MeteoData {

@@ -32,15 +32,6 @@ TEST(MjdToDate, LeapDayAndBack) {
   }
 }
 
-TEST(GreenwichSiderealAngle, AtJ2000) {
-  EXPECT_NEAR(GreenwichSiderealAngle(51544.5), 4.8949612128, 1e-9);
-  for (double t = 51544.0; t < 51546.0; t += 0.1) {
-    const double s = GreenwichSiderealAngle(t);
-    EXPECT_GE(s, 0.0);
-    EXPECT_LT(s, 6.283185307179586);
-  }
-}
-
 TEST(AngleFromSinCos, HalfPlanes) {
   EXPECT_DOUBLE_EQ(AngleFromSinCos(1, 0), M_PI / 2);
   EXPECT_DOUBLE_EQ(AngleFromSinCos(-1, 0), -M_PI / 2);

@@ -171,7 +171,7 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
   std::ifstream afz(dir / "EfKesp01.AFZ");
   ASSERT_TRUE(afz) << "no EfKesp01.AFZ";
   int compared = 0;
-  double worst = 0, worst_velocity = 0;
+  double worst = 0, worst_velocity = 0, sum = 0;
   for (std::string line; std::getline(afz, line);) {
     std::istringstream words(line);
     int y, mo, d, h, mi, s;
@@ -194,11 +194,12 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
     // The velocity is held to the position's bar turned at the satellite's angular rate.
     EXPECT_LT(dv, kPositionBar * std::sqrt(speed / r)) << line;
     worst = std::max(worst, dp);
+    sum += dp * dp;
     worst_velocity = std::max(worst_velocity, dv);
     ++compared;
   }
-  std::printf("%d rows at published moments: %.1f m, %.3f m/s at most\n", compared, worst,
-              worst_velocity);
+  std::printf("%d rows at published moments: %.1f m RMS, %.1f m, %.3f m/s at most\n", compared,
+              std::sqrt(sum / compared), worst, worst_velocity);
   // Every whole hour above the horizon gives a row of the one-minute table.
   EXPECT_GT(compared, 30);
   if (!HasFailure()) fs::remove_all(dir);

@@ -12,6 +12,7 @@
 #include "common/observation_record.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
+#include "common/time.h"
 #include "orbitlib/reduction.h"
 #include "orbitlib/vector.h"
 #include "scratch.h"
@@ -32,8 +33,14 @@ constexpr double kEarthRotation = 7.292115333257243e-05;
 const std::vector<std::string> kAllLists = {"ZON.PGM",      "TES.PGM",  "LUS.PGM",  "NUT.PGM",
                                             "NonDirPt.PGM", "PRES.PGM", "TITU.PGM", "TIOC.PGM"};
 
+// The sine and cosine of the sidereal angle by which the import and the vectors turn.
+std::array<double, 2> Sidereal(double utc) {
+  const double theta = GreenwichSiderealAngle(utc);
+  return {std::sin(theta), std::cos(theta)};
+}
+
 Vector3 ToTheoryFrame(const std::array<double, 3>& fixed, double utc, double scale = 1.0) {
-  const auto [s, c] = orbit::SiderealTime1900(utc);
+  const auto [s, c] = Sidereal(utc);
   return {scale * (fixed[0] * c - fixed[1] * s), scale * (fixed[0] * s + fixed[1] * c),
           scale * fixed[2]};
 }
@@ -59,7 +66,7 @@ class SyntheticFit : public testing::Scratch {
     const double tau = utc - kStart;
     const double gain = 2.0 * kDrift * tau / mean_motion_;
     const double shifted = utc + kDrift * tau * tau / mean_motion_;
-    const auto [s, c] = orbit::SiderealTime1900(shifted);
+    const auto [s, c] = Sidereal(shifted);
     const auto r = orbit_->At(shifted), v = orbit_->At(shifted, true);
     // Earth-fixed velocity plus the rotation of the frame, then both turned by the sidereal angle.
     const double ax = v[0] - kEarthRotation * r[1], ay = v[1] + kEarthRotation * r[0];
@@ -157,7 +164,7 @@ class SyntheticFit : public testing::Scratch {
       ObservationRecord r;
       r.time = t;
       const auto [p, v] = Truth(t);
-      const auto [s, c] = orbit::SiderealTime1900(t);
+      const auto [s, c] = Sidereal(t);
       const double x = p.x * c + p.y * s, y = -p.x * s + p.y * c;
       r.measurement = {1000 * x, 1000 * y, 1000 * p.z};
       r.station = {1000 * (v.x * c + v.y * s + kEarthRotation * y),

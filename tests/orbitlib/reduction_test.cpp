@@ -19,22 +19,6 @@ TEST(Reduction, NutationAgreesWithThePublishedValue) {
   EXPECT_NEAR(n.obliquity / kArcsec, 9.443, 0.03);
 }
 
-// Greenwich mean sidereal time of 1987 April 10 at 0h UT, 13h10m46.3668s, and at 19h21m UT,
-// 8h34m57.0896s (Meeus, examples 12.a and 12.b), by the 1982 definition. The polynomial referred
-// to 1900 runs 1" (0.07 s) behind it today: the difference of the two equinoxes it rests on.
-TEST(Reduction, SiderealTimeAgreesWithThePublishedValue) {
-  struct Case {
-    double mjd, seconds;
-  } cases[] = {{46895.0, 13 * 3600 + 10 * 60 + 46.3668},
-               {46895.0 + (19 + 21.0 / 60) / 24, 8 * 3600 + 34 * 60 + 57.0896}};
-  for (const Case& c : cases) {
-    const auto [s, co] = orbit::SiderealTime1900(c.mjd);
-    double angle = std::atan2(s, co);
-    if (angle < 0) angle += 2 * kPi;
-    EXPECT_NEAR(angle / (2 * kPi) * 86400.0, c.seconds, 0.1);
-  }
-}
-
 // The star theta Persei from J2000.0 to 2028 November 13.19 (Meeus, example 21.b, proper motion
 // already applied): alpha 41.547214 degrees, delta 49.348483 degrees, by the 1976 precession.
 // The classical polynomial here has a precession smaller by about 1.1" a century, so 0.35" over

@@ -1,0 +1,165 @@
+// The samples of data/ (initial vectors, laser ranges and photographic positions, all made from
+// the simulated medium orbit at Graz) imported and fitted as the driver does it, and the fitted
+// orbits held against that orbit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/iteration_files.h"
+#include "common/observation_record.h"
+#include "common/time.h"
+#include "driver/initial_vectors.h"
+#include "driver/observation_import.h"
+#include "scripted_display.h"
+
+namespace zelmor::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(ZELMOR_SOURCE_DIR) / "data";
+const fs::path kMedium = fs::path(ZELMOR_REFERENCE_DATA) / "simulated" / "medium";
+
+int RunProgram(const std::string& program) {
+  const std::string command =
+      std::string(ZELMOR_BINARY_DIR) + "/bin/" + program + " >>programs.log 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Log() {
+  std::ifstream in("programs.log");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteKind(int kind) {
+  std::ofstream("SatNumF.in", std::ios::binary) << "  " << kind << "\r\n9003\r\n";
+}
+
+TextFile ReadOwnFile(const fs::path& path) {
+  return TextFile::FromBytes(path.filename().string(), ReadFileBytes(path.string()).value());
+}
+
+// The simulated orbit: Earth-fixed states every five minutes (UTC, m and m/s).
+struct TrueState {
+  double mjd;
+  std::array<double, 3> r, v;
+};
+std::vector<TrueState> ReadTruth() {
+  std::vector<TrueState> states;
+  std::ifstream in(kMedium / "orbit.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    TrueState st{};
+    s >> st.mjd >> st.r[0] >> st.r[1] >> st.r[2] >> st.v[0] >> st.v[1] >> st.v[2];
+    if (s) states.push_back(st);
+  }
+  return states;
+}
+
+class SampleOrbits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kMedium / "orbit.txt")) FAIL() << "reference data absent";
+    for (const char* name :
+         {"ZON.PGM", "TES.PGM", "LUS.PGM", "NUT.PGM", "NonDirPt.PGM", "PRES.PGM", "TITU.PGM",
+          "TIOC.PGM", "Delta_TA.PGM", "ERP.PGM", "StnDoi.Pgm", "StatAD.Pgm"}) {
+      fs::copy_file(kData / name, dir_.path() / name);
+    }
+    fs::copy_file(kMedium / "ElmSao.Tmp", dir_.path() / "ElmSao.Tmp");
+  }
+
+  // The theory built from the case's rough elements and fitted in four passes to the vectors.
+  void FitToVectors() {
+    const std::vector<VectorPair> pairs =
+        PairsOfFirstSatellite(CollectVectorPairs(ReadOwnFile(kMedium / "vectors.irv")));
+    const VectorStart start = ConvertInitialVectors(pairs.front(), pairs, 99.0);
+    WriteKind(-1);
+    WriteObservationFile("irvsdata.tmp", start.records);
+    for (const char* p : {"Zelmor02", "Zelmor03", "Zelmor04"}) ASSERT_EQ(RunProgram(p), 0) << Log();
+    FourPasses();
+  }
+
+  // The observations of a sample imported into the satellite's observation file.
+  void Import(const char* sample) {
+    const ImportResult result =
+        ImportObservationFile(ReadOwnFile(kData / sample), TimeOffsetTable::Read(), 0, {});
+    ASSERT_FALSE(result.records.empty());
+    WriteKind(result.kind);
+    WriteObservationFile("SObs9003.Sap", result.records);
+    ASSERT_EQ(RunProgram("Zelmor04"), 0) << Log();
+  }
+
+  static void FourPasses() {
+    for (int pass = 1; pass <= 4; ++pass) {
+      WriteIterationRequest(pass);
+      ASSERT_EQ(RunProgram("Zelmor05"), 0) << Log();
+      ASSERT_EQ(RunProgram("Zelmor06"), 0) << Log();
+    }
+  }
+
+  // The residuals of the current theory against the observations in place, without a step.
+  static std::vector<DerivativeRecord> Residuals() {
+    WriteIterationRequest(1);
+    EXPECT_EQ(RunProgram("Zelmor05"), 0) << Log();
+    return ReadDerivativeFile();
+  }
+
+  static double Rms(const std::vector<DerivativeRecord>& rows) {
+    double sum = 0;
+    for (const DerivativeRecord& r : rows) sum += r.residual * r.residual;
+    return std::sqrt(sum / static_cast<double>(rows.size()));
+  }
+
+  // The 3-D distance (RMS, m) of the current theory from the simulated orbit over the days of the
+  // samples, every ten minutes, through the vector residuals.
+  static double DistanceFromTruth() {
+    std::vector<ObservationRecord> records;
+    for (const TrueState& s : ReadTruth()) {
+      if (s.mjd > ReadTruth().front().mjd + 3.0) break;
+      if (std::lround(s.mjd * 288.0) % 2 != 0) continue;
+      ObservationRecord r;
+      r.time = s.mjd;
+      r.measurement = s.r;
+      r.station = s.v;
+      r.station_number = 9003;
+      r.kind = -1;
+      records.push_back(r);
+    }
+    WriteKind(-1);
+    WriteObservationFile("irvsdata.tmp", records);
+    EXPECT_EQ(RunProgram("Zelmor04"), 0) << Log();
+    const std::vector<DerivativeRecord> rows = Residuals();
+    double sum = 0;
+    for (std::size_t i = 0; i + 5 < rows.size(); i += 6) {
+      for (std::size_t j = 0; j < 3; ++j) sum += rows[i + j].residual * rows[i + j].residual;
+    }
+    return std::sqrt(sum / static_cast<double>(rows.size() / 6));
+  }
+
+  testing::WorkingDirectory dir_{"sample-orbits"};
+};
+
+TEST_F(SampleOrbits, AnOrbitFromTheVectorsMeetsTheRangesOfTheSameOrbit) {
+  FitToVectors();
+  const double vectors = DistanceFromTruth();
+  Import("laser.obs");
+  const double ranges = Rms(Residuals());
+  std::printf("vector fit: %.3f m from the orbit, %.3f m RMS on the ranges\n", vectors, ranges);
+  EXPECT_LT(ranges, 0.5);
+}
+
+}  // namespace
+}  // namespace zelmor::driver
