@@ -89,20 +89,24 @@ constexpr NutationTerm kNutation[69] = {
 }  // namespace
 
 Matrix3 PrecessionMatrix(double jd1, double jd2) {
-  const double T0 = (jd1 - 2433282.2198) / 36524.2198;
-  const double t = (jd2 - jd1) / 36524.2198;
-  const double t2 = t * t, t3 = t2 * t;
+  // Julian centuries of the starting epoch from J2000.0 and of the interval.
+  const double T = (jd1 - 2451545.0) / 36525.0;
+  const double t = (jd2 - jd1) / 36525.0;
+  const double w = 2306.2181 + (1.39656 - 0.000139 * T) * T;
+  const double zeta =
+      (w + ((0.30188 - 0.000344 * T) + 0.017998 * t) * t) * t / kArcsecondsPerRadian;
+  const double z = (w + ((1.09468 + 0.000066 * T) + 0.018203 * t) * t) * t / kArcsecondsPerRadian;
+  const double theta = ((2004.3109 + (-0.85330 - 0.000217 * T) * T) +
+                        ((-0.42665 - 0.000217 * T) - 0.041833 * t) * t) *
+                       t / kArcsecondsPerRadian;
+  const double cze = std::cos(zeta), sze = std::sin(zeta);
+  const double cz = std::cos(z), sz = std::sin(z);
+  const double cth = std::cos(theta), sth = std::sin(theta);
+  // R3(-z) R2(theta) R3(-zeta).
   Matrix3 r;
-  auto& m = r.m;
-  m[0][0] = 1.0 - (0.00029696 + 2.6e-07 * T0) * t2 - 1.3e-07 * t3;
-  m[0][1] = -(0.02234941 + 1.355e-05 * T0) * t - 6.76e-06 * t2 + 2.21e-06 * t3;
-  m[0][2] = -(0.0097169 - 4.14e-06 * T0) * t + 2.07e-06 * t2 + 9.6e-07 * t3;
-  m[1][0] = -m[0][1];
-  m[2][0] = -m[0][2];
-  m[1][1] = 1.0 - (0.00024975 + 3e-07 * T0) * t2 - 1.5e-07 * t3;
-  m[1][2] = -(0.00010858 + 2e-08 * T0) * t2;
-  m[2][1] = m[1][2];
-  m[2][2] = 1.0 - (4.721e-05 - 4e-08 * T0) * t2;
+  r.m = {{{cze * cth * cz - sze * sz, -sze * cth * cz - cze * sz, -sth * cz},
+          {cze * cth * sz + sze * cz, -sze * cth * sz + cze * cz, -sth * sz},
+          {cze * sth, -sze * sth, cth}}};
   return r;
 }
 

@@ -9,7 +9,8 @@
 namespace zelmor::orbit {
 
 /// The precession rotation from the mean equator and equinox of the Julian date `jd_from` to
-/// those of `jd_to` (the classical polynomial, about 0.01" over a century).
+/// those of `jd_to`: the IAU 1976 precession, by the angles zeta, z and theta of Lieske et al.
+/// (1977, A&A 58, 1) for any starting epoch; good to a few milliarcseconds over a century.
 Matrix3 PrecessionMatrix(double jd_from, double jd_to);
 
 /// Nutation in longitude and in obliquity (radians) at a Julian date: 69 terms of the 1980

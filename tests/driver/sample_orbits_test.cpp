@@ -161,5 +161,21 @@ TEST_F(SampleOrbits, AnOrbitFromTheVectorsMeetsTheRangesOfTheSameOrbit) {
   EXPECT_LT(ranges, 0.5);
 }
 
+TEST_F(SampleOrbits, FittedRangesAndAnglesGiveBackTheOrbit) {
+  FitToVectors();
+  const std::optional<std::string> start = ReadFileBytes("Zlmr9003.Sao");
+  ASSERT_TRUE(start);
+  for (const auto& [sample, bar] : {std::pair{"laser.obs", 0.6}, std::pair{"photo.obs", 2.0}}) {
+    SCOPED_TRACE(sample);
+    ReplaceFile("Zlmr9003.Sao", *start);
+    Import(sample);
+    FourPasses();
+    const double fit = Rms(Residuals());
+    const double distance = DistanceFromTruth();
+    std::printf("%s: fit %.4f, %.3f m from the orbit\n", sample, fit, distance);
+    EXPECT_LT(distance, bar);
+  }
+}
+
 }  // namespace
 }  // namespace zelmor::driver

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace zelmor {
 namespace {
@@ -20,20 +22,68 @@ TEST(Reduction, NutationAgreesWithThePublishedValue) {
 }
 
 // The star theta Persei from J2000.0 to 2028 November 13.19 (Meeus, example 21.b, proper motion
-// already applied): alpha 41.547214 degrees, delta 49.348483 degrees, by the 1976 precession.
-// The classical polynomial here has a precession smaller by about 1.1" a century, so 0.35" over
-// these 29 years.
+// already applied): alpha 41.547214 degrees, delta 49.348483 degrees, by the 1976 precession, to
+// the 0.004" of the published digits.
 TEST(Reduction, PrecessionAgreesWithThePublishedValue) {
   const double ra0 = 41.0540613 * kPi / 180, dec0 = 49.2277489 * kPi / 180;
   const orbit::Vector3 v0 = {std::cos(dec0) * std::cos(ra0), std::cos(dec0) * std::sin(ra0),
                              std::sin(dec0)};
   const orbit::Vector3 v = orbit::PrecessionMatrix(2451545.0, 2462088.69) * v0;
   const double ra = std::atan2(v.y, v.x), dec = std::asin(v.z / v.Norm());
-  EXPECT_NEAR((ra * 180 / kPi - 41.547214) * 3600 * std::cos(dec), 0.0, 0.35);
-  EXPECT_NEAR((dec * 180 / kPi - 49.348483) * 3600, 0.0, 0.35);
+  EXPECT_NEAR((ra * 180 / kPi - 41.547214) * 3600 * std::cos(dec), 0.0, 0.01);
+  EXPECT_NEAR((dec * 180 / kPi - 49.348483) * 3600, 0.0, 0.01);
   const orbit::Matrix3 same = orbit::PrecessionMatrix(2451545.0, 2451545.0);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(same.m[r][c], r == c ? 1.0 : 0.0);
+  }
+}
+
+// From any date to any other the rotation is the one through J2000.0: the inverse of the
+// precession from J2000.0 to the first date, then that to the second, each by the angles of
+// J2000.0 alone (zeta = 2306.2181" t + 0.30188" t^2 + 0.017998" t^3, z = 2306.2181" t +
+// 1.09468" t^2 + 0.018203" t^3, theta = 2004.3109" t - 0.42665" t^2 - 0.041833" t^3, t in
+// Julian centuries from J2000.0). Between dates of photographic positions and the equinoxes
+// B1950.0 and J2000.0 the two agree to 1e-5".
+TEST(Reduction, PrecessionBetweenAnyDatesGoesThroughJ2000) {
+  using Matrix = std::array<std::array<double, 3>, 3>;
+  auto product = [](const Matrix& a, const Matrix& b) {
+    Matrix c{};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+      }
+    }
+    return c;
+  };
+  // Rotations of the frame about the axes z and y.
+  auto r3 = [](double a) {
+    return Matrix{{{std::cos(a), std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {0, 0, 1}}};
+  };
+  auto r2 = [](double a) {
+    return Matrix{{{std::cos(a), 0, -std::sin(a)}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)}}};
+  };
+  auto from_j2000 = [&](double jd) {
+    const double t = (jd - 2451545.0) / 36525.0;
+    const double zeta = (2306.2181 * t + 0.30188 * t * t + 0.017998 * t * t * t) * kArcsec;
+    const double z = (2306.2181 * t + 1.09468 * t * t + 0.018203 * t * t * t) * kArcsec;
+    const double theta = (2004.3109 * t - 0.42665 * t * t - 0.041833 * t * t * t) * kArcsec;
+    return product(r3(-z), product(r2(theta), r3(-zeta)));
+  };
+  const double b1950 = 33281.9234555134 + 2400000.5, j2000 = 2451545.0;
+  for (double date : {2444239.5, 2455000.5, 2461400.5}) {
+    for (double equinox : {b1950, j2000}) {
+      SCOPED_TRACE(std::to_string(date) + " to " + std::to_string(equinox));
+      const Matrix to_date = from_j2000(date), to_equinox = from_j2000(equinox);
+      Matrix back{};
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) back[i][j] = to_date[j][i];
+      }
+      const Matrix expected = product(to_equinox, back);
+      const orbit::Matrix3 m = orbit::PrecessionMatrix(date, equinox);
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], expected[i][j], 1e-5 * kArcsec);
+      }
+    }
   }
 }
 
