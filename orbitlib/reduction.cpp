@@ -162,10 +162,17 @@ double TroposphericRangeCorrection(const MeteoData& m, double sE) {
 }
 
 double ElevationSine(const Vector3& station, const Vector3& rho, double length) {
+  constexpr double a = 6378.137, f = 1.0 / 298.257222101, e2 = f * (2.0 - f);
   const double rxy = std::sqrt(station.x * station.x + station.y * station.y);
   const double cl = station.x / rxy, sl = station.y / rxy;
-  const double sp = station.z / station.Norm();
-  const double cp = std::sqrt(1.0 - sp * sp);
+  // The latitude of a point on the ellipsoid is exact at the first step; each further step
+  // shrinks the error that the height leaves by e2.
+  double phi = std::atan2(station.z, rxy * (1.0 - e2));
+  for (int step = 0; step < 3; ++step) {
+    const double s = std::sin(phi);
+    phi = std::atan2(station.z + e2 * a / std::sqrt(1.0 - e2 * s * s) * s, rxy);
+  }
+  const double sp = std::sin(phi), cp = std::cos(phi);
   return ((rho.x * cl + rho.y * sl) * cp + rho.z * sp) / length;
 }
 

@@ -36,8 +36,10 @@ double WavelengthMicrometres(int code);
 /// height factor (about 2.4 m at zenith and 7 m at 20 degrees, good to a few cm above 10 degrees).
 double TroposphericRangeCorrection(const MeteoData& meteo, double sin_elevation);
 
-/// The sine of the elevation of the topocentric vector `rho` (length `length`) above the
-/// geocentric horizon of the station (km, any frame whose third axis is the polar axis).
+/// The sine of the elevation of the topocentric vector `rho` (length `length`) above the horizon
+/// of the station (km, any frame whose third axis is the polar axis): the plane normal to the
+/// station's geodetic vertical on the ellipsoid a = 6378.137 km, f = 1/298.257222101, which the
+/// refraction of the atmosphere follows. The latitude is good to 1e-9 rad up to 10 km of height.
 double ElevationSine(const Vector3& station, const Vector3& rho, double length);
 
 }  // namespace zelmor::orbit

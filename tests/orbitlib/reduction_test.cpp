@@ -109,8 +109,38 @@ TEST(Reduction, TroposphericDelay) {
   }
 }
 
-TEST(Reduction, ElevationOfTheZenith) {
-  EXPECT_DOUBLE_EQ(orbit::ElevationSine({6378.0, 0, 0}, {500.0, 0, 0}, 500.0), 1.0);
+// The elevation is that above the station's own horizon, normal to its geodetic vertical: Graz
+// (4194.426, 1162.694, 4647.247 km) lies at the geodetic latitude 47.0671 degrees, 0.19 degrees
+// north of its geocentric one, which would put a satellite at 10 degrees 0.19 degrees off. The
+// frame may be turned about the axis by any sidereal angle.
+TEST(Reduction, ElevationAboveTheGeodeticHorizon) {
+  EXPECT_DOUBLE_EQ(orbit::ElevationSine({6378.137, 0, 0}, {500.0, 0, 0}, 500.0), 1.0);
+  const double phi = 47.0671 * kPi / 180, lambda = std::atan2(1162.694, 4194.426);
+  const orbit::Vector3 up = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
+                             std::sin(phi)};
+  const orbit::Vector3 north = {-std::sin(phi) * std::cos(lambda),
+                                -std::sin(phi) * std::sin(lambda), std::cos(phi)};
+  const orbit::Vector3 east = {-std::sin(lambda), std::cos(lambda), 0.0};
+  for (double theta : {0.0, 2.0}) {
+    const double c = std::cos(theta), s = std::sin(theta);
+    auto turned = [&](const orbit::Vector3& v) {
+      return orbit::Vector3{c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+    };
+    for (double elevation : {10.0, 15.0, 45.0, 80.0}) {
+      for (double azimuth : {0.0, 90.0, 180.0}) {
+        const double h = elevation * kPi / 180, az = azimuth * kPi / 180, range = 6000.0;
+        orbit::Vector3 rho;
+        rho.x = range * (std::sin(h) * up.x +
+                         std::cos(h) * (std::cos(az) * north.x + std::sin(az) * east.x));
+        rho.y = range * (std::sin(h) * up.y +
+                         std::cos(h) * (std::cos(az) * north.y + std::sin(az) * east.y));
+        rho.z = range * (std::sin(h) * up.z + std::cos(h) * std::cos(az) * north.z);
+        const double sine =
+            orbit::ElevationSine(turned({4194.426, 1162.694, 4647.247}), turned(rho), range);
+        EXPECT_NEAR(sine, std::sin(h), 2e-6) << elevation << " " << azimuth;
+      }
+    }
+  }
 }
 
 }  // namespace
