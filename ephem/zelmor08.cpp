@@ -30,7 +30,7 @@ void PrognosisMain() {
                             TheoryTime{end.mjd + 3.0});
   orbit::WriteMotionFile(prognosis.chain());
   const std::vector<Passage> passages =
-      PrognosisPassages(prognosis, station, offsets, start, end, n);
+      PrognosisPassages(prognosis, station, offsets, ReadEarthRotation(start, end), start, end, n);
   ApproximationHeader header;
   header.satellite_name = data.name;
   header.magnitude = data.magnitude == 0.0 ? 99.0 : data.magnitude;

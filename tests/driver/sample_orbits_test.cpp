@@ -85,7 +85,8 @@ class SampleOrbits : public ::testing::Test {
   void FitToVectors() {
     const std::vector<VectorPair> pairs =
         PairsOfFirstSatellite(CollectVectorPairs(ReadOwnFile(kMedium / "vectors.irv")));
-    const VectorStart start = ConvertInitialVectors(pairs.front(), pairs, 99.0);
+    const VectorStart start =
+        ConvertInitialVectors(pairs.front(), pairs, 99.0, EarthRotationTable::Read());
     WriteKind(-1);
     WriteObservationFile("irvsdata.tmp", start.records);
     for (const char* p : {"Zelmor02", "Zelmor03", "Zelmor04"}) ASSERT_EQ(RunProgram(p), 0) << Log();
