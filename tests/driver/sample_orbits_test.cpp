@@ -128,8 +128,9 @@ class SampleOrbits : public ::testing::Test {
   // samples, every ten minutes, through the vector residuals.
   static double DistanceFromTruth() {
     std::vector<ObservationRecord> records;
-    for (const TrueState& s : ReadTruth()) {
-      if (s.mjd > ReadTruth().front().mjd + 3.0) break;
+    const std::vector<TrueState> truth = ReadTruth();
+    for (const TrueState& s : truth) {
+      if (s.mjd > truth.front().mjd + 3.0) break;
       if (std::lround(s.mjd * 288.0) % 2 != 0) continue;
       ObservationRecord r;
       r.time = s.mjd;
@@ -144,10 +145,11 @@ class SampleOrbits : public ::testing::Test {
     EXPECT_EQ(RunProgram("Zelmor04"), 0) << Log();
     const std::vector<DerivativeRecord> rows = Residuals();
     double sum = 0;
-    for (std::size_t i = 0; i + 5 < rows.size(); i += 6) {
+    int vectors = 0;
+    for (std::size_t i = 0; i + 5 < rows.size(); i += 6, ++vectors) {
       for (std::size_t j = 0; j < 3; ++j) sum += rows[i + j].residual * rows[i + j].residual;
     }
-    return std::sqrt(sum / static_cast<double>(rows.size() / 6));
+    return std::sqrt(sum / vectors);
   }
 
   testing::WorkingDirectory dir_{"sample-orbits"};
