@@ -312,7 +312,7 @@ TEST(StoreObservations, ATableEndingEarlyServesTheTimesItReaches) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EarthRotationNote(c.cover), c.note);
-    EXPECT_LE(c.note.size(), 75u);
+    EXPECT_LE(c.note.size(), 74u);  // within the box, short of its last cell
   }
 }
 
