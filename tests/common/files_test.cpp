@@ -59,5 +59,24 @@ TEST(TextFiles, LineEndsAndTrailingBlankLines) {
   EXPECT_EQ(w.Bytes(), "one\r\n\r\n");
 }
 
+TEST_F(InScratchDirectory, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
+  fs::create_directory("shared");
+  std::ofstream("shared/SAO.Elm") << "old";
+  fs::create_symlink("shared/SAO.Elm", "SAO.Elm");
+  ReplaceFile("sao.elm", "new");
+  EXPECT_TRUE(fs::is_symlink("SAO.Elm"));
+  EXPECT_EQ(*ReadFileBytes("shared/SAO.Elm"), "new");
+}
+
+TEST(TextFiles, AByteOrderMarkIsNoPartOfTheFirstLine) {
+  EXPECT_EQ(TextFile::FromBytes("x",
+                                "\xEF\xBB\xBF"
+                                "0 ISS\r\n1 2\r\n")
+                .lines,
+            (std::vector<std::string>{"0 ISS", "1 2"}));
+  // Only at the start: the same bytes inside a line are code-page-866 letters.
+  EXPECT_EQ(TextFile::FromBytes("x", "a\xEF\xBB\xBF").lines.front(), "a\xEF\xBB\xBF");
+}
+
 }  // namespace
 }  // namespace zelmor

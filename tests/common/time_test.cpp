@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "common/errors.h"
+
 namespace zelmor {
 namespace {
 
@@ -20,6 +24,13 @@ TEST(GreenwichSiderealAngle, AgreesWithTheDefiningSeries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mjd);
     EXPECT_NEAR(GreenwichSiderealAngle(c.mjd) / kTwoPi * 86400.0, c.seconds, 2e-4);
+  }
+  // Away from J2000, where the terms in T and T^2 count: the 1982 expression evaluated with forty
+  // digits at 1995, 2017 and 2026 (radians).
+  for (const auto& [mjd, angle] :
+       {std::pair{50000.0, 0.3163978568}, std::pair{58000.75, 4.4339468149},
+        std::pair{61400.3, 3.5395968253}}) {
+    EXPECT_NEAR(GreenwichSiderealAngle(mjd), angle, 1e-9) << mjd;
   }
   for (double t = 46000.0; t < 70000.0; t += 0.37) {
     const double s = GreenwichSiderealAngle(t);
@@ -53,6 +64,23 @@ TEST(TimeOffsets, DescendingTableTakesTheLastQualifyingPairInOrder) {
   auto table = TimeOffsetTable::Parse(
       TextFile::FromBytes("Delta_TA.PGM", "h\n52000 31\n51000 30\n50000 29\n"));
   EXPECT_EQ(table.OffsetDays(52500), 29 / 86400.0);
+}
+
+// A last pair cut short by the end of the file ends the table; a value that is no number is an
+// error naming its line.
+TEST(TimeOffsets, APairCutShortEndsTheTable) {
+  for (const char* text : {"h\n50000 29\n51000 30\n52000\n", "h\n50000 29\n51000 30\n52000",
+                           "h\n50000 29\n51000 30\n\n"}) {
+    const TimeOffsetTable table = TimeOffsetTable::Parse(TextFile::FromBytes("Delta_TA.PGM", text));
+    ASSERT_EQ(table.entries().size(), 2u) << text;
+    EXPECT_EQ(table.OffsetDays(60000.0), 30 / 86400.0);
+  }
+  try {
+    TimeOffsetTable::Parse(TextFile::FromBytes("Delta_TA.PGM", "h\n50000 29\n51000 x\n"));
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.line(), 3);
+  }
 }
 
 }  // namespace
