@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(ZELMOR_SOURCE_DIR) / "data";
 const fs::path kMedium = fs::path(ZELMOR_REFERENCE_DATA) / "simulated" / "medium";
+constexpr double kEarthRotation = 7.2921151467e-5;  // rad/s
 
 int RunProgram(const std::string& program) {
   const std::string command =
@@ -125,17 +126,23 @@ class SampleOrbits : public ::testing::Test {
   }
 
   // The 3-D distance (RMS, m) of the current theory from the simulated orbit over the days of the
-  // samples, every ten minutes, through the vector residuals.
-  static double DistanceFromTruth() {
+  // samples, every ten minutes, through the vector residuals. With `ut1_lag` (seconds) the
+  // vectors are given in the Earth's frame as it stands when UT1 is that much behind UTC.
+  static double DistanceFromTruth(double ut1_lag = 0.0) {
     std::vector<ObservationRecord> records;
     const std::vector<TrueState> truth = ReadTruth();
     for (const TrueState& s : truth) {
       if (s.mjd > truth.front().mjd + 3.0) break;
       if (std::lround(s.mjd * 288.0) % 2 != 0) continue;
+      // The Earth has turned less by the rotation of the lag.
+      const double a = kEarthRotation * ut1_lag, c = std::cos(a), n = std::sin(a);
+      auto turned = [&](const std::array<double, 3>& v) {
+        return std::array<double, 3>{c * v[0] - n * v[1], n * v[0] + c * v[1], v[2]};
+      };
       ObservationRecord r;
       r.time = s.mjd;
-      r.measurement = s.r;
-      r.station = s.v;
+      r.measurement = turned(s.r);
+      r.station = turned(s.v);
       r.station_number = 9003;
       r.kind = -1;
       records.push_back(r);
@@ -162,6 +169,22 @@ TEST_F(SampleOrbits, AnOrbitFromTheVectorsMeetsTheRangesOfTheSameOrbit) {
   const double ranges = Rms(Residuals());
   std::printf("vector fit: %.3f m from the orbit, %.3f m RMS on the ranges\n", vectors, ranges);
   EXPECT_LT(ranges, 0.5);
+}
+
+// Vectors turn into the theory's frame by the sidereal angle of UT1, as the stations do, and by no
+// pole offsets: their frame is the one of the pole they were given about. With UT1 0.3 s behind
+// UTC the simulated orbit's vectors, given in the Earth's frame as it then stands, meet the fitted
+// orbit as before (0.3 s of rotation left out would be 220 m, the pole of the table 20 m).
+TEST_F(SampleOrbits, VectorsTurnByTheSiderealAngleOfUt1) {
+  FitToVectors();
+  const double plain = DistanceFromTruth();
+  std::ofstream("ERP.PGM", std::ios::binary | std::ios::trunc)
+      << "  MJD       x arcsec   y arcsec   UTC-UT1 s\r\n"
+      << " 61400.00   0.300000   0.300000   0.3000000\r\n"
+      << " 61410.00   0.300000   0.300000   0.3000000\r\n";
+  const double lagging = DistanceFromTruth(0.3);
+  std::printf("vectors: %.3f m from the orbit, %.3f m with UT1 0.3 s behind\n", plain, lagging);
+  EXPECT_NEAR(lagging, plain, 0.05);
 }
 
 TEST_F(SampleOrbits, FittedRangesAndAnglesGiveBackTheOrbit) {
