@@ -325,6 +325,27 @@ TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
   EXPECT_EQ(Read("EfKesp01.AFZ").find("no visibility"), std::string::npos);
 }
 
+// Rows beyond the Earth rotation table and the days its last values hold are turned as before,
+// and the console says so once; a table over the whole request says nothing.
+TEST_F(Tables, TheConsoleSaysOnceWhereTheEarthRotationTableEnds) {
+  if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
+    FAIL() << "the reference data of the simulated cases is absent";
+  Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61399.00 0 0 0\r\n");
+  ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+  const std::string note =
+      " Earth rotation values only from 27.12.2026 to 28.12.2026: other rows without UT1 and the "
+      "pole";
+  std::string log = Read("programs.log");
+  ASSERT_NE(log.find(note), std::string::npos) << log;
+  EXPECT_EQ(log.find(note), log.rfind(note));
+  std::filesystem::remove("programs.log");
+  Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61410.00 0 0 0\r\n");
+  WriteEphemerisRequest(Request({50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0));
+  ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+  log = Read("programs.log");
+  EXPECT_EQ(log.find("Earth rotation"), std::string::npos) << log;
+}
+
 TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {
   magnitude_ = 5.0;
   if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
