@@ -65,12 +65,6 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
   return records;
 }
 
-double LastUniversalTime(const std::vector<ImportedObservation>& observations) {
-  double last = 0.0;
-  for (const auto& o : observations) last = std::max(last, o.universal_time);
-  return last;
-}
-
 EarthRotationCover CoverOf(const EarthRotationTable& table,
                            const std::vector<ImportedObservation>& observations) {
   EarthRotationCover cover;

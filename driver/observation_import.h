@@ -41,9 +41,6 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
 std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
                                                  const EarthRotationTable& earth_rotation);
 
-/// The largest universal time of the observations (0 when there are none).
-double LastUniversalTime(const std::vector<ImportedObservation>& observations);
-
 /// How far the Earth rotation table reaches over the observations of an import.
 struct EarthRotationCover {
   std::optional<double> last_date;  ///< of the table's last line; nothing without a table
