@@ -144,4 +144,35 @@ std::vector<std::pair<double, double>> BruteForcePasses(
   return passes;
 }
 
+namespace {
+
+constexpr double kEarthRate = 7.2921158553e-5;  // rad/s, sidereal
+
+// The Earth-fixed vector `v` of a moment `seconds` after the pulse left, in the frame that was
+// Earth-fixed when it left.
+Vec3 TurnedBack(const Vec3& v, double seconds) {
+  const double c = std::cos(kEarthRate * seconds), s = std::sin(kEarthRate * seconds);
+  return {c * v[0] - s * v[1], s * v[0] + c * v[1], v[2]};
+}
+
+double Distance(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+}  // namespace
+
+double TrueRoundTrip(const TrueOrbit& orbit, const GeodeticStation& station, double mjd) {
+  const Vec3 xyz = station.Cartesian();
+  const Vec3 here{xyz[0] / 1000, xyz[1] / 1000, xyz[2] / 1000};
+  double up = 0, down = 0;
+  Vec3 met{};
+  for (int i = 0; i < 10; ++i) {
+    met = TurnedBack(orbit.EarthFixed(mjd + up / 86400), up);
+    up = Distance(met, here) / kSpeedOfLight;
+  }
+  for (int i = 0; i < 10; ++i) down = Distance(TurnedBack(here, up + down), met) / kSpeedOfLight;
+  return up + down;
+}
+
 }  // namespace zelmor::ephem::testing

@@ -46,6 +46,10 @@ struct Direction {
 };
 Direction LookAngles(const Vec3& satellite_km, const GeodeticStation& station);
 
+/// The flight time (s) of a light pulse fired from the station at `mjd` (universal time) to the
+/// satellite and back, solved on the orbit's Earth-fixed states with the Earth's rotation.
+double TrueRoundTrip(const TrueOrbit& orbit, const GeodeticStation& station, double mjd);
+
 /// An approximation file of the true orbit: one block (fitted at the Chebyshev nodes) per span,
 /// on the theory's time scale of `offsets`.
 ApproximationFile TrueApproximation(const TrueOrbit& orbit, const TimeOffsetTable& offsets,
