@@ -1,11 +1,11 @@
-#include "driver/earth_rotation.h"
+#include "common/earth_rotation.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
-namespace zelmor::driver {
+namespace zelmor {
 namespace {
 
 constexpr double kRadiansPerArcsecond = 3.14159265358979323846 / 648000.0;
@@ -41,10 +41,16 @@ std::optional<EarthRotationValues> EarthRotationTable::ParseLine(std::string_vie
   }
   auto tokens = Tokens(line);
   if (tokens.empty()) return std::nullopt;
-  std::size_t date_index = tokens[0].find('.') != std::string_view::npos ? 0 : 1;
-  if (date_index >= tokens.size()) return std::nullopt;
-  auto date = ToNumber(tokens[date_index]);
-  if (!date || *date <= 42000.0) return std::nullopt;
+  auto date_at = [&](std::size_t i) -> std::optional<double> {
+    if (i >= tokens.size()) return std::nullopt;
+    auto date = ToNumber(tokens[i]);
+    if (!date || *date <= 42000.0) return std::nullopt;
+    return date;
+  };
+  std::size_t date_index = 0;
+  if (tokens[0].find('.') == std::string_view::npos && (date_at(1) || !date_at(0))) date_index = 1;
+  auto date = date_at(date_index);
+  if (!date) return std::nullopt;
   auto value = [&](std::size_t k) {
     std::size_t i = date_index + k;
     if (i >= tokens.size()) return 0.0;
@@ -61,34 +67,49 @@ EarthRotationTable EarthRotationTable::Parse(const TextFile& file) {
   return EarthRotationTable(std::move(rows));
 }
 
-std::optional<EarthRotationTable> EarthRotationTable::ForObservationsUpTo(double last_mjd) {
-  if (auto file = ReadTextFileIfExists("ERP.PGM")) {
-    auto table = Parse(*file);
-    if (!table.rows_.empty() && table.rows_.back().mjd >= last_mjd) return table;
-  }
+EarthRotationTable EarthRotationTable::Read() {
+  std::vector<EarthRotationValues> rows;
+  if (auto file = ReadTextFileIfExists("ERP.PGM")) rows = Parse(*file).rows_;
   if (auto file = ReadTextFileIfExists("ERP.cur")) {
-    auto table = Parse(*file);
-    if (!table.rows_.empty() && table.rows_.front().mjd <= last_mjd &&
-        table.rows_.back().mjd >= last_mjd)
-      return table;
+    std::vector<EarthRotationValues> current = Parse(*file).rows_;
+    if (rows.empty()) return EarthRotationTable(std::move(current));
+    // ERP.cur lengthens ERP.PGM at either end; where both have dates, ERP.PGM's are kept.
+    std::vector<EarthRotationValues> joined;
+    for (const auto& row : current) {
+      if (row.mjd < rows.front().mjd) joined.push_back(row);
+    }
+    joined.insert(joined.end(), rows.begin(), rows.end());
+    for (const auto& row : current) {
+      if (row.mjd > rows.back().mjd) joined.push_back(row);
+    }
+    rows = std::move(joined);
   }
-  return std::nullopt;
+  return EarthRotationTable(std::move(rows));
 }
 
-EarthOrientation EarthRotationTable::At(double mjd) const {
-  if (rows_.size() < 2 || mjd < rows_.front().mjd || mjd > rows_.back().mjd) return {};
+std::optional<double> EarthRotationTable::End() const {
+  if (rows_.empty()) return std::nullopt;
+  return rows_.back().mjd + kEarthRotationCarryDays;
+}
+
+std::optional<EarthOrientation> EarthRotationTable::At(double mjd) const {
+  if (rows_.empty() || mjd < rows_.front().mjd || mjd > *End()) return std::nullopt;
+  auto in_radians = [](const EarthRotationValues& row) {
+    return EarthOrientation{row.x_arcsec * kRadiansPerArcsecond,
+                            row.y_arcsec * kRadiansPerArcsecond, row.utc_minus_ut1 / 86400.0};
+  };
+  if (mjd >= rows_.back().mjd) return in_radians(rows_.back());
   auto next =
       std::upper_bound(rows_.begin(), rows_.end(), mjd,
                        [](double t, const EarthRotationValues& row) { return t < row.mjd; });
-  if (next == rows_.end()) --next;  // the last date itself ends the last interval
   auto prev = next - 1;
   double h = next->mjd - prev->mjd;
   if (std::abs(h) < 0.1) h = 1e10;
   double f = (mjd - prev->mjd) / h;
   auto between = [f](double a, double b) { return a + (b - a) * f; };
-  return {between(prev->x_arcsec, next->x_arcsec) * kRadiansPerArcsecond,
-          between(prev->y_arcsec, next->y_arcsec) * kRadiansPerArcsecond,
-          between(prev->utc_minus_ut1, next->utc_minus_ut1) / 86400.0};
+  return EarthOrientation{between(prev->x_arcsec, next->x_arcsec) * kRadiansPerArcsecond,
+                          between(prev->y_arcsec, next->y_arcsec) * kRadiansPerArcsecond,
+                          between(prev->utc_minus_ut1, next->utc_minus_ut1) / 86400.0};
 }
 
-}  // namespace zelmor::driver
+}  // namespace zelmor
