@@ -64,6 +64,10 @@ EarthRotationTable EarthRotationTable::Parse(const TextFile& file) {
   for (const auto& line : file.lines) {
     if (auto values = ParseLine(line)) rows.push_back(*values);
   }
+  // Tables come newest first as well as oldest first; the values are taken by date either way.
+  std::stable_sort(
+      rows.begin(), rows.end(),
+      [](const EarthRotationValues& a, const EarthRotationValues& b) { return a.mjd < b.mjd; });
   return EarthRotationTable(std::move(rows));
 }
 

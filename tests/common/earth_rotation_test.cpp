@@ -74,6 +74,21 @@ TEST(EarthRotation, InterpolatesAndCarriesTheLastValuesAFewDays) {
   EXPECT_TRUE(EarthRotationTable({{60000.0, 0.1, 0.2, 0.3}}).At(60001.0));
 }
 
+TEST(EarthRotation, ATableNewestFirstGivesTheSameValues) {
+  const std::vector<std::string> lines = {"  MJD  x  y  UTC-UT1", "61150.00 0.10 0.30 -0.010",
+                                          "61151.00 0.12 0.32 -0.012", "61152.00 0.14 0.34 -0.016"};
+  const EarthRotationTable oldest_first = EarthRotationTable::Parse({"ERP.PGM", lines});
+  const EarthRotationTable newest_first =
+      EarthRotationTable::Parse({"ERP.PGM", {lines[0], lines[3], lines[2], lines[1]}});
+  for (double mjd : {61150.0, 61150.5, 61151.75, 61152.0, 61153.0}) {
+    const auto a = oldest_first.At(mjd), b = newest_first.At(mjd);
+    ASSERT_TRUE(a && b) << mjd;
+    EXPECT_DOUBLE_EQ(a->utc_minus_ut1_days, b->utc_minus_ut1_days) << mjd;
+    EXPECT_DOUBLE_EQ(a->px, b->px) << mjd;
+  }
+  EXPECT_NEAR(newest_first.At(61150.5)->py, 0.31 * kArcsecond, 1e-15);
+}
+
 TEST(EarthRotation, RealTableKeepsEveryLine) {
   const fs::path path = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "lageos2-2026" / "ERP.PGM";
   if (!fs::exists(path)) FAIL() << "reference data not present";
