@@ -358,6 +358,90 @@ TEST_F(Reports, AccuracyEvaluationChoosesItsParametersByItsRules) {
   }
 }
 
+// The print file of the fourth pass: a line for each observation with its residual, and for
+// angles the interval, the count and the extremes of the residuals.
+TEST_F(Reports, FourthPassPrintsEveryResidual) {
+  const std::vector<ObservationRecord> vectors = ReadObservationFile("irvsdata.tmp");
+  ASSERT_GT(vectors.size(), 20u);
+  const std::array<double, 3> station{4194426.0, 1162694.0, 4647246.0};
+  for (int kind : {1, 0}) {
+    SCOPED_TRACE(kind);
+    std::vector<ObservationRecord> records;
+    for (const ObservationRecord& v : vectors) {
+      ObservationRecord r;
+      r.kind = kind;
+      r.station = station;
+      r.station_number = 7839;
+      double d[3], range = 0;
+      for (int k = 0; k < 3; ++k) {
+        d[k] = v.measurement[k] - station[k];
+        range += d[k] * d[k];
+      }
+      range = std::sqrt(range);
+      // Seconds and minutes of every observation differ from the vectors' whole hours.
+      r.time = v.time + (17 * 60 + 23.25) / 86400.0;
+      if (kind == 1) {
+        r.measurement = {range, 5321.0 * 1e6 + 10132.0, 2931.0 * 1e6 + 50.0};
+      } else {
+        r.measurement = {51544.5, std::atan2(d[1], d[0]) + kPi, std::asin(d[2] / range)};
+      }
+      records.push_back(r);
+    }
+    WriteObservationFile("SObs9003.Sap", records);
+    Kind(kind);
+    ASSERT_EQ(Run("Zelmor04"), 0) << Read("programs.log");
+    WriteIterationRequest(4);
+    ASSERT_EQ(Run("Zelmor05"), 0) << Read("programs.log");
+    const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
+    const std::vector<std::string> print = ReportLines("zelmor05.prt");
+    ASSERT_EQ(rows.size(), records.size() * (kind == 0 ? 2 : 1));
+    ASSERT_FALSE(print.empty());
+    EXPECT_EQ(print[0], " Orbits Improvement   4  Iteration");
+    if (kind == 1) {
+      ASSERT_EQ(print.size(), 1 + records.size());
+      for (std::size_t k = 0; k < records.size(); ++k) {
+        EXPECT_EQ(print[1 + k], " " + I(static_cast<long>(k + 1), 6) + I(7839, 7) +
+                                    F(records[k].time, 15, 5) + F(rows[k].residual, 15, 3));
+      }
+      continue;
+    }
+    ASSERT_EQ(print.size(), 2 + records.size() + 4);
+    EXPECT_EQ(print[1],
+              "    N Station Day in MJD Hour Min Sec      Residuals in ArcSec    Longitude");
+    double a_min = 1e6, a_max = -1e6, d_min = 1e6, d_max = -1e6;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const std::string& line = print[2 + k];
+      ASSERT_EQ(line.size(), 1u + 4 + 8 + 1 + 10 + 1 + 4 + 4 + 7 + 11 + 11 + 13) << line;
+      // The time of the row in universal time: the record's less TAI - UTC, 37 s.
+      const double u = records[k].time - 37.0 / 86400;
+      const double day = std::floor(u), seconds = (u - day) * 86400;
+      EXPECT_EQ(line.substr(0, 33), " " + I(static_cast<long>(k + 1), 4) + I(7839, 8) + " " +
+                                        I(static_cast<long>(day), 10) + " " +
+                                        I(static_cast<long>(seconds / 3600), 4) +
+                                        I(static_cast<long>(std::fmod(seconds, 3600) / 60), 4));
+      EXPECT_NEAR(std::stod(line.substr(33, 7)), std::fmod(seconds, 60.0), 0.006);
+      EXPECT_EQ(line.substr(40, 22),
+                F(rows[2 * k].residual, 11, 2) + F(rows[2 * k + 1].residual, 11, 2));
+      const double longitude = std::stod(line.substr(62));
+      EXPECT_GE(longitude, 0.0);
+      EXPECT_LE(longitude, 360.0);
+      a_min = std::min(a_min, rows[2 * k].residual);
+      a_max = std::max(a_max, rows[2 * k].residual);
+      d_min = std::min(d_min, rows[2 * k + 1].residual);
+      d_max = std::max(d_max, rows[2 * k + 1].residual);
+    }
+    const std::size_t end = 2 + records.size();
+    EXPECT_EQ(print[end], " in File  SOrbObs.Sap  in Interval" +
+                              F(records.front().time - 1e-8, 10, 3) + " - " +
+                              F(records.back().time + 1e-8, 10, 3));
+    EXPECT_EQ(print[end + 1], "  are" + I(static_cast<long>(records.size()), 7) + "  Observations");
+    EXPECT_EQ(print[end + 2],
+              " Residuals in ArcSec :   alfa" + F(a_min, 10, 2) + " : " + F(a_max, 10, 2));
+    EXPECT_EQ(print[end + 3],
+              "                     :  delta" + F(d_min, 10, 2) + " : " + F(d_max, 10, 2));
+  }
+}
+
 // A computing program that meets a missing required file or a bad field says so on the standard
 // error, naming the file, and ends with exit code 1.
 TEST_F(Reports, AFailedInputIsARunTimeErrorWithExitCodeOne) {
