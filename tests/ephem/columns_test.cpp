@@ -154,6 +154,35 @@ class Columns : public WorkDir {
     return Dot(a, b) / std::sqrt(Dot(a, a) * Dot(b, b));
   }
 
+  // The round trip (seconds) of light fired from the station at t: up to the satellite where it
+  // is when the light meets it, and back to where the station is when the light returns; both
+  // legs solved in the non-rotating frame.
+  double RoundTrip(double t) const {
+    auto inertial = [](const Vec3& e, double mjd) {
+      const double s = Gmst(mjd);
+      return Vec3{e[0] * std::cos(s) - e[1] * std::sin(s), e[0] * std::sin(s) + e[1] * std::cos(s),
+                  e[2]};
+    };
+    const Vec3 ground = station_.Cartesian();
+    const Vec3 st{ground[0] / 1000, ground[1] / 1000, ground[2] / 1000};
+    auto distance = [](const Vec3& a, const Vec3& b) {
+      return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                       (a[2] - b[2]) * (a[2] - b[2]));
+    };
+    const Vec3 fired = inertial(st, t);
+    double up = 0, down = 0;
+    Vec3 met{};
+    for (int k = 0; k < 6; ++k) {
+      met = inertial(orbit_->EarthFixed(t + up * kSecond), t + up * kSecond);
+      up = distance(met, fired) / kSpeedOfLight;
+    }
+    for (int k = 0; k < 6; ++k) {
+      const double back = t + (up + down) * kSecond;
+      down = distance(inertial(st, back), met) / kSpeedOfLight;
+    }
+    return up + down;
+  }
+
   // Whether the satellite is in the Earth's cylindrical shadow (radius 6370 km), and how far
   // from its edge (km).
   std::pair<bool, double> Shadow(double t) const {
@@ -551,8 +580,9 @@ TEST_F(Columns, SearchRowsGiveLightTimePlaneAndPhase) {
     for (const SearchRow& r : b.rows) {
       const Direction d = Apparent(r.mjd);
       const double h = d.altitude * kRad, A = d.azimuth * kRad;
-      // The light time there and back, 2 rho / c, in ms to 10 ns.
-      EXPECT_NEAR(r.light_time, 2 * d.range / kSpeedOfLight * 1000, 0.6e-5) << r.mjd;
+      // The flight of a pulse fired at the row's time, to the satellite and back to the moved
+      // station, in ms to 10 ns.
+      EXPECT_NEAR(r.light_time, RoundTrip(r.mjd) * 1000, 0.6e-5) << r.mjd;
       EXPECT_NEAR(r.azimuth, d.azimuth, 0.00006 / std::cos(h));
       EXPECT_NEAR(r.altitude, d.altitude, 0.00006);
       const double beta =

@@ -147,7 +147,7 @@ TEST_F(Reports, CorrectionStepReportsTheStatisticsOfItsSolution) {
     ASSERT_EQ(Run("Zelmor06"), 0) << Read("programs.log");
     const std::vector<std::string> report = ReportLines("Zelmor61.PRT");
     const bool ranges = kind == 1;
-    const int decimals = ranges ? 1 : 3;
+    const int decimals = 3;
     const std::string unit_mean = ranges ? " in metr" : "  Arcsec";
     const std::string unit_rms = ranges ? " in metr" : "  ArcSec";
 
