@@ -84,6 +84,12 @@ struct DriverExit {
   std::vector<std::string> message;
 };
 
+/// The lines that report a computing program that could not be started: the program, the DOS
+/// error number and what the numbers mean; for a failure other than a missing program or a lack
+/// of memory a fifth line says what happened (a file that is no executable program, say).
+std::vector<std::string> StartFailureMessage(std::string_view name,
+                                             const platform::ProgramOutcome& outcome);
+
 /// Ends the driver with the usual clean-up: throws `DriverExit`.
 [[noreturn]] void CleanUpAndHalt(std::vector<std::string> message = {}, int code = 0);
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -89,14 +90,32 @@ bool OpenPseudoTerminal(Fd& reader, Fd& writer) {
   return true;
 }
 
-ProgramOutcome NotStarted(int error_number) {
+ProgramOutcome NotStarted(int error_number, const std::string& file) {
+  using Failure = ProgramOutcome::Failure;
   ProgramOutcome outcome;
   outcome.kind = ProgramOutcome::Kind::kNotStarted;
   outcome.error_number = error_number;
-  outcome.failure = error_number == ENOENT ? ProgramOutcome::Failure::kNotFound
-                    : (error_number == ENOMEM || error_number == E2BIG)
-                        ? ProgramOutcome::Failure::kNoMemory
-                        : ProgramOutcome::Failure::kOther;
+  switch (error_number) {
+    case ENOENT:
+      outcome.failure = Failure::kNotFound;
+      break;
+    case ENOMEM:
+    case E2BIG:
+      outcome.failure = Failure::kNoMemory;
+      break;
+    case ENOEXEC:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      outcome.failure = Failure::kNotExecutable;
+      break;
+    default:
+      outcome.failure = Failure::kOther;
+  }
+  const std::string what = std::strerror(error_number);
+  outcome.reason = outcome.failure == Failure::kNotExecutable
+                       ? file + " cannot be run: it is not an executable program (" + what + ")"
+                       : file + ": " + what;
   return outcome;
 }
 
@@ -124,17 +143,17 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name) {
 ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
                           std::span<const WatchedInput> watches) {
   const auto path = FindProgram(name);
-  if (!path) return NotStarted(ENOENT);
+  if (!path) return NotStarted(ENOENT, std::string(name));
 
   Fd reader, writer;
   if (!OpenPseudoTerminal(reader, writer)) {
     std::array<int, 2> ends{};
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return NotStarted(errno);
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return NotStarted(errno, path->string());
     reader.Reset(ends[0]);
     writer.Reset(ends[1]);
   }
   Fd empty_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (empty_input.get() < 0) return NotStarted(errno);
+  if (empty_input.get() < 0) return NotStarted(errno, path->string());
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -161,7 +180,7 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
       ::posix_spawn(&pid, path->c_str(), &actions, &attributes, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return NotStarted(error);
+  if (error != 0) return NotStarted(error, path->string());
   // Only the program holds the writing end now, so its end is the end of the output.
   writer.Reset();
   empty_input.Reset();
@@ -191,7 +210,7 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return NotStarted(errno);
+    if (errno != EINTR) return NotStarted(errno, path->string());
   }
   ProgramOutcome outcome;
   if (WIFSIGNALED(status)) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zelmor::platform {
@@ -17,12 +18,15 @@ struct ProgramOutcome {
     kExited,      ///< it ended by itself with exit code `code`
     kSignalled,   ///< it was killed by signal `code`
   };
-  enum class Failure { kNone, kNotFound, kNoMemory, kOther };
+  enum class Failure { kNone, kNotFound, kNoMemory, kNotExecutable, kOther };
 
   Kind kind = Kind::kNotStarted;
   int code = 0;
   Failure failure = Failure::kNone;
   int error_number = 0;  ///< the system's errno of a failed start
+  /// What went wrong with a failed start, in words for the operator: the file and the system's
+  /// reason.
+  std::string reason;
 };
 
 /// The file that runs for a program name such as "Zelmor02.Exe": looked for first in the

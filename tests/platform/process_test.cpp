@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -42,21 +43,37 @@ TEST(RunProgram, AMissingProgramIsNotFound) {
   EXPECT_NE(outcome.error_number, 0);
 }
 
-TEST(RunProgram, AFileThatCannotRunIsAFailedStartNotACrash) {
+// A program file that is there but cannot run: a failed start that says why, never a crash and
+// never a lack of memory.
+TEST(RunProgram, AFileThatCannotRunIsAFailedStartThatSaysWhy) {
   const fs::path dir = fs::temp_directory_path() / ("zelmor-run-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  {
-    std::FILE* f = std::fopen("Zelmor98", "w");
-    std::fputs("not a program\n", f);
-    std::fclose(f);
+  struct Case {
+    const char* what;
+    fs::perms perms;
+    int error_number;
+  };
+  for (const Case& c :
+       {Case{"executable, but no program", fs::perms::owner_all, ENOEXEC},
+        Case{"not executable", fs::perms::owner_read | fs::perms::owner_write, EACCES}}) {
+    SCOPED_TRACE(c.what);
+    {
+      std::FILE* f = std::fopen("Zelmor98", "w");
+      std::fputs("not a program\n", f);
+      std::fclose(f);
+    }
+    fs::permissions("Zelmor98", c.perms);
+    const ProgramOutcome outcome = RunProgram("ZELMOR98.EXE", [](std::string_view) {});
+    EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kNotStarted);
+    EXPECT_EQ(outcome.failure, ProgramOutcome::Failure::kNotExecutable);
+    EXPECT_EQ(outcome.error_number, c.error_number);
+    EXPECT_NE(outcome.reason.find("Zelmor98 cannot be run"), std::string::npos) << outcome.reason;
+    fs::remove("Zelmor98");
   }
-  const ProgramOutcome outcome = RunProgram("ZELMOR98.EXE", [](std::string_view) {});
   fs::current_path(old);
   fs::remove_all(dir);
-  EXPECT_EQ(outcome.kind, ProgramOutcome::Kind::kNotStarted);
-  EXPECT_EQ(outcome.failure, ProgramOutcome::Failure::kOther);
 }
 
 TEST(FindProgram, LooksBesideTheExecutableThenInTheWorkingDirectory) {
