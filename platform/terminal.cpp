@@ -445,13 +445,16 @@ ProgramOutcome Terminal::RunProgram(std::string_view name) {
       {STDIN_FILENO, [this] { ReadInput(); }},
       {g_restore.wake[0], [this] { HandleWake(); }},
   }};
+  // The programs write UTF-8; the screen holds a code page 866 byte in each cell.
+  Utf8ToCp866 console;
   ProgramOutcome outcome = platform::RunProgram(
       name,
-      [this](std::string_view text) {
-        screen_.Write(text);
+      [this, &console](std::string_view text) {
+        screen_.Write(console.Convert(text));
         Repaint();
       },
       watches);
+  screen_.Write(console.Rest());
   Repaint();
   return outcome;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/cell_screen.h"
+#include "platform/cp866.h"
 
 namespace zelmor::platform {
 namespace {
@@ -119,6 +120,21 @@ TEST(RunProgram, OutputWithOverprintFillsTheWindowAsTheConsoleWould) {
   EXPECT_EQ(screen.RowText(8).substr(2, 28), std::string(28, ' '));
   EXPECT_EQ(screen.RowText(4), std::string(80, ' '));
   EXPECT_NE(raw.find("record 3\r\n"), std::string::npos);
+}
+
+// The console lines of a program arrive in UTF-8 and fill one cell a character, in code page
+// 866: a Cyrillic warning reads as written, and an overprint covers the whole line before it.
+TEST(RunProgram, Utf8OutputTakesOneCellACharacter) {
+  CellScreen screen;
+  screen.SetWindow(2, 16, 78, 23);
+  Utf8ToCp866 console;
+  ::setenv("ZELMOR_TEST_CHILD", "cyrillic", 1);
+  const ProgramOutcome outcome =
+      RunProgram(kChild, [&](std::string_view text) { screen.Write(console.Convert(text)); });
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(Cp866ToUtf8(screen.RowText(16).substr(1, 40)),
+            " Температура для Refrkal странная: 99.0 ");
+  EXPECT_EQ(screen.RowText(17).substr(1, 20), "file  EfK01" + std::string(9, ' '));
 }
 
 }  // namespace
