@@ -261,12 +261,25 @@ void Terminal::Close() {
 void Terminal::SetCursorShape(CursorShape shape) {
   cursor_ = shape;
   if (!open_) return;
-  curs_set(shape == CursorShape::kHidden ? 0 : shape == CursorShape::kBlock ? 2 : 1);
+  ShowCursorAs(shape);
   // Where the terminal can set the cursor's form: 2 a steady block, 4 a steady underline.
   if (shape != CursorShape::kHidden && HasCapability("Ss")) {
     putp(tiparm(tigetstr(const_cast<char*>("Ss")), shape == CursorShape::kBlock ? 2 : 4));
     std::fflush(stdout);
   }
+}
+
+void Terminal::ShowCursorAs(CursorShape shape) {
+  if (shown_cursor_ == shape) return;
+  shown_cursor_ = shape;
+  if (shape == CursorShape::kHidden) {
+    curs_set(0);
+    return;
+  }
+  // The normal cursor first, always: on some terminals (tmux, screen) the very visible form only
+  // changes how a cursor looks and does not undo an earlier hide.
+  curs_set(1);
+  if (shape == CursorShape::kBlock && !HasCapability("Ss")) curs_set(2);
 }
 
 void Terminal::Refresh() {
@@ -292,17 +305,17 @@ void Terminal::Repaint() {
   const TextWindow w = screen_.Window();
   const int y = w.top + screen_.CursorRow() - 2, x = w.left + screen_.CursorColumn() - 2;
   if (cursor_ != CursorShape::kHidden && y < LINES && x < COLS) {
-    curs_set(cursor_ == CursorShape::kBlock ? 2 : 1);
+    ShowCursorAs(cursor_);
     move(y, x);
   } else {
-    curs_set(0);
+    ShowCursorAs(CursorShape::kHidden);
   }
   refresh();
 }
 
 void Terminal::PaintCanvas() {
   const Canvas& canvas = *canvas_shown_;
-  curs_set(0);
+  ShowCursorAs(CursorShape::kHidden);
   erase();
   const int rows = LINES, columns = COLS;
   std::vector<int> background(static_cast<std::size_t>(rows * columns), 0);

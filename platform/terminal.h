@@ -69,6 +69,8 @@ class Terminal {
  private:
   Terminal();
   void Repaint();
+  /// Makes the terminal's cursor hidden, normal or a block, where it is not so already.
+  void ShowCursorAs(CursorShape shape);
   void PaintCanvas();
   void HandleWake();
   void ReadInput();
@@ -77,6 +79,7 @@ class Terminal {
   CellScreen screen_;
   KeyParser parser_;
   CursorShape cursor_ = CursorShape::kNormal;
+  std::optional<CursorShape> shown_cursor_;  ///< as the terminal now shows it; unknown at first
   const Canvas* canvas_shown_ = nullptr;
   bool open_ = false;
 };

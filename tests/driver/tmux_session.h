@@ -83,6 +83,16 @@ class TmuxSession {
   /// The process of the window, as it was started.
   pid_t pid() const { return pid_; }
   std::string Screen() { return Tmux("capture-pane -p"); }
+  /// A value of the window as tmux formats it, such as "#{cursor_flag}", without the line end.
+  std::string Format(const std::string& format) {
+    std::string value = Tmux("display-message -p " + Quote(format));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  /// Gives the window a new size, as a terminal that is made smaller or larger does.
+  void Resize(int columns, int rows) {
+    Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
   /// Keys by their tmux names, separated by spaces.
   void Keys(const std::string& keys) {
     for (std::istringstream in(keys); !in.eof();) {
