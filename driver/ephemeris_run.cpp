@@ -388,7 +388,7 @@ char RunEphemeris(Session& s) {
     }
     ui.Window(2, 16, 78, 23);
     ui.DrawFrame();
-    RemoveFile(kEphemerisRequestName);
+    DeleteFileIfExists(kEphemerisRequestName);
     if (!ran) return s.dialog_result = 'Y';
     ui.TitlePanel(3, " Any Key for continue ", colour::kPanelText);
     ui.WaitKeyOrClick();

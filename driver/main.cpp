@@ -41,6 +41,11 @@ int main() {
   for (const std::string& line : exit.message)
     std::printf("%s\n", zelmor::Cp866ToUtf8(line).c_str());
   std::fflush(stdout);
-  DeleteTemporaryFiles();
+  try {
+    DeleteTemporaryFiles();
+  } catch (const zelmor::InputError& e) {
+    std::printf("%s\n", zelmor::Cp866ToUtf8(std::string("run-time error: ") + e.what()).c_str());
+    return 100;
+  }
   return exit.code;
 }

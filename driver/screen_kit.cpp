@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <variant>
 
+#include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
 
@@ -67,7 +69,15 @@ std::span<const std::string_view> TemporaryFiles() {
 }
 
 void DeleteTemporaryFiles() {
-  for (std::string_view name : kTemporaryFiles) RemoveFile(name);
+  for (std::string_view name : kTemporaryFiles) DeleteFileIfExists(name);
+}
+
+void DeleteFileIfExists(std::string_view name) {
+  while (const std::optional<std::filesystem::path> path = FindFile(name)) {
+    std::error_code error;
+    std::filesystem::remove(*path, error);
+    if (error) throw InputError(path->filename().string(), "cannot be deleted: " + error.message());
+  }
 }
 
 char UpperCase(char c) {

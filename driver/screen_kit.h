@@ -97,6 +97,10 @@ std::vector<std::string> StartFailureMessage(std::string_view name,
 std::span<const std::string_view> TemporaryFiles();
 /// Deletes them where they exist.
 void DeleteTemporaryFiles();
+/// Deletes the file (any case) where it exists. A delete that fails is an input or output
+/// failure: throws `InputError` naming the file and the reason, which ends the driver with the
+/// run-time error report.
+void DeleteFileIfExists(std::string_view name);
 
 /// A key as the screens compare it: the upper-case character of a plain key, or 0 and the scan
 /// code of an extended key.
