@@ -1,10 +1,14 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "platform/cell_screen.h"
 #include "platform/cp866.h"
@@ -135,6 +139,50 @@ TEST(RunProgram, Utf8OutputTakesOneCellACharacter) {
   EXPECT_EQ(Cp866ToUtf8(screen.RowText(16).substr(1, 40)),
             " Температура для Refrkal странная: 99.0 ");
   EXPECT_EQ(screen.RowText(17).substr(1, 20), "file  EfK01" + std::string(9, ' '));
+}
+
+// Whether the process is gone: no longer there, or a zombie that only waits to be reaped.
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// A program never outlives the process that started it, whatever signal ends that process.
+TEST(RunProgram, TheProgramEndsWithTheProcessThatStartedIt) {
+  const fs::path pid_file =
+      fs::temp_directory_path() / ("zelmor-linger-" + std::to_string(::getpid()));
+  for (int signal_number : {SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(signal_number);
+    fs::remove(pid_file);
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      ::setenv("ZELMOR_TEST_CHILD", "linger", 1);
+      ::setenv("ZELMOR_TEST_PID_FILE", pid_file.c_str(), 1);
+      RunProgram(kChild, [](std::string_view) {});
+      ::_exit(0);
+    }
+    pid_t program = 0;
+    for (int k = 0; k < 500 && program == 0; ++k) {
+      std::ifstream(pid_file) >> program;
+      if (program == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(program, 0) << "the program did not start";
+    ::kill(starter, signal_number);
+    int status = 0;
+    ::waitpid(starter, &status, 0);
+    bool gone = false;
+    for (int k = 0; k < 300 && !gone; ++k) {
+      gone = Gone(program);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the program outlived its starter";
+    if (!gone) ::kill(program, SIGKILL);
+  }
+  fs::remove(pid_file);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Stands in for a computing program: ZELMOR_TEST_CHILD says how it behaves.
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -47,6 +49,16 @@ int main(int argc, char**) {
     std::fputs("\rfile  EfK01 ", stdout);  // 12 characters and the padding
     std::fputs("    \n", stdout);
     std::fflush(stdout);
+    return 0;
+  }
+  if (mode == "linger") {
+    // Writes its process number where it is told, then runs on until it is killed.
+    if (const char* file = std::getenv("ZELMOR_TEST_PID_FILE")) {
+      std::FILE* f = std::fopen(file, "w");
+      std::fprintf(f, "%d\n", static_cast<int>(getpid()));
+      std::fclose(f);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(60));
     return 0;
   }
   return 92;
