@@ -1,10 +1,17 @@
 #include "platform/file_services.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <thread>
 
 namespace zelmor::platform {
 namespace {
@@ -81,6 +88,39 @@ LocalDateTime ToLocalDateTime(FileStamp stamp) {
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::filesystem::rename(from, to);
+}
+
+std::unique_ptr<DirectoryLock> DirectoryLock::Take(const std::filesystem::path& name,
+                                                   std::chrono::milliseconds patience,
+                                                   long& holder) {
+  holder = 0;
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw std::filesystem::filesystem_error("cannot open the lock file", name,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  const auto end = std::chrono::steady_clock::now() + patience;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= end) {
+      std::string text(32, '\0');
+      const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+      if (n > 0) holder = std::strtol(text.c_str(), nullptr, 10);
+      ::close(fd);
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // The holder's number, for the one that finds the directory in use.
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) {
+    [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
+  }
+  return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd));
+}
+
+DirectoryLock::~DirectoryLock() {
+  ::close(fd_);
 }
 
 }  // namespace zelmor::platform

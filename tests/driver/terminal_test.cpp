@@ -2,6 +2,7 @@
 // and how the driver meets a terminal that changes or goes away under it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -84,6 +85,29 @@ TEST_F(DriverInTmux, TheCursorShowsInTheInputFields) {
     t.Keys("Enter");
     EXPECT_EQ(cursor(), "1") << "in the second value";
   }
+}
+
+// A second driver in the same working directory is told that the directory is in use and ends;
+// once the first has ended, even killed, a driver starts there again.
+TEST_F(DriverInTmux, ASecondDriverInTheDirectoryIsTurnedAway) {
+  const std::string in_dir = "cd " + Quote(dir_.string()) + " && ";
+  const std::string driver = in_dir + Quote((kBin / "Zelmor").string());
+  zelmor::terminal_testing::TmuxSession first(
+      "zelmor-first-", in_dir + "exec " + Quote((kBin / "Zelmor").string()), {});
+  first.WaitFor("Satellite Format");
+  {
+    zelmor::terminal_testing::TmuxSession second("zelmor-second-",
+                                                 driver + "; echo EXIT=$?; sleep 600", {});
+    const std::string screen = second.WaitFor("EXIT=", 20s);
+    EXPECT_NE(screen.find("The working directory is in use by another Zelmor (process "),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("EXIT=1"), std::string::npos) << screen;
+  }
+  EXPECT_TRUE(first.Shows("Satellite Format", 1s)) << "the first driver is disturbed";
+  ::kill(first.pid(), SIGKILL);
+  zelmor::terminal_testing::TmuxSession third("zelmor-third-", driver, {});
+  EXPECT_TRUE(third.Shows("Satellite Format", 20s)) << third.Screen();
 }
 
 }  // namespace
