@@ -51,12 +51,19 @@ int main() {
     RunMainLoop(session);
   } catch (const DriverExit& end) {
     exit = end;
+  } catch (const zelmor::platform::TerminalError& e) {
+    // The window closed or the driver was asked to end: the usual clean-up, then the end.
+    exit = {1, {e.what()}};
   } catch (const zelmor::InputError& e) {
     exit = {100, {std::string("run-time error: ") + e.what()}};
   } catch (const std::exception& e) {
     exit = {101, {std::string("run-time error: ") + e.what()}};
   }
-  display.DiscardInput();
+  try {
+    display.DiscardInput();
+  } catch (const zelmor::platform::TerminalError&) {
+    // nothing is left to discard on a terminal that has gone
+  }
   terminal->Close();
   for (const std::string& line : exit.message)
     std::printf("%s\n", zelmor::Cp866ToUtf8(line).c_str());
@@ -67,5 +74,6 @@ int main() {
     std::printf("%s\n", zelmor::Cp866ToUtf8(std::string("run-time error: ") + e.what()).c_str());
     return 100;
   }
+  zelmor::platform::Terminal::EndAsAskedBySignal();
   return exit.code;
 }

@@ -44,8 +44,13 @@ Restore g_restore;
 Terminal* g_open = nullptr;
 SCREEN* g_screen = nullptr;
 
-constexpr std::array<int, 9> kFatalSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                              SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+// Signals that end the driver at once, the terminal given back first.
+constexpr std::array<int, 7> kFatalSignals = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
+                                              SIGBUS, SIGFPE,  SIGILL};
+// Signals that ask the driver to end (the window closed, the system shutting down): the running
+// program is stopped at once and the driver ends through its usual clean-up at its next wait.
+constexpr std::array<int, 2> kEndSignals = {SIGHUP, SIGTERM};
+volatile sig_atomic_t g_end_signal = 0;
 
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -66,8 +71,31 @@ void RestoreNow() {
 
 void OnFatalSignal(int signal_number) {
   RestoreNow();
+  StopRunningProgram();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+void OnEndSignal(int signal_number) {
+  // A second request, or one while no screen waits for it, ends the driver at once.
+  if (g_end_signal != 0 || g_open == nullptr || g_restore.wake[1] < 0) {
+    OnFatalSignal(signal_number);
+    return;
+  }
+  const int saved = errno;
+  g_end_signal = signal_number;
+  StopRunningProgram();
+  const char byte = 'e';
+  [[maybe_unused]] const ssize_t n = ::write(g_restore.wake[1], &byte, 1);
+  errno = saved;
+}
+
+// Throws the end that a signal asked for.
+void CheckEndSignal() {
+  if (g_end_signal == SIGHUP) throw TerminalError("The terminal has gone.");
+  if (g_end_signal != 0) {
+    throw TerminalError("Zelmor was asked to end (signal " + std::to_string(g_end_signal) + ").");
+  }
 }
 
 void OnResize(int) {
@@ -92,6 +120,11 @@ void InstallHandlers() {
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);
   for (int s : kFatalSignals) ::sigaction(s, &fatal, nullptr);
+  struct sigaction end {};
+  end.sa_handler = OnEndSignal;
+  end.sa_flags = SA_RESTART;
+  sigemptyset(&end.sa_mask);
+  for (int s : kEndSignals) ::sigaction(s, &end, nullptr);
   struct sigaction resize {};
   resize.sa_handler = OnResize;
   resize.sa_flags = SA_RESTART;
@@ -101,6 +134,10 @@ void InstallHandlers() {
 
 void RemoveHandlers() {
   for (int s : kFatalSignals) ::signal(s, SIG_DFL);
+  // A request to end that came meanwhile stays pending until the driver has cleaned up.
+  if (g_end_signal == 0) {
+    for (int s : kEndSignals) ::signal(s, SIG_DFL);
+  }
   ::signal(SIGWINCH, SIG_DFL);
 }
 
@@ -168,6 +205,13 @@ std::string SizeMessage(int columns, int rows) {
 }  // namespace
 
 Terminal::Terminal() = default;
+
+void Terminal::EndAsAskedBySignal() {
+  const int signal_number = g_end_signal;
+  if (signal_number == 0) return;
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
 
 std::unique_ptr<Terminal> Terminal::Open() {
   if (g_open != nullptr) throw TerminalError("The screen is already in use.");
@@ -395,6 +439,7 @@ void Terminal::HandleWake() {
   std::array<char, 64> drain{};
   while (::read(g_restore.wake[0], drain.data(), drain.size()) > 0) {
   }
+  CheckEndSignal();
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
@@ -421,6 +466,7 @@ void Terminal::ReadInput() {
 
 void Terminal::FillParser(int timeout_ms) {
   if (!open_) throw TerminalError("The screen is closed.");
+  CheckEndSignal();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_restore.wake[0], POLLIN, 0}}};
   const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
   if (ready <= 0) return;

@@ -66,6 +66,12 @@ class Terminal {
   /// Text printed to standard output afterwards stays readable.
   void Close();
 
+  /// A hangup (the window closed) or SIGTERM stops the running program at once and makes the
+  /// next wait for a key or for the program throw `TerminalError`, so that the driver ends
+  /// through its clean-up; a second such signal ends it at once. After the clean-up this ends
+  /// the process by that signal, as the one who sent it expects; without one it returns.
+  static void EndAsAskedBySignal();
+
  private:
   Terminal();
   void Repaint();

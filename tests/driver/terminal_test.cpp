@@ -6,7 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "scripted_display.h"
 #include "tmux_session.h"
@@ -108,6 +112,92 @@ TEST_F(DriverInTmux, ASecondDriverInTheDirectoryIsTurnedAway) {
   ::kill(first.pid(), SIGKILL);
   zelmor::terminal_testing::TmuxSession third("zelmor-third-", driver, {});
   EXPECT_TRUE(third.Shows("Satellite Format", 20s)) << third.Screen();
+}
+
+// The processes whose working directory is `dir`.
+std::vector<pid_t> ProcessesIn(const fs::path& dir) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "cwd", error) == dir) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+pid_t FirstChild(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  in >> child;
+  return child;
+}
+
+// The window closed, or the driver hung up or told to end, while a computing program runs: the
+// program is stopped, the driver cleans up and ends by that signal, without a crash.
+TEST_F(DriverInTmux, AnEndDuringARunIsClean) {
+  struct Case {
+    const char* what;
+    int signal_number;  // 0: the whole window closed
+  };
+  // The driver beside a theory program that runs until it is stopped.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(kBin / "Zelmor", bin / "Zelmor");
+  std::ofstream(bin / "Zelmor02") << "#!/bin/sh\nexec sleep 600\n";
+  fs::permissions(bin / "Zelmor02", fs::perms::owner_all);
+  int trial = 0;
+  for (const Case& c :
+       {Case{"the window closed", 0}, Case{"hangup", SIGHUP}, Case{"terminate", SIGTERM}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path work = dir_ / ("trial-" + std::to_string(++trial));
+    fs::create_directories(work);
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().extension() == ".PGM")
+        fs::copy_file(entry.path(), work / entry.path().filename());
+    }
+    // The shell that waits for the driver outlives the window, to write down how it ended.
+    const std::string command = "cd " + Quote(work.string()) + " && trap '' HUP; " +
+                                Quote((bin / "Zelmor").string()) + " 2>stderr; echo $? > exit-code";
+    {
+      zelmor::terminal_testing::TmuxSession t("zelmor-end-", command,
+                                              {.key = 150ms, .typed = 150ms});
+      t.WaitFor("Satellite Format");
+      t.Keys("Up Up Enter");
+      t.WaitFor("satellite name ?");
+      t.Type("Arax");
+      t.Keys("Enter Enter Enter Enter Enter Enter Enter Enter Enter");
+      // The theory program runs with the driver's hand-over file beside it.
+      const pid_t driver = FirstChild(t.pid());
+      ASSERT_GT(driver, 0);
+      bool running = false;
+      for (int k = 0; k < 4000 && !running; ++k) {
+        running = FirstChild(driver) > 0 && fs::exists(work / "ElmSao.Tmp");
+        if (!running) std::this_thread::sleep_for(2ms);
+      }
+      ASSERT_TRUE(running) << "no program runs:\n" << t.Screen();
+      if (c.signal_number != 0) ::kill(driver, c.signal_number);
+      if (c.signal_number == 0) t.Kill();
+      for (int k = 0; k < 200 && !fs::exists(work / "exit-code"); ++k) {
+        std::this_thread::sleep_for(50ms);
+      }
+    }
+    std::ifstream in(work / "exit-code");
+    int code = -1;
+    in >> code;
+    // A closed window is seen as a hangup or as a terminal that has gone, whichever comes first.
+    if (c.signal_number == 0) {
+      EXPECT_TRUE(code == 1 || code == 128 + SIGHUP) << code;
+    } else {
+      EXPECT_EQ(code, 128 + c.signal_number);
+    }
+    std::ifstream err(work / "stderr");
+    const std::string errors((std::istreambuf_iterator<char>(err)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(errors.find("terminate"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(work / "ElmSao.Tmp")) << "no clean-up";
+    EXPECT_TRUE(ProcessesIn(work).empty()) << "a program outlived the driver";
+  }
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ class TmuxSession {
   void Resize(int columns, int rows) {
     Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
+  /// Closes the window and its terminal, as an operator closes a terminal window.
+  void Kill() { Tmux("kill-server"); }
   /// Keys by their tmux names, separated by spaces.
   void Keys(const std::string& keys) {
     for (std::istringstream in(keys); !in.eof();) {
