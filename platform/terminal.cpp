@@ -335,8 +335,41 @@ void Terminal::ShowText() {
   Refresh();
 }
 
+bool Terminal::TooSmall() const {
+  return COLS < kScreenColumns || LINES < kScreenRows;
+}
+
+void Terminal::PaintSizeMessage() {
+  ShowCursorAs(CursorShape::kHidden);
+  erase();
+  // The message in words, folded at the terminal's width.
+  const std::string text = SizeMessage(COLS, LINES) + " Make the window larger to go on.";
+  int row = 0, column = 0;
+  std::size_t at = 0;
+  while (at < text.size() && row < LINES) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const int length = static_cast<int>(end - at);
+    if (column > 0 && column + length > COLS) {
+      ++row;
+      column = 0;
+      if (row >= LINES) break;
+    }
+    for (std::size_t k = at; k < end && column < COLS; ++k) {
+      PutCell(row, column++, static_cast<unsigned char>(text[k]), 7, 0);
+    }
+    if (column < COLS) ++column;
+    at = end + 1;
+  }
+  refresh();
+}
+
 void Terminal::Repaint() {
   if (!open_) return;
+  if (TooSmall()) {
+    PaintSizeMessage();
+    return;
+  }
   erase();
   const int rows = std::min(LINES, kScreenRows), columns = std::min(COLS, kScreenColumns);
   for (int r = 1; r <= rows; ++r) {
@@ -358,6 +391,10 @@ void Terminal::Repaint() {
 }
 
 void Terminal::PaintCanvas() {
+  if (TooSmall()) {
+    PaintSizeMessage();
+    return;
+  }
   const Canvas& canvas = *canvas_shown_;
   ShowCursorAs(CursorShape::kHidden);
   erase();
@@ -421,6 +458,7 @@ PlotEvent Terminal::ShowCanvas(const Canvas& canvas) {
   PaintCanvas();
   for (;;) {
     while (auto event = parser_.Take()) {
+      if (TooSmall()) continue;  // nothing is seen to answer until the picture fits again
       if (const Key* k = std::get_if<Key>(&*event)) return *k;
       const CellClick click = std::get<CellClick>(*event);
       if (click.right || click.column < 1 || click.row < 1 || click.column > COLS ||
@@ -482,7 +520,9 @@ bool Terminal::KeyPressed() {
 InputEvent Terminal::ReadEvent() {
   Refresh();
   for (;;) {
-    if (auto event = parser_.Take()) return *event;
+    // While the terminal is too small the screen cannot be seen, so no key counts: the reader
+    // waits for a size that fits, which shows the screen again.
+    if (auto event = parser_.Take(); event && !TooSmall()) return *event;
     FillParser(-1);
   }
 }

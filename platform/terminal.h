@@ -44,7 +44,9 @@ class Terminal {
 
   /// Whether a key or click waits; does not wait itself.
   bool KeyPressed();
-  /// The next key or click, waiting for it (after a `Refresh`). A resize meanwhile repaints.
+  /// The next key or click, waiting for it (after a `Refresh`). A resize meanwhile repaints; a
+  /// terminal made smaller than 80 x 25 shows a message saying so instead of a cropped screen,
+  /// and keys and clicks are dropped until it fits again.
   InputEvent ReadEvent();
   /// The next waiting key or click, or nothing, without waiting.
   std::optional<InputEvent> PollEvent();
@@ -75,6 +77,9 @@ class Terminal {
  private:
   Terminal();
   void Repaint();
+  /// Whether the terminal is smaller than the screen; it then shows only a message saying so.
+  bool TooSmall() const;
+  void PaintSizeMessage();
   /// Makes the terminal's cursor hidden, normal or a block, where it is not so already.
   void ShowCursorAs(CursorShape shape);
   void PaintCanvas();

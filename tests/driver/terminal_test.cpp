@@ -114,6 +114,31 @@ TEST_F(DriverInTmux, ASecondDriverInTheDirectoryIsTurnedAway) {
   EXPECT_TRUE(third.Shows("Satellite Format", 20s)) << third.Screen();
 }
 
+// A terminal made smaller than the screen during a dialogue says so and takes no key until it
+// fits again; then the dialogue is shown again as it was.
+TEST_F(DriverInTmux, ATerminalTooSmallSaysSoAndWaits) {
+  zelmor::terminal_testing::TmuxSession t("zelmor-small-", Command("tmux-256color"),
+                                          {.key = 150ms});
+  t.WaitFor("Satellite Format");
+  struct Size {
+    int columns, rows;
+  };
+  for (const Size size : {Size{79, 25}, Size{80, 24}, Size{40, 10}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    t.Resize(size.columns, size.rows);
+    const std::string screen = t.WaitFor(
+        "has " + std::to_string(size.columns) + " columns and " + std::to_string(size.rows), 10s);
+    EXPECT_EQ(screen.find("Satellite Format"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("larger"), std::string::npos) << screen;
+    t.Keys("Down");  // unseen, so not taken
+  }
+  t.Resize(80, 25);
+  t.WaitFor("Satellite Format", 10s);
+  // One Down from the format menu's start item is the two-line format.
+  t.Keys("Down Enter");
+  EXPECT_TRUE(t.Shows("mixed.tle", 10s)) << t.Screen();
+}
+
 // The processes whose working directory is `dir`.
 std::vector<pid_t> ProcessesIn(const fs::path& dir) {
   std::vector<pid_t> found;
