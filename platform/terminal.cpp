@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -439,15 +440,58 @@ void Terminal::PaintCanvas() {
       PutCell(cy, cx, dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots), fg < 0 ? 7 : fg, bg);
     }
   }
-  // The texts as characters, so that they stay readable at any size; blanks leave the picture.
-  for (const CanvasText& text : canvas.Texts()) {
-    const int cy = (text.y + 4) * rows / Canvas::kHeight;
+  // The texts as characters, so that they stay readable at any size; blanks at their ends leave
+  // the picture. A text row of the terminal is taller than a line of the canvas font, so two lines
+  // close together may fall on one row. The texts are set from the top down, and one that would run
+  // into another goes to the next row when that row is free for it; one in the very columns of
+  // the other (the labels of an axis) takes its place, as before.
+  const std::vector<CanvasText>& texts = canvas.Texts();
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return texts[a].y < texts[b].y; });
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> holder(static_cast<std::size_t>(rows * columns), kNone);
+  text_origin_.assign(static_cast<std::size_t>(rows * columns), std::nullopt);
+  for (const std::size_t index : order) {
+    const CanvasText& text = texts[index];
+    const auto column_of = [&](std::size_t k) {
+      return (text.x + 8 * static_cast<int>(k) + 4) * columns / Canvas::kWidth;
+    };
+    // Whether another text runs into this one on row `cy`.
+    const auto in_the_way = [&](int cy) {
+      for (std::size_t k = 0; k < text.text.size(); ++k) {
+        const int cx = column_of(k);
+        if (cx < 0 || cx >= columns || text.text[k] == ' ') continue;
+        const std::size_t other = holder[static_cast<std::size_t>(cy * columns + cx)];
+        if (other == kNone) continue;
+        const CanvasText& o = texts[other];
+        const bool same_place = o.x == text.x && o.text.size() == text.text.size();
+        const auto ok = static_cast<std::size_t>((text.x + 8 * static_cast<int>(k) - o.x) / 8);
+        if (!same_place && !(ok < o.text.size() && o.text[ok] == text.text[k])) return true;
+      }
+      return false;
+    };
+    int cy = (text.y + 4) * rows / Canvas::kHeight;
     if (cy < 0 || cy >= rows) continue;
+    if (in_the_way(cy) && cy + 1 < rows && !in_the_way(cy + 1)) ++cy;
+    // Blanks between the words are blank cells, so that the words read as one line.
+    const std::size_t first = text.text.find_first_not_of(' ');
+    const std::size_t last = text.text.find_last_not_of(' ');
     for (std::size_t k = 0; k < text.text.size(); ++k) {
-      const int cx = (text.x + 8 * static_cast<int>(k) + 4) * columns / Canvas::kWidth;
-      if (cx < 0 || cx >= columns || text.text[k] == ' ') continue;
+      const int cx = column_of(k);
+      if (cx < 0 || cx >= columns) continue;
+      const auto cell = static_cast<std::size_t>(cy * columns + cx);
+      if (text.text[k] == ' ') {
+        if (k > first && k < last && holder[cell] == kNone) {
+          PutCell(cy, cx, U' ', text.colour, background[cell]);
+        }
+        continue;
+      }
+      holder[cell] = index;
+      text_origin_[cell] = PixelClick{text.x + 8 * static_cast<int>(k) + 4, text.y + 4};
       PutCell(cy, cx, Cp866ToUnicode(static_cast<std::uint8_t>(text.text[k])), text.colour,
-              background[static_cast<std::size_t>(cy * columns + cx)]);
+              background[cell]);
     }
   }
   refresh();
@@ -465,7 +509,10 @@ PlotEvent Terminal::ShowCanvas(const Canvas& canvas) {
           click.row > LINES) {
         continue;
       }
-      // The middle of the clicked cell, in canvas pixels.
+      // A click on a text is a click where the canvas has that character; elsewhere the middle
+      // of the clicked cell, in canvas pixels.
+      const auto cell = static_cast<std::size_t>((click.row - 1) * COLS + (click.column - 1));
+      if (cell < text_origin_.size() && text_origin_[cell]) return *text_origin_[cell];
       return PixelClick{((2 * click.column - 1) * Canvas::kWidth) / (2 * COLS),
                         ((2 * click.row - 1) * Canvas::kHeight) / (2 * LINES)};
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/cell_screen.h"
 #include "platform/keys.h"
@@ -92,6 +93,9 @@ class Terminal {
   CursorShape cursor_ = CursorShape::kNormal;
   std::optional<CursorShape> shown_cursor_;  ///< as the terminal now shows it; unknown at first
   const Canvas* canvas_shown_ = nullptr;
+  /// For each cell of the picture shown that holds a character of a canvas text, the canvas
+  /// pixel of that character, where a click on it lands.
+  std::vector<std::optional<PixelClick>> text_origin_;
   bool open_ = false;
 };
 

@@ -139,6 +139,67 @@ TEST_F(DriverInTmux, ATerminalTooSmallSaysSoAndWaits) {
   EXPECT_TRUE(t.Shows("mixed.tle", 10s)) << t.Screen();
 }
 
+// The visibility chart drawn in the terminal: each text line below the chart on a row of its
+// own and whole, and a click on a prompt's keyword acts as on the picture.
+TEST_F(DriverInTmux, TheChartReadsInATerminal) {
+  const fs::path stations = kReference / "real" / "geo-optical-2009" / "StatAD.Pgm";
+  if (!fs::exists(stations)) FAIL() << "reference data absent";
+  fs::copy_file(stations, dir_ / "StatAD.Pgm");
+  const std::string command = "cd " + Quote(dir_.string()) + " && env -u DISPLAY " +
+                              Quote((kBin / "Zelmor").string()) + "; sleep 600";
+  zelmor::terminal_testing::TmuxSession t("zelmor-chart-", command, {.key = 150ms});
+  t.WaitFor("Satellite Format");
+  t.Keys("Down Enter");
+  t.WaitFor("mixed.tle");
+  t.Keys("Enter");
+  t.WaitFor("number  of set of the elements");
+  t.Keys("Enter");
+  t.WaitFor("Any Key for continue", 300s);
+  t.Keys("Space");
+  t.WaitFor("to improve Orbit");
+  t.Keys("Down Enter");  // from the Ephemeris to the Visibility
+  t.WaitFor("choice of Station");
+  t.Keys("Enter");
+  const std::string screen = t.WaitFor("Visibility from", 60s);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < screen.size();) {
+    const std::size_t end = screen.find('\n', at);
+    lines.push_back(screen.substr(at, end - at));
+    at = end == std::string::npos ? screen.size() : end + 1;
+  }
+  const auto row_of = [&](const std::string& text) {
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+      if (lines[r].find(text) != std::string::npos) return static_cast<int>(r) + 1;
+    }
+    return 0;
+  };
+  const int next = row_of("for the next period You may press  P");
+  const int quit = row_of("Keys  Q or Esc  for  Quit");
+  const int station = row_of("station  ");
+  EXPECT_GT(next, 0) << screen;
+  EXPECT_GT(quit, next) << screen;
+  EXPECT_GT(next, station) << screen;
+  // The month names whole, on a row without the day labels.
+  const int months = row_of("May");
+  EXPECT_GT(months, 0) << screen;
+  for (const char* month : {"June", "July", "August", "September"}) {
+    EXPECT_EQ(row_of(month), months) << month << "\n" << screen;
+  }
+  EXPECT_EQ(lines[static_cast<std::size_t>(months - 1)].find("10"), std::string::npos) << screen;
+  const std::string& days = lines[static_cast<std::size_t>(months - 2)];
+  EXPECT_TRUE(days.find("10") != std::string::npos && days.find("20") != std::string::npos)
+      << "the day labels are not right above the months\n"
+      << screen;
+  // "Quit" clicked where it shows leaves the chart (the cells counted in characters).
+  const std::string& quit_line = lines[static_cast<std::size_t>(quit - 1)];
+  std::size_t cells = 0;
+  for (std::size_t k = 0; k < quit_line.find("Quit"); ++k) {
+    if ((static_cast<unsigned char>(quit_line[k]) & 0xC0) != 0x80) ++cells;
+  }
+  t.Click(static_cast<int>(cells) + 2, quit);
+  EXPECT_TRUE(t.Shows("to improve Orbit", 10s)) << t.Screen();
+}
+
 // The processes whose working directory is `dir`.
 std::vector<pid_t> ProcessesIn(const fs::path& dir) {
   std::vector<pid_t> found;
