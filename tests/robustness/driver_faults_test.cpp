@@ -500,6 +500,8 @@ std::map<std::string, std::string> Results(const fs::path& dir) {
   std::map<std::string, std::string> results;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
+    // A new file not yet renamed over the old one is no result.
+    if (name.find(".new-") != std::string::npos) continue;
     for (const char* stem :
          {"Zlmr", "SThr", "StPr", "STPr", "SApp", "SObs", "EfKesp", "SatOrb", "SatVux", "S_Hour"}) {
       if (name.rfind(stem, 0) != 0) continue;
