@@ -61,7 +61,7 @@ class Tables : public WorkDir {
         const TheoryTime tt{block.start().mjd + (block.end().mjd - block.start().mjd) * i / 2000};
         const UniversalTime t = offsets.ToUniversal(tt);
         const Vec3 p = block.Position(tt), e = orbit_->EarthFixed(t.mjd);
-        const SiderealAngle s = SiderealAt(t);
+        const SiderealAngle s = TableSiderealAngle(t.mjd);
         const Vec3 q{p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
         worst = std::max(worst, std::hypot(std::hypot(q[0] - e[0], q[1] - e[1]), q[2] - e[2]));
       }
@@ -189,6 +189,66 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
     EXPECT_EQ(in_pointing.beyond, 0);
     EXPECT_EQ(at_culmination.beyond, 0);
   }
+}
+
+// The "2*Distance" column is the flight time of a pulse fired at the row's time, to its printed
+// 10 ns, where twice the range over the speed of light is up to half a microsecond off.
+TEST_F(Tables, TheRoundTripColumnIsTheFlightTimeOfAPulse) {
+  for (const char* name : {"medium", "eccentric"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    mean_motion_ = std::string(name) == "medium" ? 6.47 : 9.3;
+    if (!Prepare(name, {47.07, 15.49, 540.0}, 61401, 61404, 60, 0, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const std::vector<TableRow> rows = SearchRows(Read("EfKesp01.AFU"));
+    ASSERT_GT(rows.size(), 100u);
+    double worst = 0;
+    for (const TableRow& r : rows) {
+      const double truth = TrueRoundTrip(*orbit_, station_, r.mjd) * 1000;
+      worst = std::max(worst, std::fabs(r.values[2] - truth));
+      // Printed to 1e-5 ms; the blocks' own error adds its light time.
+      EXPECT_NEAR(r.values[2], truth, 0.5e-5 + 1e-6 + 2 * fit_error_ / kSpeedOfLight * 1000)
+          << r.mjd;
+    }
+    std::printf("%s: %zu round trips within %.2f ns\n", name, rows.size(), worst * 1e6);
+  }
+}
+
+// Every passage that rises above the minimum altitude at all is in the pointing table, however
+// briefly: a brute-force scan of the orbit at 10 s finds none that the table lacks.
+TEST_F(Tables, EveryPassAboveTheMinimumAltitudeIsInThePointingTable) {
+  const GeodeticStation stations[] = {{47.07, 15.49, 540.0}, {52.2, 21.0, 100.0},
+                                      {-33.9, 151.2, 50.0},  {39.7, -105.0, 1600.0},
+                                      {0.5, 36.8, 1700.0},   {78.2, 15.6, 30.0}};
+  int passes = 0, grazing = 0, missing = 0;
+  for (const GeodeticStation& station : stations) {
+    SCOPED_TRACE(station.latitude);
+    TearDown();
+    SetUp();
+    mean_motion_ = 13.8;
+    if (!Prepare("low", station, 61401, 61406, 60, 10, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const std::vector<TableRow> culminations = Culminations(Read("EfKesp01.AFU"));
+    auto altitude = [&](double t) { return Truth(t).altitude; };
+    for (auto [rise, set] : BruteForcePasses(altitude, 61401, 61406.1, 10.0, 10.0)) {
+      if (rise > 61406 || set < 61401.01) continue;
+      ++passes;
+      grazing += set - rise < 4 * 60 / 86400.0;
+      bool found = false;
+      for (const TableRow& top : culminations) {
+        // The culmination's date line is that of the passage's first point.
+        for (double t : {top.mjd, top.mjd + 1}) found = found || (t >= rise && t <= set);
+      }
+      EXPECT_TRUE(found) << "the pass from " << rise << " to " << set << " is missing";
+      missing += !found;
+    }
+  }
+  std::printf("%d passes above 10 degrees, %d of them under 4 minutes; %d missing\n", passes,
+              grazing, missing);
+  EXPECT_GT(grazing, 5);
 }
 
 // The lines of the first pass block of EfKespNN.AFU or .AHU up to its first output-step row, each
