@@ -1,14 +1,12 @@
 #include "platform/file_services.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -99,22 +97,23 @@ std::unique_ptr<DirectoryLock> DirectoryLock::Take(const std::filesystem::path& 
     throw std::filesystem::filesystem_error("cannot open the lock file", name,
                                             std::error_code(errno, std::generic_category()));
   }
+  // A lock of the whole file; the kernel keeps it for this process alone (not for the programs
+  // it starts) and knows its holder, so the file itself stays empty.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
   const auto end = std::chrono::steady_clock::now() + patience;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (::fcntl(fd, F_SETLK, &whole) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= end) {
-      std::string text(32, '\0');
-      const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
-      if (n > 0) holder = std::strtol(text.c_str(), nullptr, 10);
+    if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() >= end) {
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      probe.l_whence = SEEK_SET;
+      if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) holder = probe.l_pid;
       ::close(fd);
       return nullptr;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  // The holder's number, for the one that finds the directory in use.
-  const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
   }
   return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd));
 }

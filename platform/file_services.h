@@ -45,8 +45,9 @@ LocalDateTime ToLocalDateTime(FileStamp stamp);
 /// `std::filesystem::filesystem_error` (naming both files) when it fails.
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// A working directory held by one process: the kernel's lock on a file of it, which ends with
-/// the process however it ends, so that no stale lock is ever left behind.
+/// A working directory held by one process: the kernel's lock on a file of it (which stays
+/// empty), held by that process alone and ended with it however it ends, so that no stale lock
+/// is ever left behind.
 class DirectoryLock {
  public:
   /// Takes the lock on the file `name` (made where it is missing), waiting up to `patience` for
