@@ -200,6 +200,43 @@ TEST_F(DriverInTmux, TheChartReadsInATerminal) {
   EXPECT_TRUE(t.Shows("to improve Orbit", 10s)) << t.Screen();
 }
 
+// The tables of a laser satellite with a strange temperature in the weather file: each table
+// program warns in Cyrillic, and its progress lines overprint the warning. The closing line
+// names the table written, with nothing of the longer lines before it left standing. (The
+// warning itself stands too briefly to be caught here; the program-start tests read it.)
+TEST_F(DriverInTmux, ProgramLinesReadAsWritten) {
+  const fs::path laser = kReference / "real" / "lageos2-2026";
+  for (const char* name : {"ERP.PGM", "StnDoi.Pgm", "lageos2.tle"}) {
+    if (!fs::exists(laser / name)) FAIL() << "reference data absent";
+    fs::copy_file(laser / name, dir_ / name, fs::copy_options::overwrite_existing);
+  }
+  fs::remove(dir_ / "mixed.tle");
+  std::ofstream(dir_ / "RefrParm.dat") << "400\n760\n50\n";  // 127 degrees Celsius
+  zelmor::terminal_testing::TmuxSession t("zelmor-lines-", Command("tmux-256color"),
+                                          {.key = 150ms, .typed = 150ms});
+  t.WaitFor("Satellite Format");
+  t.Keys("Down Enter");
+  t.WaitFor("lageos2.tle");
+  t.Keys("Enter");
+  t.WaitFor("number  of set of the elements");
+  t.Keys("Enter");
+  t.WaitFor("Any Key for continue", 300s);
+  t.Keys("Space");
+  t.WaitFor("to improve Orbit");
+  t.Keys("Enter");
+  t.WaitFor("Number of Station ?");
+  t.Type("123");
+  t.Keys("Enter Enter Enter Enter");
+  t.WaitFor("choice of Station");
+  t.Keys("Enter Enter Enter Enter Enter Enter");  // the station, the dates, the step, the altitude
+  const std::string screen = t.WaitFor("are now in file", 300s);
+  std::string closing = screen.substr(screen.find("are now in file"));
+  closing = closing.substr(0, closing.find('\n'));
+  EXPECT_EQ(closing.substr(0, closing.find("\u2551")),
+            "are now in file  EfKesp01.AFU" + std::string(closing.find("\u2551") - 29, ' '))
+      << screen;
+}
+
 // The processes whose working directory is `dir`.
 std::vector<pid_t> ProcessesIn(const fs::path& dir) {
   std::vector<pid_t> found;
