@@ -33,7 +33,7 @@ struct Observation {
 
 Observation Observe(const PointingRun& run, const ChebyshevBlock& block, UniversalTime t) {
   const Vec3 p = block.Position(run.offsets.ToTheory(t));
-  const SiderealAngle s = SiderealAt(t);
+  const SiderealAngle s = SiderealAt(t, run.earth_rotation);
   const Vec3 sun = SunDirection(t.mjd);
   return {p, s, Topocentric(s, p, run.station, run.refraction), sun,
           VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p))};
@@ -136,16 +136,12 @@ Vec3 HorizonPosition(double range, double altitude, double azimuth) {
           range * std::sin(h)};
 }
 
-Vec3 EarthFixed(const Vec3& p, SiderealAngle s) {
-  return {p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
-}
-
 Velocities NumericVelocity(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
   Vec3 horizon[2], fixed[2];
   for (int i = 0; i < 2; ++i) {
     const Observation o = Observe(run, block, {t.mjd + (i == 0 ? -kHalfSecond : kHalfSecond)});
     horizon[i] = HorizonPosition(o.view.range, o.view.altitude, o.view.azimuth);
-    fixed[i] = EarthFixed(o.position, o.sidereal);
+    fixed[i] = o.sidereal.EarthFixed(o.position);
   }
   Velocities result;
   for (int k = 0; k < 3; ++k) {
@@ -265,10 +261,11 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
     out.topocentric.push_back(StateRow(ctime, HorizonPosition(v.range, v.altitude, v.azimuth),
                                        velocity.horizon, Word(o.letter)));
     out.geocentric.push_back(
-        StateRow(ctime, EarthFixed(o.position, o.sidereal), velocity.earth_fixed, Word(o.letter)));
+        StateRow(ctime, o.sidereal.EarthFixed(o.position), velocity.earth_fixed, Word(o.letter)));
     if (run.hour_earlier) {
       const UniversalTime t3{t.mjd - kHour};
-      const Daylight daylight = StationDaylight(SunDirection(t3.mjd), SiderealAt(t3), run.station);
+      const Daylight daylight =
+          StationDaylight(SunDirection(t3.mjd), SiderealAt(t3, run.earth_rotation), run.station);
       out.hour_earlier.push_back(Clock3(MjdToCalendar(t3.mjd)) + seen +
                                  Word(VisibilityLetter(daylight, false)) + "  image");
     }
@@ -285,7 +282,7 @@ double RoundTripSeconds(const ChebyshevBlock& block, const PointingRun& run, Uni
     return std::hypot(std::hypot(a[0] - b[0], a[1] - b[1]), a[2] - b[2]);
   };
   auto later = [&](double seconds) { return UniversalTime{t.mjd + seconds / 86400.0}; };
-  const Vec3 fired = run.station.Equatorial(SiderealAt(t));
+  const Vec3 fired = run.station.Equatorial(SiderealAt(t, run.earth_rotation));
   Vec3 met = block.Position(run.offsets.ToTheory(t));
   double up = 0.0;
   for (int i = 0; i < kIterations; ++i) {
@@ -295,7 +292,8 @@ double RoundTripSeconds(const ChebyshevBlock& block, const PointingRun& run, Uni
   up = distance(met, fired) / kSpeedOfLight;
   double down = up;
   for (int i = 0; i < kIterations; ++i)
-    down = distance(run.station.Equatorial(SiderealAt(later(up + down))), met) / kSpeedOfLight;
+    down = distance(run.station.Equatorial(SiderealAt(later(up + down), run.earth_rotation)), met) /
+           kSpeedOfLight;
   return up + down;
 }
 

@@ -58,8 +58,9 @@ std::array<double, 6> Prognosis::ElementDifferences(
 }
 
 std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
-                                       const TimeOffsetTable& offsets, UniversalTime start,
-                                       UniversalTime end, double n) {
+                                       const TimeOffsetTable& offsets,
+                                       const EarthRotationTable& earth_rotation,
+                                       UniversalTime start, UniversalTime end, double n) {
   if (n < kSliceMeanMotion) {
     console::Line("");
     return SliceInterval(start, end, n);
@@ -67,8 +68,9 @@ std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station
   const Refraction refraction = Refraction::Approximate();
   std::vector<Passage> passages = FindPassages(
       [&](UniversalTime t) {
-        const TopocentricView v = Topocentric(
-            SiderealAt(t), prognosis.MeanPosition(offsets.ToTheory(t)), station, refraction);
+        const TopocentricView v =
+            Topocentric(SiderealAt(t, earth_rotation), prognosis.MeanPosition(offsets.ToTheory(t)),
+                        station, refraction);
         return Sight{v.altitude, v.range};
       },
       start, end, n);

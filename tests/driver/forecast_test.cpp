@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/time.h"
 #include "driver/astro.h"
 #include "driver/forecast_astronomy.h"
 #include "driver/forecast_chart.h"

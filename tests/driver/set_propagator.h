@@ -379,7 +379,8 @@ inline Vec SetPropagator::Propagate(double t) const {
     tempe = tempe + bstar_ * cc5_ * (std::sin(mm) - sinmao_);
     templ = templ + t3cof_ * t3 + t4 * (t4cof_ + t * t5cof_);
   }
-  double nm = no_, em = ecco_, inclm = inclo_;
+  const double nm = no_;
+  double em = ecco_, inclm = inclo_;
   if (deep_) {
     em += dedt_ * t;
     inclm += didt_ * t;
@@ -388,7 +389,6 @@ inline Vec SetPropagator::Propagate(double t) const {
     mm += dmdt_ * t;
   }
   const double am = std::pow(xke / nm, 2.0 / 3.0) * tempa * tempa;
-  nm = xke / std::pow(am, 1.5);
   em -= tempe;
   if (em < 1e-6) em = 1e-6;
   mm += no_ * templ;

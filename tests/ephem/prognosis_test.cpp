@@ -331,8 +331,8 @@ TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
         GeodeticStation{-60, -60, 0}}) {
     const Vec3 xyz = g.Cartesian();
     const Station station(xyz[0], xyz[1], xyz[2], g.latitude * kRadiansPerDegree);
-    const std::vector<Passage> found =
-        PrognosisPassages(prognosis, station, offsets, {start}, {end}, mean_motion_);
+    const std::vector<Passage> found = PrognosisPassages(
+        prognosis, station, offsets, EarthRotationTable(), {start}, {end}, mean_motion_);
     auto altitude = [&](double t) {
       return Topocentric(SiderealAt({t}), prognosis.MeanPosition(offsets.ToTheory({t})), station,
                          Refraction::Approximate())

@@ -33,12 +33,20 @@ TEST(RoundTrip, IsTheFlightTimeOfAPulseToTheSatelliteAndBack) {
     const ApproximationFile file = TrueApproximation(orbit, offsets, spans, c.station);
     const Vec3 xyz = c.station.Cartesian();
     const Station station(xyz[0], xyz[1], xyz[2], c.station.latitude * kRadiansPerDegree);
-    const PointingRun run{
-        {file, offsets, station, Refraction::Approximate(), {61401}, {61403}, 0, 'D'},
-        6.5,
-        60,
-        99.0,
-        false};
+    const EarthRotationTable earth_rotation;
+    const PointingRun run{{file,
+                           offsets,
+                           earth_rotation,
+                           station,
+                           Refraction::Approximate(),
+                           {61401},
+                           {61403},
+                           0,
+                           'D'},
+                          6.5,
+                          60,
+                          99.0,
+                          false};
     double worst = 0, largest_change = 0;
     int compared = 0;
     for (std::size_t b = 0; b < spans.size(); ++b) {

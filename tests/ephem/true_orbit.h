@@ -27,8 +27,8 @@ class TrueOrbit {
   std::vector<Vec3> positions_, velocities_;  ///< km and km/day
 };
 
-/// The Greenwich mean sidereal angle at the universal time `mjd`, by the classical expression
-/// referred to 1900 that the ephemeris tables use (with UT1 = UTC), written out here from its
+/// The Greenwich mean sidereal angle at the universal time `mjd`, by the 1982 definition that the
+/// ephemeris tables use (with UT1 = UTC, as in the simulation), written out here from its
 /// published coefficients so that the tests turn the orbit without the programs' own routine.
 SiderealAngle TableSiderealAngle(double mjd);
 
