@@ -65,7 +65,8 @@ void ImprovementCleanup(Session& s) {
   ui.TextColour(7);
   ui.WholeScreen();
   ui.Clear();
-  for (std::string_view name : {"Derv.Tmp", "Iter.Tmp", "Iter.Sar", "SelVar.Tmp"}) RemoveFile(name);
+  for (std::string_view name : {"Derv.Tmp", "Iter.Tmp", "Iter.Sar", "SelVar.Tmp"})
+    DeleteFileIfExists(name);
 }
 
 /// One improvement pass: Zelmor05 then Zelmor06. False when a program failed.
@@ -151,7 +152,7 @@ bool VaryParameters(Session& s, ImprovementState& state) {
     auto file = ReadTextFileIfExists(kAccuracyTableName);
     if (!file) return false;  // Zelmor07 ended without its table: nothing to show
     AccuracyTable table = ParseAccuracyTable(*file);
-    RemoveFile(kAccuracyTableName);
+    DeleteFileIfExists(kAccuracyTableName);
     state.answers = AnswersOfTable(table);
     ShowAccuracyTable(ui, table, angles);
 
