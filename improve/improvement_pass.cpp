@@ -257,8 +257,10 @@ void RunImprovementPass() {
     start.states[k] = {{E0}, angles, MomentaOf(base, raised[0], raised[1], raised[2])};
   }
   start.states[6] = start.states[7] = start.states[8] = state;
-  const double c88 = data->reflectance;
-  const double pressure_factor = c88 == 0.0 ? 1.0 : 1.0 + 0.1 / c88;
+  // The pressure terms are already scaled to the coefficient in use: raising that coefficient by
+  // 0.1 multiplies them by 1 + 0.1 / c.
+  const double in_use = setup.reflectance_in_use;
+  const double pressure_factor = in_use == 0.0 ? 1.0 : 1.0 + 0.1 / in_use;
   ComparisonDay comparison(motion, start, pressure_factor);
   ObservationSpan span(motion, state, spacing);
 
