@@ -106,7 +106,6 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
   const std::optional<ResidualSpread> saved = SpreadOfResiduals(rows, angles, rank);
   if (!saved) return SavedFit::kUnmeasured;
   state.saved_sigma = saved->sigma;
-  const std::string unit = angles ? "  in ArcSec" : "  in metr";
   const int observations = static_cast<int>(rows.size()) / (angles ? 2 : 1);
   const int in_use = angles ? saved->rows_in_use / 2 : saved->rows_in_use;
   ui.WriteLine("     the saved elements, with the Use of " + FormatInt(in_use, 5) + " from" +
@@ -120,8 +119,11 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
     ui.WriteLine("         from " + FormatFixed(saved->first_min, 12, 2) + "  to " +
                  FormatFixed(saved->first_max, 12, 2));
   }
-  ui.WriteLine(std::string(15, ' ') + "standard deviation   - " + FormatFixed(saved->sigma, 12, 3) +
-               unit);
+  // In the form of the passes' own lines.
+  ui.WriteLine(std::string(15, ' ') +
+               (angles
+                    ? "standard deviation   -" + FormatFixed(saved->sigma, 11, 3) + "  in  ArcSec"
+                    : "standard deviation   - " + FormatFixed(saved->sigma, 12, 3) + "  in metr"));
 
   const std::optional<ResidualSpread> before = SpreadOfResiduals(start, angles, rank);
   if (!before || !(saved->sigma > before->sigma)) return SavedFit::kBetter;
