@@ -147,6 +147,15 @@ std::string FormatFixed(double value, int width, int decimals) {
   return Fit(std::string(buffer, r.ptr), width);
 }
 
+std::string FormatExact(double value, int width) {
+  RequireFinite(value);
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, r.ptr);
+  if (static_cast<int>(text.size()) >= width) return text;
+  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+}
+
 std::string FormatExponent(double value, int width, int decimals) {
   RequireFinite(value);
   char buffer[64];

@@ -23,6 +23,9 @@ class FieldReader {
   void Skip(int width);
   /// Whatever is left of the line.
   std::string_view Rest() const;
+  /// Whether every field read so far lay wholly within the line: a line cut short is told from
+  /// one whose last fields are blank only by this.
+  bool Whole() const { return column_ <= line_.size(); }
 
  private:
   std::string_view Take(int width);
@@ -45,6 +48,9 @@ long ParseIntField(std::string_view field);
 std::string FormatInt(long value, int width);
 /// Fw.d, right-aligned and rounded to d decimals.
 std::string FormatFixed(double value, int width, int decimals);
+/// The shortest text that reads back as the same number (fixed or with an exponent, whichever is
+/// shorter), right-aligned in `width` columns; a longer text is not cut.
+std::string FormatExact(double value, int width);
 /// Ew.d: 0.ddd...E+nn.
 std::string FormatExponent(double value, int width, int decimals);
 /// 1PEw.d and 1PDw.d: one digit before the point, d after, then the letter, sign and exponent.

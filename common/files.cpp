@@ -20,6 +20,18 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// The file that a name stands for: a symbolic link (a catalogue shared between stations, say) is
+// followed, so that the shared file is the one replaced and the link stays.
+fs::path LinkTarget(fs::path path) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
+    fs::path next = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::optional<fs::path> FindFile(const fs::path& directory, std::string_view name) {
@@ -61,7 +73,7 @@ std::optional<std::string> ReadFileBytes(std::string_view name) {
 }
 
 void ReplaceFile(std::string_view name, std::string_view bytes) {
-  fs::path target = PathForWriting(name);
+  fs::path target = LinkTarget(PathForWriting(name));
   static std::mt19937_64 random{std::random_device{}()};
   fs::path temporary = target;
   temporary += ".new-" + std::to_string(random() % 1000000000ULL);

@@ -59,12 +59,12 @@ std::optional<ParameterSelectionRead> ReadParameterSelection() {
 }
 
 std::string FormatIterationResult(const IterationResult& r) {
-  // The mean motion carries 17 decimals: 1e-12 rad/s would be metres of along-track error in a
-  // week.
-  std::vector<std::string> lines = {
-      " " + FormatInt(r.pass, 2), " " + FormatFixed(r.epoch_mjd, 20, 10),
-      " " + FormatFixed(r.mean_motion, 20, 17), " " + FormatFixed(r.eccentricity, 20, 12),
-      " " + FormatFixed(r.inclination, 20, 12)};
+  // The epoch reads back as the same number: the next step saves the values at it. The mean
+  // motion carries 17 decimals: 1e-12 rad/s would be metres of along-track error in a week.
+  std::vector<std::string> lines = {" " + FormatInt(r.pass, 2), " " + FormatExact(r.epoch_mjd, 20),
+                                    " " + FormatFixed(r.mean_motion, 20, 17),
+                                    " " + FormatFixed(r.eccentricity, 20, 12),
+                                    " " + FormatFixed(r.inclination, 20, 12)};
   for (double a : r.angles) lines.push_back(" " + FormatFixed(a, 20, 12));
   return Joined(lines);
 }
@@ -116,7 +116,9 @@ void WriteDerivativeFile(const std::vector<DerivativeRecord>& records) {
 }
 
 std::vector<std::string> FormatResidualSummary(bool ranges, int rows, double mean, double sigma) {
-  const int decimals = ranges ? 1 : 3;
+  // Millimetres and milliarcseconds: the driver's residual plots take five times this RMS as
+  // their limit, and a laser fit of a few centimetres must not round to nothing.
+  const int decimals = 3;
   const char* unit_mean = ranges ? " in metr" : "  Arcsec";
   const char* unit_rms = ranges ? " in metr" : "  ArcSec";
   return {" ",

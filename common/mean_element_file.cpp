@@ -38,7 +38,8 @@ std::string FormatMeanElementFile(const MeanElementFile& file) {
   out.Line(FormatText(e.name, 20) + FormatFixed(e.magnitude, 5, 1));
   for (double value : {e.epoch_mjd, e.perigee, e.node, e.inclination, e.eccentricity,
                        e.mean_anomaly, e.mean_motion, e.drift}) {
-    out.Line(FormatFixed(value, 20, 10));
+    // A fixed number of decimals would lose the drift of a slow decay.
+    out.Line(FormatExact(value, 20));
   }
   out.Line(FormatInt(file.flag, 2));
   return out.Bytes();

@@ -37,7 +37,8 @@ MeanElementFile ParseMeanElementFile(const TextFile& file);
 /// Reads ElmSao.Tmp of the working directory; a missing file throws `InputError`.
 MeanElementFile ReadMeanElementFile();
 
-/// The ten lines: name and magnitude, each value in 20 columns with 10 decimals, the flag.
+/// The ten lines: name and magnitude, each value right-aligned in 20 columns in the shortest form
+/// that reads back as the same number, the flag.
 std::string FormatMeanElementFile(const MeanElementFile& file);
 /// Replaces ElmSao.Tmp atomically.
 void WriteMeanElementFile(const MeanElementFile& file);

@@ -9,6 +9,10 @@ namespace zelmor {
 
 TextFile TextFile::FromBytes(std::string name, std::string_view bytes) {
   TextFile file{std::move(name), {}};
+  // Editors on other systems open a file with the UTF-8 byte-order mark; it is no part of the text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    bytes.remove_prefix(kByteOrderMark.size());
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
@@ -16,7 +20,10 @@ TextFile TextFile::FromBytes(std::string name, std::string_view bytes) {
     std::string_view line = bytes.substr(start, stop - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     file.lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
+    if (end == std::string_view::npos) {
+      file.last_line_ended = false;
+      break;
+    }
     start = end + 1;
   }
   auto blank = [](const std::string& s) {
@@ -25,7 +32,10 @@ TextFile TextFile::FromBytes(std::string name, std::string_view bytes) {
     }
     return true;
   };
-  while (!file.lines.empty() && blank(file.lines.back())) file.lines.pop_back();
+  while (!file.lines.empty() && blank(file.lines.back())) {
+    file.lines.pop_back();
+    file.last_line_ended = true;  // the last line kept ended before the blank ones
+  }
   return file;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Text files as the programs read and write them: lines of code-page-866 bytes. Readers take LF
-// or CRLF and ignore blank lines at the end; writers end every line with CR LF.
+// or CRLF, drop a leading UTF-8 byte-order mark and ignore blank lines at the end; writers end
+// every line with CR LF.
 
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace zelmor {
 struct TextFile {
   std::string name;
   std::vector<std::string> lines;
+  /// Whether the last line had its line end: a file broken off inside a line has none.
+  bool last_line_ended = true;
 
   static TextFile FromBytes(std::string name, std::string_view bytes);
 };
@@ -53,6 +56,10 @@ class TextReader {
   std::optional<long> TryInt();
 
   [[noreturn]] void Fail(const std::string& message) const;
+
+  /// Whether the line read last is the file's last one and lacks its line end, as when the
+  /// file was broken off inside it.
+  bool LastLineBrokenOff() const { return AtEnd() && !file_.last_line_ended; }
 
  private:
   TextFile file_;

@@ -1,5 +1,6 @@
 #include "driver/angular_observations.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -19,12 +20,18 @@ struct CleanLine {
 
 CleanLine Clean(std::string line) {
   CleanLine result;
-  bool has_j2000 = line.find("J2000") != std::string::npos;
-  bool has_b1950 = line.find("B1950") != std::string::npos;
+  // The markers are matched without regard to case: "j2000" is as common as "J2000".
+  std::string upper = line;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool has_j2000 = upper.find("J2000") != std::string::npos;
+  bool has_b1950 = upper.find("B1950") != std::string::npos;
   if (has_b1950) result.equinox = kB1950;
   if (has_j2000) result.equinox = kJ2000Equinox;
   for (std::string_view marker : {"J2000", "B1950"}) {
-    if (auto at = line.find(marker); at != std::string::npos) line.erase(at, marker.size());
+    if (auto at = upper.find(marker); at != std::string::npos) {
+      line.erase(at, marker.size());
+      upper.erase(at, marker.size());
+    }
   }
   // The declination's sign stands after the time and the right ascension, so a '-' before
   // column 14 belongs to a date or a separator.
@@ -104,20 +111,30 @@ constexpr double kLargestStationNumber = 1e9;
 
 std::vector<ObservingStation> ParseObservingStations(const TextFile& file) {
   std::vector<ObservingStation> stations;
-  for (std::size_t i = 1; i < file.lines.size(); ++i) {
+  for (std::size_t i = 0; i < file.lines.size(); ++i) {
     const std::string& line = file.lines[i];
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const int line_number = static_cast<int>(i + 1);
     TextReader reader(TextFile{file.name, {line}});
+    std::vector<double> values;
     try {
-      auto values = reader.Reals(4);
+      values = reader.Reals(4);
       if (values[0] != std::floor(values[0])) throw FieldError("the station number is not whole");
       if (!(std::fabs(values[0]) <= kLargestStationNumber)) {
         throw FieldError("the station number is out of range");
       }
-      stations.push_back({static_cast<int>(values[0]), values[1], values[2], values[3]});
     } catch (const std::exception& e) {
-      throw InputError(file.name, static_cast<int>(i + 1), "a station line does not read");
+      // The first line is the table's header, unless it is a station's line itself.
+      if (i == 0) continue;
+      throw InputError(file.name, line_number, "a station line does not read");
     }
+    const double radius =
+        std::sqrt(values[1] * values[1] + values[2] * values[2] + values[3] * values[3]);
+    if (!(radius > 6.2e6 && radius < 6.5e6)) {
+      throw InputError(file.name, line_number,
+                       "the station does not lie on the Earth's surface (X, Y, Z in metres)");
+    }
+    stations.push_back({static_cast<int>(values[0]), values[1], values[2], values[3]});
   }
   return stations;
 }

@@ -22,9 +22,10 @@ struct ObservingStation {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
-/// The stations of StatAD.Pgm as this import reads it: line 1 skipped, then per line the number
-/// and X, Y, Z (metres); the rest of a line is not read. A number that does not read throws
-/// `InputError` naming the line.
+/// The stations of StatAD.Pgm as this import reads it: line 1 is the header unless it reads as a
+/// station, then per line the number and X, Y, Z (metres); the rest of a line is not read. A
+/// number that does not read, or a place off the Earth's surface, throws `InputError` naming the
+/// line.
 std::vector<ObservingStation> ParseObservingStations(const TextFile& file);
 
 /// One accepted observation: its time in universal time (MJD, UTC), the equinox epoch of its

@@ -37,6 +37,19 @@ double CalendarToMjd(int day, int month, int year) {
   return ephem::DateToMjd(day, month, year);
 }
 
+bool IsCalendarDate(int day, int month, int year) {
+  if (year < 0 || month < 1 || month > 12 || day < 1) return false;
+  if (year < 50) year += 2000;
+  if (year < 100) year += 1900;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool IsTimeOfDay(int hour, int minute, double seconds) {
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && seconds >= 0.0 && seconds < 61.0;
+}
+
 double CalendarToMjd(int day, int month, int year, int hour, int minute, double seconds) {
   return CalendarToMjd(day, month, year) + (hour + (minute + seconds / 60.0) / 60.0) / 24.0;
 }

@@ -10,6 +10,11 @@ namespace zelmor::driver {
 /// Valid from 1 March 1900 to 28 February 2100 (no century rule).
 double CalendarToMjd(int day, int month, int year);
 
+/// Whether the calendar has the date (years as `CalendarToMjd` takes them) and the day the time:
+/// hours 0-23, minutes 0-59, seconds from 0 to below 61 (a leap second).
+bool IsCalendarDate(int day, int month, int year);
+bool IsTimeOfDay(int hour, int minute, double seconds);
+
 /// The MJD of a date and a time of day.
 double CalendarToMjd(int day, int month, int year, int hour, int minute, double seconds);
 

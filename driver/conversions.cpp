@@ -174,8 +174,10 @@ MeanElements ConvertOsculatingSet(const OsculatingSet& set) {
   out.magnitude = 99.0;
   out.epoch_mjd = CalendarToMjd(set.day, set.month, set.year) +
                   (set.hour + set.minute / 60.0 + set.seconds / 3600.0 - 3.0) / 24.0;
+  // The change of period gives the rate of the mean motion, -n^2 dP / P; the drift is the
+  // coefficient of t^2 in the mean anomaly, half that rate.
   const double period = 1440.0 / orbit.mean_motion;
-  out.drift = -orbit.mean_motion * orbit.mean_motion * set.period_change / period;
+  out.drift = -orbit.mean_motion * orbit.mean_motion * set.period_change / period / 2.0;
   return out;
 }
 

@@ -38,19 +38,6 @@ struct FormatResult {
   ChosenSet set;
 };
 
-void Message(Ui& ui, const std::vector<std::string>& lines) {
-  ui.ClearScreen();
-  ui.TextColour(7);
-  ui.WriteAt(1, 2, "");
-  int row = 2;
-  for (const std::string& line : lines) ui.WriteAt(1, row++, line);
-  ui.WaitKeyOrClick();
-}
-
-void ShowInputError(Ui& ui, const InputError& error) {
-  Message(ui, {error.what(), " any key to continue"});
-}
-
 // The format menu with its help panel and the preview of the highlighted format's labels.
 std::optional<ElementFormat> ShowFormatMenu(Ui& ui) {
   const std::array<std::string, 7>& items = FormatMenuItems();
@@ -199,18 +186,24 @@ FormatResult TwoLineFormat(Session& session) {
     }
     const std::optional<int> set = ChooseTwoLineSet(ui, sets);
     if (!set) continue;
-    const ConvertedSet converted =
-        ConvertNoradSet(sets[static_cast<std::size_t>(*set - 1)], file.name);
-    return {Outcome::kChosen, {converted.elements, converted.values}};
+    try {
+      const ConvertedSet converted =
+          ConvertNoradSet(sets[static_cast<std::size_t>(*set - 1)], file.name);
+      return {Outcome::kChosen, {converted.elements, converted.values}};
+    } catch (const InputError& refused) {
+      // A damaged set is not taken; the operator may choose another one.
+      ShowInputError(ui, refused);
+    }
   }
 }
 
 // Shows the new set, runs the two theory programs and the elements they built.
-bool StartTheory(Session& session, const ChosenSet& set, int flag, const std::string& code) {
+bool StartTheory(Session& session, const ChosenSet& set, ElementFormat format, int flag,
+                 const std::string& code) {
   Ui& ui = session.ui;
   ui.ClearBox(2, 3, 78, 12, colour::kBackground);
   ui.TitlePanel(3, "just a moment please");
-  ShowSatelliteHeader(ui, set.elements.name, FormatTitle(ElementFormat::kSao));
+  ShowSatelliteHeader(ui, set.elements.name, FormatTitle(format));
   ui.ClearBox(28, 3, 52, 12, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   for (int k = 0; k < 8; ++k) {
@@ -281,7 +274,13 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   const std::optional<std::string> chosen = ChooseInitialVectorFile(ui, files, remembered);
   if (!chosen) return {};
   const TextFile file = ReadTextFile(*chosen);
-  const std::vector<VectorPair> all = CollectVectorPairs(file);
+  std::vector<VectorPair> all;
+  try {
+    all = CollectVectorPairs(file);
+  } catch (const InputError& refused) {
+    ShowInputError(ui, refused);
+    return {};
+  }
   if (all.empty()) {
     Message(ui, {"no pair of vector lines in file  " + *chosen, " any key to continue"});
     return {};
@@ -386,7 +385,7 @@ char ChooseSatelliteFormat(Session& session) {
           ui, result.set.elements.name, SatelliteCodeFromName(result.set.elements.name));
       if (!code) continue;
       session.full_menu = true;
-      if (!StartTheory(session, result.set, 1, *code)) return 'Q';
+      if (!StartTheory(session, result.set, *format, 1, *code)) return 'Q';
       return 'Y';
     } catch (const InputError& error) {
       ShowInputError(ui, error);

@@ -65,10 +65,50 @@ bool IsWhole(double x) {
   return std::fabs(x - std::round(x)) < 1e-9 && std::fabs(x) < 1e6;
 }
 
+// What no set of the format can hold at value `index`: a date or time that the calendar lacks
+// (day 32, month 13, 25:61), an eccentricity outside [0, 1), an inclination outside [0, 180], a
+// mean motion that is not positive. The text that says which; nothing when the values are sound.
+std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
+                                           const std::vector<double>& v) {
+  const bool calendar = format != ElementFormat::kSao && format != ElementFormat::kTwoLine;
+  if (calendar && index == 0 && v.size() >= 3) {
+    const bool year_first = format == ElementFormat::kInitialVectors;
+    const int day = static_cast<int>(year_first ? v[2] : v[0]);
+    const int year = static_cast<int>(year_first ? v[0] : v[2]);
+    if (!IsCalendarDate(day, static_cast<int>(v[1]), year)) return "is no calendar date";
+  }
+  if (calendar && index == 1 && v.size() >= 3 &&
+      !IsTimeOfDay(static_cast<int>(v[0]), static_cast<int>(v[1]), v[2])) {
+    return "is no time of day";
+  }
+  struct Bound {
+    ElementFormat format;
+    int index;
+    double low, high;
+    bool high_open;
+    const char* what;
+  };
+  static constexpr Bound kBounds[] = {
+      {ElementFormat::kDraconic, 4, 0.0, 180.0, false, "the inclination lies outside 0..180"},
+      {ElementFormat::kSao, 3, 0.0, 180.0, false, "the inclination lies outside 0..180"},
+      {ElementFormat::kSao, 4, 0.0, 1.0, true, "the eccentricity lies outside 0..1"},
+      {ElementFormat::kOsculating, 4, 0.0, 1.0, true, "the eccentricity lies outside 0..1"},
+      {ElementFormat::kOsculating, 5, 0.0, 180.0, false, "the inclination lies outside 0..180"},
+  };
+  for (const Bound& b : kBounds) {
+    if (b.format != format || b.index != index || v.empty()) continue;
+    if (v[0] < b.low || v[0] > b.high || (b.high_open && v[0] == b.high)) return b.what;
+  }
+  // Above 17.05 revolutions a day the orbit's axis is shorter than the Earth's radius.
+  if (format == ElementFormat::kSao && index == 6 && !v.empty() && !(v[0] > 0.0 && v[0] < 17.05))
+    return "the mean motion lies outside 0..17.05 revolutions a day";
+  return std::nullopt;
+}
+
 // The values of line k of a block; the first `whole` of them must be whole numbers of a date or
-// time (bounded, so that they fit an int).
-std::vector<double> NumbersOf(const CatalogueEntry& entry, int k, std::size_t count,
-                              const std::string& file, std::size_t whole = 0) {
+// time (bounded, so that they fit an int), and all must lie where an orbit can have them.
+std::vector<double> NumbersOf(ElementFormat format, const CatalogueEntry& entry, int k,
+                              std::size_t count, const std::string& file, std::size_t whole = 0) {
   const std::optional<std::vector<double>> numbers =
       Numbers(entry.values[static_cast<std::size_t>(k)]);
   const int line = entry.lines[static_cast<std::size_t>(k)];
@@ -76,12 +116,14 @@ std::vector<double> NumbersOf(const CatalogueEntry& entry, int k, std::size_t co
     if (line > 0) throw InputError(file, line, message);
     throw InputError(file, message);
   };
-  if (!numbers || numbers->size() < count) {
-    fail("value " + std::to_string(k + 1) + " \"" +
-         TrimBlanks(entry.values[static_cast<std::size_t>(k)]) + "\" is no number");
-  }
+  const std::string value = "value " + std::to_string(k + 1) + " \"" +
+                            TrimBlanks(entry.values[static_cast<std::size_t>(k)]) + "\"";
+  if (!numbers || numbers->size() < count) fail(value + " is no number");
   for (std::size_t i = 0; i < whole; ++i) {
     if (!IsWhole((*numbers)[i])) fail("value " + std::to_string(k + 1) + " is no date or time");
+  }
+  if (const std::optional<std::string> fault = ValueOutOfRange(format, k, *numbers)) {
+    fail(value + ": " + *fault);
   }
   return *numbers;
 }
@@ -215,10 +257,14 @@ bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view te
   if (!numbers) return false;
   const bool date_or_time = value_index < 2 && format != ElementFormat::kSao;
   if (date_or_time) {
-    return numbers->size() == 3 && IsWhole((*numbers)[0]) && IsWhole((*numbers)[1]) &&
-           (value_index == 1 || IsWhole((*numbers)[2]));
+    if (numbers->size() != 3 || !IsWhole((*numbers)[0]) || !IsWhole((*numbers)[1]) ||
+        (value_index == 0 && !IsWhole((*numbers)[2]))) {
+      return false;
+    }
+  } else if (numbers->size() != 1 || !std::isfinite((*numbers)[0])) {
+    return false;
   }
-  return numbers->size() == 1 && std::isfinite((*numbers)[0]);
+  return !ValueOutOfRange(format, value_index, *numbers);
 }
 
 std::string SatelliteCodeFromName(std::string_view name) {
@@ -252,20 +298,20 @@ double DraconicSet::Epoch() const {
 
 DraconicSet ParseDraconicValues(const CatalogueEntry& entry, const std::string& file) {
   DraconicSet set;
-  const std::vector<double> date = NumbersOf(entry, 0, 3, file, 3);
-  const std::vector<double> time = NumbersOf(entry, 1, 3, file, 2);
+  const std::vector<double> date = NumbersOf(ElementFormat::kDraconic, entry, 0, 3, file, 3);
+  const std::vector<double> time = NumbersOf(ElementFormat::kDraconic, entry, 1, 3, file, 2);
   set.day = static_cast<int>(date[0]);
   set.month = static_cast<int>(date[1]);
   set.year = static_cast<int>(date[2]);
   set.hour = static_cast<int>(time[0]);
   set.minute = static_cast<int>(time[1]);
   set.seconds = time[2];
-  set.period = NumbersOf(entry, 2, 1, file)[0];
-  set.period_change = NumbersOf(entry, 3, 1, file)[0];
-  set.inclination = NumbersOf(entry, 4, 1, file)[0];
-  set.node = NumbersOf(entry, 5, 1, file)[0];
-  set.l = NumbersOf(entry, 6, 1, file)[0];
-  set.h = NumbersOf(entry, 7, 1, file)[0];
+  set.period = NumbersOf(ElementFormat::kDraconic, entry, 2, 1, file)[0];
+  set.period_change = NumbersOf(ElementFormat::kDraconic, entry, 3, 1, file)[0];
+  set.inclination = NumbersOf(ElementFormat::kDraconic, entry, 4, 1, file)[0];
+  set.node = NumbersOf(ElementFormat::kDraconic, entry, 5, 1, file)[0];
+  set.l = NumbersOf(ElementFormat::kDraconic, entry, 6, 1, file)[0];
+  set.h = NumbersOf(ElementFormat::kDraconic, entry, 7, 1, file)[0];
   if (!(set.period > 0.0))
     throw InputError(file, entry.lines[2], "draconic period is not positive");
   return set;
@@ -276,27 +322,27 @@ MeanElements ParseSaoValues(const CatalogueEntry& entry, const std::string& file
   e.name = entry.name;
   double* values[] = {&e.epoch_mjd,    &e.perigee,      &e.node,        &e.inclination,
                       &e.eccentricity, &e.mean_anomaly, &e.mean_motion, &e.drift};
-  for (int k = 0; k < 8; ++k) *values[k] = NumbersOf(entry, k, 1, file)[0];
+  for (int k = 0; k < 8; ++k) *values[k] = NumbersOf(ElementFormat::kSao, entry, k, 1, file)[0];
   return e;
 }
 
 OsculatingSet ParseOsculatingValues(const CatalogueEntry& entry, const std::string& file) {
   OsculatingSet set;
   set.name = entry.name;
-  const std::vector<double> date = NumbersOf(entry, 0, 3, file, 3);
-  const std::vector<double> time = NumbersOf(entry, 1, 3, file, 2);
+  const std::vector<double> date = NumbersOf(ElementFormat::kOsculating, entry, 0, 3, file, 3);
+  const std::vector<double> time = NumbersOf(ElementFormat::kOsculating, entry, 1, 3, file, 2);
   set.day = static_cast<int>(date[0]);
   set.month = static_cast<int>(date[1]);
   set.year = static_cast<int>(date[2]);
   set.hour = static_cast<int>(time[0]);
   set.minute = static_cast<int>(time[1]);
   set.seconds = time[2];
-  set.period_change = NumbersOf(entry, 2, 1, file)[0];
-  set.axis = NumbersOf(entry, 3, 1, file)[0];
-  set.eccentricity = NumbersOf(entry, 4, 1, file)[0];
-  set.inclination = NumbersOf(entry, 5, 1, file)[0];
-  set.node = NumbersOf(entry, 6, 1, file)[0];
-  set.perigee = NumbersOf(entry, 7, 1, file)[0];
+  set.period_change = NumbersOf(ElementFormat::kOsculating, entry, 2, 1, file)[0];
+  set.axis = NumbersOf(ElementFormat::kOsculating, entry, 3, 1, file)[0];
+  set.eccentricity = NumbersOf(ElementFormat::kOsculating, entry, 4, 1, file)[0];
+  set.inclination = NumbersOf(ElementFormat::kOsculating, entry, 5, 1, file)[0];
+  set.node = NumbersOf(ElementFormat::kOsculating, entry, 6, 1, file)[0];
+  set.perigee = NumbersOf(ElementFormat::kOsculating, entry, 7, 1, file)[0];
   if (!(set.axis > 6000.0) || !(set.eccentricity >= 0.0 && set.eccentricity < 1.0)) {
     throw InputError(file, entry.lines[3], "axis or eccentricity outside an Earth orbit");
   }
@@ -324,7 +370,8 @@ MeanElements DraconicToMean(const DraconicSet& set, const std::string& name) {
       0.0008115 * n * std::pow(6378.137 / a, 2) * (5.0 * ci * ci - 1.0) / (1.0 - e * e);
   n -= delta;
   out.mean_motion = n;
-  out.drift = -n * n * set.period_change / set.period;
+  // Half the rate of the mean motion: the drift is the coefficient of t^2 in the mean anomaly.
+  out.drift = -n * n * set.period_change / set.period / 2.0;
   out.perigee = omega * kDegreesPerRadian;
   out.node = set.node;
   out.inclination = set.inclination;

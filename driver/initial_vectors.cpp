@@ -84,6 +84,9 @@ std::vector<VectorPair> CollectVectorPairs(const TextFile& file) {
     p.vx = f(b, kKind2[3]);
     p.vy = f(b, kKind2[4]);
     p.vz = f(b, kKind2[5]);
+    if (!IsCalendarDate(p.day, p.month, p.year) || !IsTimeOfDay(p.hour, p.minute, p.seconds)) {
+      throw InputError(file.name, static_cast<int>(i), "the epoch is no calendar date and time");
+    }
     pairs.push_back(p);
   }
   return pairs;

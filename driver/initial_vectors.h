@@ -28,7 +28,8 @@ struct VectorPair {
   double Epoch() const;  ///< MJD, UTC
 };
 
-/// The pairs of a file: a kind-1 line directly followed by a kind-2 line.
+/// The pairs of a file: a kind-1 line directly followed by a kind-2 line. An epoch that the
+/// calendar lacks throws `InputError` with the file and the line.
 std::vector<VectorPair> CollectVectorPairs(const TextFile& file);
 
 /// The pairs that go into the fit: those of the first pair's satellite, in time order.

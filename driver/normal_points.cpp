@@ -3,12 +3,14 @@
 #include <charconv>
 #include <string>
 
+#include "common/errors.h"
 #include "driver/astro.h"
 
 namespace zelmor::driver {
 namespace {
 
 constexpr double kSpeedOfLight = 299792458.0;
+constexpr long kHalfDayInTenthsOfSeconds = 432000;
 
 /// The integer of columns first..last (1-based) after leading blanks; nothing when the field is
 /// missing, empty or holds anything else.
@@ -88,6 +90,9 @@ std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
           block = NormalPoint{};
           block->station = station;
           block->wavelength = WavelengthCode(header);
+          if (block->wavelength <= 0) {
+            throw InputError(file.name, static_cast<int>(i), "the wavelength is no laser's");
+          }
           int full_year = static_cast<int>(*year >= 71 ? 1900 + *year : 2000 + *year);
           block->utc_mjd = CalendarToMjd(1, 1, full_year) + static_cast<double>(*day) - 1.0;
           break;
@@ -105,6 +110,12 @@ std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
       auto flight_low = Field(*data, 19, 24);
       if (!high || !low || !flight_high || !flight_low) continue;
       long a = *high;
+      // The points of a block follow in time; a time earlier by half a day or more is the next
+      // day's, a smaller step back a point out of order, which no date could be given.
+      if (a < previous && previous - a < kHalfDayInTenthsOfSeconds) {
+        throw InputError(file.name, static_cast<int>(i + 1),
+                         "a normal point earlier than the one before it in its block");
+      }
       if (a < previous) a += 864000;  // past midnight
       previous = a;
       double time_of_day = static_cast<double>(a) * 0.1 + static_cast<double>(*low) * 1e-7;

@@ -345,6 +345,19 @@ void ItemColours(Ui& ui, bool highlighted) {
   }
 }
 
+void Message(Ui& ui, const std::vector<std::string>& lines) {
+  ui.ClearScreen();
+  ui.TextColour(7);
+  ui.WriteAt(1, 2, "");
+  int row = 2;
+  for (const std::string& line : lines) ui.WriteAt(1, row++, line);
+  ui.WaitKeyOrClick();
+}
+
+void ShowInputError(Ui& ui, const InputError& error) {
+  Message(ui, {error.what(), " any key to continue"});
+}
+
 std::function<std::optional<int>(CellClick)> ColumnHits(int count, int first_row, int left,
                                                         int right) {
   return [=](CellClick click) -> std::optional<int> {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "platform/cell_screen.h"
 #include "platform/keys.h"
 #include "platform/process.h"
@@ -253,6 +254,11 @@ std::optional<Move> GridMove(std::uint8_t scan);
 std::optional<Move> GridTab(char key);
 /// The colours of a list item: highlighted or in the panel colours.
 void ItemColours(Ui& ui, bool highlighted);
+
+/// The lines on a cleared screen until a key or a click.
+void Message(Ui& ui, const std::vector<std::string>& lines);
+/// The file, line and fault of an input error, until a key or a click.
+void ShowInputError(Ui& ui, const InputError& error);
 
 // ---------------------------------------------------------------------------------------------
 // The pager: a long list shown a page at a time, which stops at its first and last entry.

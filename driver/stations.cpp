@@ -119,6 +119,13 @@ Station EnterNewStation(Ui& ui) {
   return station;
 }
 
+// A place of the table: within a few hundred kilometres of the Earth's surface, in metres or, as
+// older tables have it, in kilometres.
+bool OnEarthSurfaceInMetresOrKm(double x, double y, double z) {
+  const double r = std::sqrt(x * x + y * y + z * z);
+  return (r > 6.2e6 && r < 6.5e6) || (r > 6.2e3 && r < 6.5e3);
+}
+
 }  // namespace
 
 std::vector<Station> ParseStationTable(const TextFile& file) {
@@ -141,6 +148,13 @@ std::vector<Station> ParseStationTable(const TextFile& file) {
       ParseIntField(words[4]);
     } catch (const FieldError& e) {
       throw InputError(file.name, line_number, e.what());
+    }
+    // The tables and their headers carry the station's number in four columns.
+    if (s.number < 0 || s.number > 9999) {
+      throw InputError(file.name, line_number, "the station number has more than four digits");
+    }
+    if (!OnEarthSurfaceInMetresOrKm(s.x, s.y, s.z)) {
+      throw InputError(file.name, line_number, "the station does not lie on the Earth's surface");
     }
     const std::streamoff after = in.tellg();
     std::string rest = after >= 0 ? line.substr(static_cast<std::size_t>(after)) : std::string();
@@ -194,7 +208,14 @@ std::vector<Station> ReadStationTable(Ui& ui) {
 
 StationChoice ChooseStation(Session& session) {
   Ui& ui = session.ui;
-  const std::vector<Station> stations = ReadStationTable(ui);
+  std::vector<Station> stations;
+  try {
+    stations = ReadStationTable(ui);
+  } catch (const InputError& error) {
+    // A damaged table is the operator's to mend; the driver goes back to its menu.
+    ShowInputError(ui, error);
+    return {'Q', {}};
+  }
   ui.ClearScreen();
   ReadTheoryElements(session);
   ui.TitlePanel(1, "  choice of Station   ", colour::kHighlightText);

@@ -25,7 +25,8 @@ struct Station {
 
 /// The stations of the table: a header line, then number, X, Y, Z, an ignored integer and the 12
 /// characters after it as the name. A file of more than 20 keeps its first 19 and its last.
-/// Throws `InputError` naming the file and line of a line whose numbers do not read.
+/// Throws `InputError` naming the file and line of a line whose numbers do not read, whose
+/// number has more than four digits or whose place is not on the Earth's surface.
 std::vector<Station> ParseStationTable(const TextFile& file);
 /// A station line as the driver writes it.
 std::string FormatStationLine(const Station& station);

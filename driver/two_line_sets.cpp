@@ -27,11 +27,6 @@ bool Starts(const std::string& line, const char* prefix) {
   return line.rfind(prefix, 0) == 0;
 }
 
-std::string BlanksToZeros(std::string text) {
-  std::replace(text.begin(), text.end(), ' ', '0');
-  return text;
-}
-
 std::string SuppliedName(const TwoLineSet& set, const std::vector<SatelliteNameRecord>& names) {
   std::string line1 = set.line1;
   line1.resize(std::max<std::size_t>(line1.size(), 17), ' ');
@@ -61,6 +56,24 @@ std::optional<double> NextNumber(const std::string& line, std::size_t from, std:
   } catch (const FieldError&) {
     return std::nullopt;
   }
+}
+
+// A line of a set has 69 columns, the last the sum of the digits of the others (a minus sign
+// counting one) modulo 10. A line cut short, edited or damaged in transit is refused, rather than
+// read with its missing fields taken for defaults.
+void CheckTwoLineLine(const std::string& line, const std::string& file, int number) {
+  if (line.find('\t') != std::string::npos) throw InputError(file, number, "the line holds a tab");
+  if (TrimBlanks(line).size() < 69) throw InputError(file, number, "the line is cut short");
+  int sum = 0;
+  for (std::size_t k = 0; k < 68; ++k) {
+    const char c = line[k];
+    if (c >= '0' && c <= '9') sum += c - '0';
+    if (c == '-') ++sum;
+  }
+  if (line[68] != static_cast<char>('0' + sum % 10))
+    throw InputError(file, number,
+                     std::string("the checksum is ") + line[68] + ", the line sums to " +
+                         std::to_string(sum % 10));
 }
 
 }  // namespace
@@ -120,7 +133,9 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   std::string name_line = set.name_line;
   const bool short_line = name_line.size() < 36;
   name_line.resize(std::max<std::size_t>(name_line.size(), 69), ' ');
-  e.name = name_line.substr(0, 14);
+  // Three-line files mark the name line with "0 "; the mark is no part of the name.
+  const bool marked = Starts(name_line, "0 ") && name_line.find_first_not_of(' ', 2) < 69;
+  e.name = name_line.substr(marked ? 2 : 0, 14);
   e.magnitude = 99.0;
   if (!short_line) {
     try {
@@ -133,19 +148,18 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   const std::string& l2 = set.line2;
   const int n1 = set.line_number;
   const int n2 = set.line_number + 1;
-  int year = 2000;
+  CheckTwoLineLine(l1, file, n1);
+  CheckTwoLineLine(l2, file, n2);
+  int year = 0;
+  double day = 0.0;
   try {
-    year = static_cast<int>(ParseIntField(BlanksToZeros(Columns(l1, 19, 20))));
-    year += year <= 50 ? 2000 : 1900;
+    year = static_cast<int>(ParseIntField(Columns(l1, 19, 20)));
+    day = ParseRealField(Columns(l1, 21, 32), 0);
   } catch (const FieldError&) {
-    year = 2000;
+    throw InputError(file, n1, "the epoch (columns 19-32) is no date");
   }
-  double day = 1.0;
-  try {
-    day = ParseRealField(BlanksToZeros(Columns(l1, 21, 32)), 0);
-  } catch (const FieldError&) {
-    day = 1.0;
-  }
+  if (day < 1.0 || day >= 367.0) throw InputError(file, n1, "the epoch (columns 19-32) is no date");
+  year += year <= 50 ? 2000 : 1900;
   e.epoch_mjd = CalendarToMjd(31, 12, year - 1) + day;
   std::size_t end = 0;
   const std::optional<double> derivative = l1.size() > 33 ? NextNumber(l1, 33, end) : std::nullopt;
@@ -171,11 +185,9 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   std::string ecc = l2.size() > pos ? l2.substr(pos, 8) : std::string();
   ecc.resize(8, ' ');
   ecc[0] = '.';
-  try {
-    e.eccentricity = ParseRealField(ecc, 0);
-  } catch (const FieldError&) {
-    e.eccentricity = 0.001;
-  }
+  if (ecc.find_first_not_of("0123456789", 1) != std::string::npos)
+    throw InputError(file, n2, "the eccentricity is not seven digits");
+  e.eccentricity = ParseRealField(ecc, 0);
   pos += 8;
   e.perigee = number("the argument of perigee");
   const double anomaly = number("the mean anomaly");
@@ -183,11 +195,11 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   std::string motion = l2.size() > pos ? l2.substr(pos, 12) : std::string();
   motion.resize(12, ' ');
   try {
-    e.mean_motion = ParseRealField(BlanksToZeros(motion), 0);
+    e.mean_motion = ParseRealField(motion, 0);
   } catch (const FieldError&) {
-    e.mean_motion = 1.0027;
+    throw InputError(file, n2, "the mean motion is no number");
   }
-  if (!(e.mean_motion > 0.0)) e.mean_motion = 1.0027;
+  if (!(e.mean_motion > 0.0)) throw InputError(file, n2, "the mean motion is not positive");
   out.values = {FormatFixed(e.epoch_mjd, 13, 6),    FormatFixed(e.perigee, 13, 6),
                 FormatFixed(e.node, 13, 6),         FormatFixed(e.inclination, 13, 6),
                 FormatFixed(e.eccentricity, 13, 9), FormatFixed(e.mean_anomaly, 13, 8),

@@ -14,6 +14,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
+#include "improve/report_lines.h"
 #include "orbitlib/eccentricity_series.h"
 #include "orbitlib/integration.h"
 #include "orbitlib/motion_file.h"
@@ -206,14 +207,7 @@ std::array<double, 6> EarthFixed(const orbit::PositionVelocity& pv, double sS, d
 
 std::string PrintLineAngles(int number, const ObservationRecord& r, double u, double ra_res,
                             double dec_res, double longitude) {
-  const double day = std::trunc(u);
-  const double hours = (u - day) * 24.0;
-  const double minutes = (hours - std::trunc(hours)) * 60.0;
-  const double seconds = (minutes - std::trunc(minutes)) * 60.0;
-  return " " + FormatInt(number, 4) + FormatInt(r.station_number, 8) + " " +
-         FormatInt(static_cast<long>(day), 10) + " " +
-         FormatInt(static_cast<long>(std::trunc(hours)), 4) +
-         FormatInt(static_cast<long>(std::trunc(minutes)), 4) + FormatFixed(seconds, 7, 2) +
+  return " " + FormatInt(number, 4) + FormatInt(r.station_number, 8) + " " + DayAndTime(u) +
          FormatFixed(ra_res, 11, 2) + FormatFixed(dec_res, 11, 2) + FormatFixed(longitude, 13, 3);
 }
 

@@ -43,6 +43,19 @@ std::vector<std::string> AngleResidualLines(const FitResult& fit) {
           indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) + "   ArcSec"};
 }
 
+std::string DayAndTime(double mjd) {
+  constexpr long kHundredthsPerDay = 8640000;
+  long day = static_cast<long>(std::floor(mjd));
+  long hundredths = std::lround((mjd - static_cast<double>(day)) * kHundredthsPerDay);
+  if (hundredths >= kHundredthsPerDay) {
+    hundredths -= kHundredthsPerDay;
+    ++day;
+  }
+  return FormatInt(day, 10) + " " + FormatInt(hundredths / 360000, 4) +
+         FormatInt(hundredths / 6000 % 60, 4) +
+         FormatFixed(static_cast<double>(hundredths % 6000) / 100.0, 7, 2);
+}
+
 std::vector<std::string> PreFitLines(bool ranges, int rows, double mean, double rms) {
   std::vector<std::string> lines = FormatResidualSummary(ranges, rows, mean, rms);
   return lines;

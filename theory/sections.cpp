@@ -72,6 +72,13 @@ struct HarmonicRow {
 
 constexpr double kHarmonicUnit = 1e-12;
 
+// The lists give no count of their rows, so a list broken off inside its last line would read as
+// a shorter one with a wrong last value. A short line that ended is read as if padded with
+// blanks, as the lists have always been.
+void RequireWholeRow(const TextReader& in, const FieldReader& f) {
+  if (!f.Whole() && in.LastLineBrokenOff()) in.Fail("unexpected end of file");
+}
+
 HarmonicRow ReadHarmonicRow(FieldReader& f) {
   HarmonicRow row{};
   row.order = f.Int(3);
@@ -94,6 +101,7 @@ ListRow ReadListRow(TextReader& in) {
   row.a = f.Int(3);
   row.b = f.Int(3);
   row.value = f.Real(16, 6);
+  RequireWholeRow(in, f);
   if (std::labs(row.a) > 15 || row.b < 0 || row.b > 15) in.Fail("row block out of range");
   return row;
 }
@@ -115,6 +123,7 @@ SectionCounts ZonalHarmonicTerms(const SectionContext& ctx, const std::optional<
   while (!in.AtEnd()) {
     FieldReader f = in.NextFields();
     const HarmonicRow row = ReadHarmonicRow(f);
+    RequireWholeRow(in, f);
     if (row.order > 0) break;  // the end mark of the list
     if (row.u > 14 || row.v > 15) continue;
     BuildHarmonicTerms(static_cast<int>(row.u), static_cast<int>(row.v), row.cosine,
@@ -181,6 +190,7 @@ SectionCounts TesseralHarmonicTerms(const SectionContext& ctx, const std::option
     FieldReader f = in.NextFields();
     const HarmonicRow row = ReadHarmonicRow(f);
     const double sine = f.Real(20, 11) * kHarmonicUnit;
+    RequireWholeRow(in, f);
     if (row.order < 0) in.Fail("the order of a tesseral term must not be negative");
     if (row.order == 0 || row.order > max_order || row.u > max_u || row.v > max_v) continue;
     if (row.order != order) {
@@ -212,6 +222,7 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
     const long na = header.Int(3), nb = header.Int(3), label = header.Int(3), order = header.Int(3);
     header.Skip(1);
     const char letter = header.Text(1)[0];
+    RequireWholeRow(in, header);
     if (order < 0 || order > 15) in.Fail("the node multiplier must lie in 0..15");
     const int M = static_cast<int>(order);
     if (label != last_n || order != last_m) {
@@ -250,6 +261,7 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
     FieldReader term_header = in.NextFields();
     term_header.Int(3);
     const long nt = term_header.Int(3);
+    RequireWholeRow(in, term_header);
     SectionCounts block;
     for (long i = 0; i < nt; ++i) {
       FieldReader f = in.NextFields();
@@ -258,6 +270,7 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
       const double r1 = f.Real(15, 6) * scale * 1e-12;
       const double r2 = f.Real(15, 6) * scale * 1e-12;
       const double r3 = f.Real(15, 6);
+      RequireWholeRow(in, f);
       std::array<double, 5> amp{};  // sub-passes 1..4 at index 1..4
       if (letter == 'C') {
         amp = {0.0, r2, r1, r1, r2};
@@ -365,6 +378,7 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
     for (int& m : j) m = static_cast<int>(line.Int(3));
     const double a1 = line.Real(10, 4), a2 = line.Real(10, 4);
     const double b1 = line.Real(10, 4), b2 = line.Real(10, 4);
+    RequireWholeRow(in, line);
     const double A = (a1 + a2 * tau) * kArcsecond, B = (b1 + b2 * tau) * kArcsecond;
     // The Moon's node is L - F.
     std::array<int, 5> k = {j[0], j[1], j[2], j[3] - j[0], j[4]};

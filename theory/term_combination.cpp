@@ -149,8 +149,9 @@ Combination CombineTerms(int k3, double rate, TermGrid& x, const SeriesTables& s
     const int last_m = pass == 1 ? 3 : 1;
     for (int m = 0; m <= last_m; ++m) {
       const int reach = pass == 1 ? m : m + 2;
-      for (int q : {-m, m}) {
-        if (m == 0 && q > 0) break;
+      // The rows of -m and +m; for m = 0 the one row of q = 0.
+      for (int side = m == 0 ? 1 : 0; side < 2; ++side) {
+        const int q = side == 0 ? -m : m;
         for (int p = -4; p <= 15; ++p) {
           const int r = GridEntry(p, q);
           if (std::fabs(x[r].v) < 1e-8) continue;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/errors.h"
+
 namespace zelmor {
 namespace {
 
@@ -30,6 +32,23 @@ TEST(TimeOffsets, DescendingTableTakesTheLastQualifyingPairInOrder) {
   auto table = TimeOffsetTable::Parse(
       TextFile::FromBytes("Delta_TA.PGM", "h\n52000 31\n51000 30\n50000 29\n"));
   EXPECT_EQ(table.OffsetDays(52500), 29 / 86400.0);
+}
+
+// A last pair cut short by the end of the file ends the table; a value that is no number is an
+// error naming its line.
+TEST(TimeOffsets, APairCutShortEndsTheTable) {
+  for (const char* text : {"h\n50000 29\n51000 30\n52000\n", "h\n50000 29\n51000 30\n52000",
+                           "h\n50000 29\n51000 30\n\n"}) {
+    const TimeOffsetTable table = TimeOffsetTable::Parse(TextFile::FromBytes("Delta_TA.PGM", text));
+    ASSERT_EQ(table.entries().size(), 2u) << text;
+    EXPECT_EQ(table.OffsetDays(60000.0), 30 / 86400.0);
+  }
+  try {
+    TimeOffsetTable::Parse(TextFile::FromBytes("Delta_TA.PGM", "h\n50000 29\n51000 x\n"));
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.line(), 3);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "common/files.h"
 #include "scripted_display.h"
@@ -165,13 +167,15 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
   }
   ASSERT_GT(later.size(), 100u);
 
-  // Beyond the bar: the orbit error of the next week and the sidereal angle taken without UT1
-  // and the pole. A fault of the time scale shows as a hundred kilometres.
-  constexpr double kPositionBar = 200.0;  // m
+  // The bar is 1.5 times the README's figures, 104 m (median) and 122 m (worst): the orbit
+  // error of the next week and the sidereal angle taken without UT1 and the pole. A fault of the
+  // time scale shows as a hundred kilometres.
+  constexpr double kPositionBar = 1.5 * 122.0, kMedianBar = 1.5 * 104.0;  // m
   std::ifstream afz(dir / "EfKesp01.AFZ");
   ASSERT_TRUE(afz) << "no EfKesp01.AFZ";
   int compared = 0;
   double worst = 0, worst_velocity = 0;
+  std::vector<double> distances;
   for (std::string line; std::getline(afz, line);) {
     std::istringstream words(line);
     int y, mo, d, h, mi, s;
@@ -193,14 +197,18 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
     EXPECT_LT(dp, kPositionBar) << line;
     // The velocity is held to the position's bar turned at the satellite's angular rate.
     EXPECT_LT(dv, kPositionBar * std::sqrt(speed / r)) << line;
+    distances.push_back(dp);
     worst = std::max(worst, dp);
     worst_velocity = std::max(worst_velocity, dv);
     ++compared;
   }
-  std::printf("%d rows at published moments: %.1f m, %.3f m/s at most\n", compared, worst,
-              worst_velocity);
   // Every whole hour above the horizon gives a row of the one-minute table.
-  EXPECT_GT(compared, 30);
+  ASSERT_GT(compared, 30);
+  std::nth_element(distances.begin(), distances.begin() + compared / 2, distances.end());
+  const double median = distances[compared / 2];
+  std::printf("%d rows at published moments: %.1f m median, %.1f m, %.3f m/s at most\n", compared,
+              median, worst, worst_velocity);
+  EXPECT_LT(median, kMedianBar);
   if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -19,6 +20,16 @@ namespace fs = std::filesystem;
 
 const char* kIss1 = "1 25544U 98067A   26115.61933537  .00010271  00000+0  19457-3 0  9991";
 const char* kIss2 = "2 25544  51.6320 200.2872 0006949 349.7097  10.3748 15.48952974563604";
+
+// The line with its last column set by the published rule: the digits summed, a minus counting
+// one, modulo 10.
+std::string WithChecksum(std::string line) {
+  int sum = 0;
+  for (std::size_t k = 0; k < 68; ++k)
+    sum += std::isdigit(static_cast<unsigned char>(line[k])) ? line[k] - '0' : line[k] == '-';
+  line[68] = static_cast<char>('0' + sum % 10);
+  return line;
+}
 
 fs::path Reference(const char* name) {
   return fs::path(ZELMOR_REFERENCE_DATA) / "real" / "tle-2026" / name;
@@ -46,8 +57,8 @@ TEST(ReadTwoLineSets, NamesFromTheFileOrSuppliedInMemory) {
 
 TEST(ReadTwoLineSets, EmptyDesignatorTakesTheCatalogueNumber) {
   const TextFile file{"t.tle",
-                      {"1 A1234U          26088.19909488  .00000769  00000+0  77417-3 0  9990",
-                       "2 A1234  90.2181  69.8964 0025571 169.0644 202.9437 13.76523737 60427"}};
+                      {"1 A1234U          26088.19909488  .00000769  00000+0  77417-3 0  9992",
+                       "2 A1234  90.2181  69.8964 0025571 169.0644 202.9437 13.76523737 60428"}};
   const std::vector<TwoLineSet> sets = ReadTwoLineSets(file, {{1234, "ALPHA"}});
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_EQ(sets[0].name_line, "A1234U   ALPHA");
@@ -86,10 +97,33 @@ TEST(ConvertNoradSet, FieldsOfASet) {
   EXPECT_EQ(m.elements.magnitude, 4.5);
 }
 
+TEST(ConvertNoradSet, TheMarkOfAThreeLineNameIsNoPartOfTheName) {
+  EXPECT_EQ(ConvertNoradSet({"0 ISS (ZARYA)", kIss1, kIss2, 2, true}, "t").elements.name,
+            "ISS (ZARYA)   ");
+  EXPECT_EQ(SatelliteCodeFromName(
+                ConvertNoradSet({"0 LAGEOS 2", kIss1, kIss2, 2, true}, "t").elements.name),
+            "LAGE");
+}
+
+TEST(ReadTwoLineSets, AByteOrderMarkDropsNoSet) {
+  for (const char* name : {"ISS (ZARYA)", ""}) {
+    std::string bytes = "\xEF\xBB\xBF";
+    if (*name) bytes += std::string(name) + "\r\n";
+    bytes += std::string(kIss1) + "\r\n" + kIss2 + "\r\n";
+    const std::vector<TwoLineSet> sets = ReadTwoLineSets(TextFile::FromBytes("t.tle", bytes));
+    ASSERT_EQ(sets.size(), 1u) << name;
+    EXPECT_EQ(sets[0].named, *name != '\0');
+    if (*name) {
+      EXPECT_EQ(ConvertNoradSet(sets[0], "t.tle").elements.name, "ISS (ZARYA)   ");
+    }
+  }
+}
+
 TEST(ConvertNoradSet, TwoDigitYears) {
-  for (const auto& [yy, year] : {std::pair{"00", 2000}, {"50", 2050}, {"51", 1951}, {"x7", 2000}}) {
+  for (const auto& [yy, year] : {std::pair{"00", 2000}, {"50", 2050}, {"51", 1951}}) {
     std::string l1 = kIss1;
     l1.replace(18, 2, yy);
+    l1 = WithChecksum(l1);
     const double epoch = ConvertNoradSet({"n", l1, kIss2, 1, true}, "t").elements.epoch_mjd;
     const int y = year - 1 - 1900;
     const int leap_days = y / 4;
@@ -99,9 +133,46 @@ TEST(ConvertNoradSet, TwoDigitYears) {
   }
 }
 
+// A set whose fields do not read is refused with its file and line, never read with defaults.
+TEST(ConvertNoradSet, DamagedSetsAreRefused) {
+  struct Case {
+    const char* what;
+    int line;  // 1 or 2
+    std::string text;
+  };
+  auto l1 = [](std::size_t at, const std::string& by) {
+    std::string l = kIss1;
+    return WithChecksum(l.replace(at, by.size(), by));
+  };
+  auto l2 = [](std::size_t at, const std::string& by) {
+    std::string l = kIss2;
+    return WithChecksum(l.replace(at, by.size(), by));
+  };
+  const Case cases[] = {
+      {"line 2 cut after column 52", 2, std::string(kIss2).substr(0, 52)},
+      {"a letter in the eccentricity", 2, l2(28, "O")},
+      {"a blank epoch", 1, l1(18, std::string(14, ' '))},
+      {"a letter in the year", 1, l1(18, "x")},
+      {"a tab between fields", 2, l2(16, "\t")},
+      {"a wrong checksum", 2, std::string(kIss2).substr(0, 68) + "5"},
+      {"a zero mean motion", 2, l2(52, " 0.00000000")},
+  };
+  for (const Case& c : cases) {
+    const TwoLineSet set{"n", c.line == 1 ? c.text : kIss1, c.line == 2 ? c.text : kIss2, 7, true};
+    try {
+      ConvertNoradSet(set, "bad.tle");
+      ADD_FAILURE() << c.what << " was taken";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.file(), "bad.tle") << c.what;
+      EXPECT_EQ(e.line(), 6 + c.line) << c.what;
+    }
+  }
+}
+
 TEST(ConvertNoradSet, BadNumberNamesFileAndLine) {
   std::string l2 = kIss2;
   l2.replace(8, 8, " 51.6x20");
+  l2 = WithChecksum(l2);
   try {
     ConvertNoradSet({"n", kIss1, l2, 7, true}, "bad.tle");
     ADD_FAILURE();

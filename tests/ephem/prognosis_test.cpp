@@ -77,7 +77,7 @@ class Chain : public WorkDir {
            t <= offsets.ToUniversal(block.end()).mjd; t += 1.0 / 1440) {
         if (t < orbit_->first() + 0.01 || t > orbit_->last() - 0.01) continue;
         const Vec3 p = block.Position(offsets.ToTheory({t}));
-        const SiderealAngle s = SiderealAt({t});
+        const SiderealAngle s = TableSiderealAngle(t);
         const Vec3 e = orbit_->EarthFixed(t);
         const double d = std::hypot(
             std::hypot(p[0] * s.cos + p[1] * s.sin - e[0], -p[0] * s.sin + p[1] * s.cos - e[1]),
@@ -166,7 +166,8 @@ TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
         ASSERT_GT(n, 50);
         const double afz = std::sqrt(sum / n) * 1000;
         std::printf(", AFZ %.2f m RMS over %ld rows", afz, n);
-        EXPECT_LT(afz, 6.0);
+        // The README's figure for these tables is 0.7 to 1.7 m.
+        EXPECT_LT(afz, 1.5 * 1.7);
       } else {
         WriteEphemerisRequest(Request(station, 61401, 61406, 60, 10, 'D', 0));
       }

@@ -61,7 +61,7 @@ class Tables : public WorkDir {
         const TheoryTime tt{block.start().mjd + (block.end().mjd - block.start().mjd) * i / 2000};
         const UniversalTime t = offsets.ToUniversal(tt);
         const Vec3 p = block.Position(tt), e = orbit_->EarthFixed(t.mjd);
-        const SiderealAngle s = SiderealAt(t);
+        const SiderealAngle s = TableSiderealAngle(t.mjd);
         const Vec3 q{p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
         worst = std::max(worst, std::hypot(std::hypot(q[0] - e[0], q[1] - e[1]), q[2] - e[2]));
       }

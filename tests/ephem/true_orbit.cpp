@@ -6,8 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ephem/run_inputs.h"
-
 namespace zelmor::ephem::testing {
 
 std::optional<std::string> SimulatedCase(const std::string& name) {
@@ -52,6 +50,18 @@ Vec3 TrueOrbit::EarthFixed(double t) const {
   return p;
 }
 
+SiderealAngle TableSiderealAngle(double mjd) {
+  // 6h 38m 45.836s + 8640184.542s T + 0.0929s T^2 at 0h, T in centuries from 1900 January 0.5.
+  constexpr double kCentury = 36525.0 * 86400.0;  // seconds
+  const double day = std::floor(mjd);
+  const double t = (day - 15019.5) / 36525.0;
+  const double at_midnight = 23925.836 + (8640184.542 + 0.0929 * t) * t;
+  const double rate = 1.0 + (8640184.542 + 2 * 0.0929 * t) / kCentury;
+  const double seconds = std::fmod(at_midnight, 86400.0) + rate * 86400.0 * (mjd - day);
+  const double angle = std::fmod(seconds / 86400.0, 1.0) * 2 * 3.14159265358979323846;
+  return {std::sin(angle), std::cos(angle)};
+}
+
 Vec3 GeodeticStation::Cartesian() const {
   const double a = 6378137.0, f = 1.0 / 298.257223563, e2 = f * (2 - f);
   const double phi = latitude * kRadiansPerDegree, lam = longitude * kRadiansPerDegree;
@@ -94,7 +104,7 @@ ApproximationFile TrueApproximation(const TrueOrbit& orbit, const TimeOffsetTabl
         a, b,
         [&](TheoryTime tt) {
           const UniversalTime t = offsets.ToUniversal(tt);
-          const SiderealAngle s = SiderealAt(t);
+          const SiderealAngle s = TableSiderealAngle(t.mjd);
           const Vec3 e = orbit.EarthFixed(t.mjd);
           return Vec3{e[0] * s.cos - e[1] * s.sin, e[0] * s.sin + e[1] * s.cos, e[2]};
         },

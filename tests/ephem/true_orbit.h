@@ -27,6 +27,11 @@ class TrueOrbit {
   std::vector<Vec3> positions_, velocities_;  ///< km and km/day
 };
 
+/// The Greenwich mean sidereal angle at the universal time `mjd`, by the classical expression
+/// referred to 1900 that the ephemeris tables use (with UT1 = UTC), written out here from its
+/// published coefficients so that the tests turn the orbit without the programs' own routine.
+SiderealAngle TableSiderealAngle(double mjd);
+
 /// A station from geodetic latitude and east longitude (degrees) and height (m) on the
 /// reference ellipsoid.
 struct GeodeticStation {

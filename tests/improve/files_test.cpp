@@ -5,6 +5,7 @@
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
 #include "common/text_file.h"
+#include "improve/report_lines.h"
 #include "scratch.h"
 
 namespace zelmor {
@@ -96,16 +97,35 @@ TEST(AccuracyTable, ReadsBackWithAndWithoutResiduals) {
   }
 }
 
+// The driver reads the RMS to the millimetre: a laser fit of 3 cm keeps its plot limit.
 TEST(ResidualSummary, TheDriverReadsTheRms) {
   const auto lines = FormatResidualSummary(true, 400, 0.01, 1.26);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2].size(), 72u);
   EXPECT_EQ(lines[2].substr(64), " in metr");
-  EXPECT_DOUBLE_EQ(*ParseReportedRms({"Zelmor06.Prt", lines}), 1.3);
+  EXPECT_DOUBLE_EQ(*ParseReportedRms({"Zelmor06.Prt", lines}), 1.26);
+  EXPECT_DOUBLE_EQ(*ParseReportedRms({"Zelmor06.Prt", FormatResidualSummary(true, 9, 0, 0.0334)}),
+                   0.033);
   std::string blank = lines[2];
   blank.replace(54, 10, std::string(10, ' '));
   EXPECT_EQ(*ParseReportedRms({"Zelmor06.Prt", {blank}}), 0.0);
   EXPECT_FALSE(ParseReportedRms({"Zelmor06.Prt", {lines[1]}}).has_value());
+}
+
+// The time of a print line is rounded as a whole: the seconds carry into the minute, the hour
+// and the day.
+TEST(PrintLineTime, RoundingCarriesIntoTheLargerUnits) {
+  const struct {
+    double seconds;  // of day 61400
+    const char* text;
+  } cases[] = {{120.0 - 0.001, "     61400    0   2   0.00"},
+               {3599.996, "     61400    1   0   0.00"},
+               {86399.996, "     61401    0   0   0.00"},
+               {3723.456, "     61400    1   2   3.46"},
+               {0.004, "     61400    0   0   0.00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(improve::DayAndTime(61400.0 + c.seconds / 86400.0), c.text) << c.seconds;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/observation_record.h"
 #include "common/term_file.h"
 #include "common/theory_data_file.h"
+#include "common/time.h"
 #include "scratch.h"
 
 namespace zelmor {
@@ -70,6 +71,31 @@ TEST_F(ZonalTheory, AccelerationSensitivityFollowsTheMeanAnomaly) {
     const double dt = r.time - it.epoch_mjd;
     EXPECT_NEAR(r.partials[6], r.partials[3] * 0.001 * dt * dt,
                 1e-9 * std::fabs(r.partials[3]) * (1 + dt * dt));
+  }
+}
+
+// A step with nothing to correct saves the pass's own values at the pass's own epoch: the next
+// pass starts from them unchanged, with no mean-anomaly correction of its own.
+TEST_F(ZonalTheory, AStepWithoutResidualsKeepsThePassValues) {
+  ASSERT_EQ(Run("Zelmor04"), 0);
+  WriteIterationRequest(1);
+  ASSERT_EQ(Run("Zelmor05"), 0);
+  const IterationResult first = ReadIterationResult();
+  // The pass's epoch is the theory-time day of the first vector, as universal time.
+  const double day = std::trunc(ReadObservationFile("irvsdata.tmp").front().time);
+  EXPECT_NEAR(first.epoch_mjd, day - TimeOffsetTable::Read().OffsetDays(day), 1e-9);
+  std::vector<DerivativeRecord> rows = ReadDerivativeFile();
+  for (DerivativeRecord& r : rows) r.residual = 1e-9 * std::sin(r.time * 1e4);
+  WriteDerivativeFile(rows);
+  ASSERT_EQ(Run("Zelmor06"), 0) << Read("programs.log");
+  const TheoryElements saved = ParseTheoryDataFile(ReadTextFile("Zlmr9003.sao")).CurrentElements();
+  EXPECT_EQ(saved.epoch_mjd, first.epoch_mjd);
+  WriteIterationRequest(2);
+  ASSERT_EQ(Run("Zelmor05"), 0);
+  const IterationResult second = ReadIterationResult();
+  EXPECT_EQ(second.epoch_mjd, first.epoch_mjd);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(std::remainder(second.angles[k] - first.angles[k], 2 * M_PI), 0.0, 2e-12) << k;
   }
 }
 

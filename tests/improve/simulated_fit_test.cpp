@@ -1,17 +1,17 @@
 // The improvement run as the driver runs it, on the simulated orbits of the reference data:
-// fits to initial vectors, and fits to ranges and angles made from those orbits.
+// fits to initial vectors, and for the orbits that a first theory leaves far off, the theory
+// rebuilt about the fitted elements and fitted again.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "common/iteration_files.h"
+#include "common/mean_element_file.h"
 #include "common/observation_record.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
-#include "orbitlib/reduction.h"
+#include "driver/satellite_files.h"
 #include "scratch.h"
 
 namespace zelmor {
@@ -26,32 +26,53 @@ const std::vector<std::string> kAllLists = {"ZON.PGM",      "TES.PGM",  "LUS.PGM
 struct VectorCase {
   const char* name;
   std::vector<std::string> lists;
-  double rms;  ///< metres, the figure of a correct build
+  double rms;          ///< metres, the figure of a correct build
+  double rebuilt = 0;  ///< metres, after a rebuild and a second fit (0: not asked)
 };
 
 class VectorFit : public Scratch {
  protected:
-  // Theory from the rough elements, short-periodic terms, four passes; the RMS of a further pass.
-  double Fit(const VectorCase& c) {
-    CopyLists(c.lists);
-    const fs::path data = Simulated() / c.name;
-    fs::copy_file(data / "ElmSao.Tmp", "ElmSao.Tmp");
-    const std::vector<ObservationRecord> vectors = testing::VectorRecords(data / "vectors.irv");
+  // The vectors of the case as the import writes them; the satellite's code.
+  std::string Vectors(const VectorCase& c) {
+    const std::vector<ObservationRecord> vectors =
+        testing::VectorRecords(Simulated() / c.name / "vectors.irv");
     char code[8];
     std::snprintf(code, sizeof code, "%04d", vectors.front().station_number);
     Write("SatNumF.in", std::string("  -1\r\n") + code + "\r\n");
     WriteObservationFile("irvsdata.tmp", vectors);
-    for (const char* p : {"Zelmor02", "Zelmor03", "Zelmor04"}) {
-      EXPECT_EQ(Run(p), 0) << Read("programs.log");
-    }
+    return code;
+  }
+  // Short-periodic terms, four passes; the RMS of a further pass.
+  double Improve() {
+    EXPECT_EQ(Run("Zelmor04"), 0) << Read("programs.log");
     FourPasses();
     WriteIterationRequest(4);
     EXPECT_EQ(Run("Zelmor05"), 0);
     return testing::PositionRms(ReadDerivativeFile());
   }
+  // Theory from the rough elements, then the improvement.
+  double Fit(const VectorCase& c) {
+    CopyLists(c.lists);
+    fs::copy_file(Simulated() / c.name / "ElmSao.Tmp", "ElmSao.Tmp");
+    Vectors(c);
+    for (const char* p : {"Zelmor02", "Zelmor03"}) EXPECT_EQ(Run(p), 0) << Read("programs.log");
+    return Improve();
+  }
+  // The theory rebuilt from the improved elements, as the driver's rebuild writes them, and
+  // the same vectors fitted again.
+  double Refit(const VectorCase& c) {
+    const std::string code = Vectors(c);
+    const std::optional<TheoryDataFile> data = ReadTheoryDataFile(code);
+    EXPECT_TRUE(data.has_value());
+    if (!data) return 1e30;
+    WriteMeanElementFile({driver::ElementsOfTheory(*data), 0});
+    for (const char* p : {"Zelmor02", "Zelmor03"}) EXPECT_EQ(Run(p), 0) << Read("programs.log");
+    return Improve();
+  }
 };
 
-TEST_F(VectorFit, EverySimulatedCaseComesWithinTwiceItsFigure) {
+// Each case within 1.5 times the figure that the README gives for it.
+TEST_F(VectorFit, EverySimulatedCaseComesWithinItsFigure) {
   if (!fs::exists(Simulated())) FAIL() << "reference data absent";
   if (!HaveLists()) FAIL() << "coefficient lists absent";
   std::vector<std::string> no_tes;
@@ -60,17 +81,22 @@ TEST_F(VectorFit, EverySimulatedCaseComesWithinTwiceItsFigure) {
   }
   const VectorCase cases[] = {
       {"medium-zonal", {"ZON.PGM"}, 0.17}, {"medium-gravity", {"ZON.PGM", "TES.PGM"}, 0.30},
-      {"medium", kAllLists, 0.8},          {"low", kAllLists, 2.6},
-      {"critical", kAllLists, 0.8},        {"eccentric", kAllLists, 1.7},
-      {"navigation", kAllLists, 3.2},      {"synchronous", kAllLists, 92.0},
-      {"circular", kAllLists, 91.0},       {"elongated", no_tes, 4000.0}};
+      {"medium", kAllLists, 0.78},         {"low", kAllLists, 2.6},
+      {"critical", kAllLists, 0.79},       {"eccentric", kAllLists, 1.75},
+      {"navigation", kAllLists, 3.2},      {"synchronous", kAllLists, 103.0, 34.0},
+      {"circular", kAllLists, 91.0, 4.0},  {"elongated", no_tes, 1500.0}};
   for (const VectorCase& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     const double rms = Fit(c);
     std::printf("%-15s 3-D RMS %10.3f m (figure %g m)\n", c.name, rms, c.rms);
-    EXPECT_LT(rms, 2.0 * c.rms);
+    EXPECT_LT(rms, 1.5 * c.rms);
+    if (c.rebuilt > 0) {
+      const double again = Refit(c);
+      std::printf("%-15s rebuilt %10.3f m (figure %g m)\n", c.name, again, c.rebuilt);
+      EXPECT_LT(again, 1.5 * c.rebuilt);
+    }
   }
 }
 

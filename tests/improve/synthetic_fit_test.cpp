@@ -1,6 +1,7 @@
 // Ranges and angles made from a simulated orbit, with noise, a drift of the mean anomaly and a
 // few outliers, fitted from a start some kilometres off; the orbit is then measured against the
-// same orbit's vectors.
+// same orbit's vectors. The observations come from the tests' own reduction (sky.h), so that a
+// fault of the system's reduction models shows in the fit instead of cancelling out.
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,36 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "orbitlib/reduction.h"
-#include "orbitlib/vector.h"
 #include "scratch.h"
+#include "sky.h"
 
 namespace zelmor {
 namespace {
 
 namespace fs = std::filesystem;
-using orbit::Vector3;
+namespace sky = testing::sky;
+using sky::Vec;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = sky::kPi;
 constexpr double kOffsetDays = 37.0 / 86400.0;  // theory time minus UTC of the simulated days
-constexpr double kLight = 299792.458;           // km/s
 constexpr double kDrift = 5e-7;                 // rad/day^2, added to the mean anomaly
 constexpr double kStart = 61400.0;
-constexpr double kEarthRotation = 7.292115333257243e-05;
+constexpr double kEarthRotation = 7.2921158546e-05;  // rad/s, the rate of the sidereal time
+constexpr double kLatitude = 47.92 * kPi / 180;
 
 const std::vector<std::string> kAllLists = {"ZON.PGM",      "TES.PGM",  "LUS.PGM",  "NUT.PGM",
                                             "NonDirPt.PGM", "PRES.PGM", "TITU.PGM", "TIOC.PGM"};
 
-Vector3 ToTheoryFrame(const std::array<double, 3>& fixed, double utc, double scale = 1.0) {
-  const auto [s, c] = orbit::SiderealTime1900(utc);
+// An Earth-fixed vector turned by the mean sidereal time of the universal time `utc` into the
+// frame in which the import gives the stations (with UT1 = UTC and no polar motion).
+Vec ToTheoryFrame(const std::array<double, 3>& fixed, double utc, double scale = 1.0) {
+  const double g = sky::MeanSiderealTime(utc), c = std::cos(g), s = std::sin(g);
   return {scale * (fixed[0] * c - fixed[1] * s), scale * (fixed[0] * s + fixed[1] * c),
           scale * fixed[2]};
+}
+
+double Elevation(const Vec& station, const Vec& rho) {
+  return std::asin(sky::Dot(station, rho) / (sky::Length(station) * sky::Length(rho)));
 }
 
 class SyntheticFit : public testing::Scratch {
@@ -46,28 +54,29 @@ class SyntheticFit : public testing::Scratch {
     orbit_ = std::make_unique<testing::ReferenceOrbit>(Simulated() / "medium" / "orbit.txt");
     // The mean motion of the case, for the along-track shift that the drift makes.
     mean_motion_ = 6.46952408 * 2 * kPi;
-    const double lat = 47.92 * kPi / 180, lon = 19.89 * kPi / 180, r = 6367444.0;
-    station_ = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon),
-                r * std::sin(lat)};
+    // A station on a sphere, whose vertical is its radius.
+    const double lon = 19.89 * kPi / 180, r = 6367444.0;
+    station_ = {r * std::cos(kLatitude) * std::cos(lon), r * std::cos(kLatitude) * std::sin(lon),
+                r * std::sin(kLatitude)};
   }
   bool Ready() const { return orbit_ != nullptr; }
 
   // The truth in the theory's frame (km, km/s): the simulated orbit decaying as under a drag that
   // gains the mean anomaly kDrift tau^2, so ahead along the track and lower by 2/3 of the relative
   // gain in mean motion.
-  std::array<Vector3, 2> Truth(double utc) const {
+  std::array<Vec, 2> Truth(double utc) const {
     const double tau = utc - kStart;
     const double gain = 2.0 * kDrift * tau / mean_motion_;
     const double shifted = utc + kDrift * tau * tau / mean_motion_;
-    const auto [s, c] = orbit::SiderealTime1900(shifted);
+    const double g = sky::MeanSiderealTime(shifted), s = std::sin(g), c = std::cos(g);
     const auto r = orbit_->At(shifted), v = orbit_->At(shifted, true);
     // Earth-fixed velocity plus the rotation of the frame, then both turned by the sidereal angle.
     const double ax = v[0] - kEarthRotation * r[1], ay = v[1] + kEarthRotation * r[0];
     const double fr = 0.001 * (1.0 - 2.0 * gain / 3.0), fv = 0.001 * (1.0 + gain / 3.0);
-    return {Vector3{fr * (r[0] * c - r[1] * s), fr * (r[0] * s + r[1] * c), fr * r[2]},
-            Vector3{fv * (ax * c - ay * s), fv * (ax * s + ay * c), fv * v[2]}};
+    return {Vec{fr * (r[0] * c - r[1] * s), fr * (r[0] * s + r[1] * c), fr * r[2]},
+            Vec{fv * (ax * c - ay * s), fv * (ax * s + ay * c), fv * v[2]}};
   }
-  Vector3 TruthPosition(double utc) const { return Truth(utc)[0]; }
+  Vec TruthPosition(double utc) const { return Truth(utc)[0]; }
 
   // Theory from the case's rough elements moved some kilometres along and across the track.
   void TheoryFromOffStart(int kind) {
@@ -89,24 +98,33 @@ class SyntheticFit : public testing::Scratch {
   }
 
   // Ranges of the station every minute above 10 degrees over five days, with 5 cm of noise and
-  // five outliers of 15 m.
+  // five outliers of 15 m: the mean of the two legs of the light, from the station and back to
+  // it, at the moment of reflection, lengthened by the delay of the troposphere.
   std::vector<ObservationRecord> Ranges() const {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 0.05);
-    const orbit::MeteoData meteo{5321, 10132, 2931, 50};
+    const sky::Weather weather{0.5321, 1013.2, 293.1, 50};
     std::vector<ObservationRecord> out;
     for (double t = kStart + 0.01; t < kStart + 5.0; t += 60.0 / 86400.0) {
-      const Vector3 sat = TruthPosition(t);
-      const Vector3 st = ToTheoryFrame(station_, t, 0.001);
-      const Vector3 rho = sat - st;
-      const double sE = orbit::ElevationSine(st, rho, rho.Norm());
-      if (sE < std::sin(10 * kPi / 180)) continue;
+      const Vec sat = TruthPosition(t);
+      const Vec st = ToTheoryFrame(station_, t, 0.001);
+      const double elevation = Elevation(st, sky::Minus(sat, st));
+      if (elevation < 10 * kPi / 180) continue;
+      double legs = 0;
+      for (const double sense : {-1.0, 1.0}) {
+        double leg = sky::Length(sky::Minus(sat, st));
+        for (int k = 0; k < 3; ++k) {
+          const double at = t + sense * leg / sky::kLightKmPerSecond / 86400.0;
+          leg = sky::Length(sky::Minus(sat, ToTheoryFrame(station_, at, 0.001)));
+        }
+        legs += leg / 2;
+      }
       ObservationRecord r;
       r.time = t;
-      r.measurement = {
-          1000.0 * rho.Norm() + orbit::TroposphericRangeCorrection(meteo, sE) + noise(random),
-          5321.0 * 1e6 + 10132.0, 2931.0 * 1e6 + 50.0};
-      r.station = {1000 * st.x, 1000 * st.y, 1000 * st.z};
+      r.measurement = {1000.0 * legs + sky::TroposphericDelay(weather, elevation, kLatitude, 0.0) +
+                           noise(random),
+                       5321.0 * 1e6 + 10132.0, 2931.0 * 1e6 + 50.0};
+      r.station = {1000 * st[0], 1000 * st[1], 1000 * st[2]};
       r.station_number = 1870;
       r.kind = 1;
       out.push_back(r);
@@ -116,32 +134,28 @@ class SyntheticFit : public testing::Scratch {
   }
 
   // Right ascension and declination of J2000 every 4 minutes above 15 degrees, with 1" of noise
-  // and four outliers of 30"; times in theory time as the import gives them.
+  // and four outliers of 30"; the direction in which the light that reaches the station left the
+  // satellite, without aberration, and times in theory time as the import gives them.
   std::vector<ObservationRecord> Angles() const {
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 1.0 / 206264.8);
     std::vector<ObservationRecord> out;
     for (double t = kStart + 0.01; t < kStart + 5.0; t += 240.0 / 86400.0) {
-      const Vector3 st = ToTheoryFrame(station_, t, 0.001);
-      Vector3 rho = TruthPosition(t) - st;
-      if (orbit::ElevationSine(st, rho, rho.Norm()) < std::sin(15 * kPi / 180)) continue;
-      for (int k = 0; k < 3; ++k) {
-        const double tl = t - rho.Norm() / kLight / 86400.0;
-        rho = TruthPosition(tl) - st;
+      const Vec st = ToTheoryFrame(station_, t, 0.001);
+      Vec rho = sky::Minus(TruthPosition(t), st);
+      if (Elevation(st, rho) < 15 * kPi / 180) continue;
+      for (int k = 0; k < 4; ++k) {
+        const double tl = t - sky::Length(rho) / sky::kLightKmPerSecond / 86400.0;
+        rho = sky::Minus(TruthPosition(tl), st);
       }
-      const double jd = t + kOffsetDays + 2400000.5;
-      const orbit::Nutation n = orbit::ComputeNutation(jd);
-      const double s = n.longitude * std::sin(23.44125 * kPi / 180);
-      const Vector3 mean = {rho.x + s * rho.z, rho.y + n.obliquity * rho.z,
-                            rho.z - s * rho.x - n.obliquity * rho.y};
-      const Vector3 w = orbit::PrecessionMatrix(jd, 51544.5 + 2400000.5) * mean;
+      const Vec w = sky::Times(sky::ToJ2000(t + kOffsetDays + 2400000.5), rho);
       ObservationRecord r;
       r.time = t + kOffsetDays;
-      double ra = std::atan2(w.y, w.x);
+      double ra = std::atan2(w[1], w[0]);
       if (ra < 0) ra += 2 * kPi;
-      r.measurement = {51544.5, ra + noise(random) / std::cos(std::asin(w.z / w.Norm())),
-                       std::asin(w.z / w.Norm()) + noise(random)};
-      r.station = {1000 * st.x, 1000 * st.y, 1000 * st.z};
+      const double dec = std::asin(w[2] / sky::Length(w));
+      r.measurement = {51544.5, ra + noise(random) / std::cos(dec), dec + noise(random)};
+      r.station = {1000 * st[0], 1000 * st[1], 1000 * st[2]};
       r.station_number = 1870;
       r.kind = 0;
       out.push_back(r);
@@ -150,7 +164,9 @@ class SyntheticFit : public testing::Scratch {
     return out;
   }
 
-  // The truth's vectors every 3 hours, Earth-fixed as initial vectors are.
+  // The truth's vectors every 3 hours, Earth-fixed as initial vectors are. The vector pass turns
+  // them with the improvement's own sidereal time, which is not that of the import; they are
+  // turned here with the same, so that the pass measures the orbit in the stations' frame.
   std::vector<ObservationRecord> TruthVectors() const {
     std::vector<ObservationRecord> vectors;
     for (double t = kStart; t <= kStart + 5.0 + 1e-9; t += 0.125) {
@@ -158,10 +174,10 @@ class SyntheticFit : public testing::Scratch {
       r.time = t;
       const auto [p, v] = Truth(t);
       const auto [s, c] = orbit::SiderealTime1900(t);
-      const double x = p.x * c + p.y * s, y = -p.x * s + p.y * c;
-      r.measurement = {1000 * x, 1000 * y, 1000 * p.z};
-      r.station = {1000 * (v.x * c + v.y * s + kEarthRotation * y),
-                   1000 * (-v.x * s + v.y * c - kEarthRotation * x), 1000 * v.z};
+      const double x = p[0] * c + p[1] * s, y = -p[0] * s + p[1] * c;
+      r.measurement = {1000 * x, 1000 * y, 1000 * p[2]};
+      r.station = {1000 * (v[0] * c + v[1] * s + kEarthRotation * y),
+                   1000 * (-v[0] * s + v[1] * c - kEarthRotation * x), 1000 * v[2]};
       r.station_number = 9003;
       r.kind = -1;
       vectors.push_back(r);

@@ -284,5 +284,28 @@ TEST_F(TheoryRun, SlowEccentricOrbitsLeaveOutTheTesseralTerms) {
   EXPECT_GT(tesseral(), 0);
 }
 
+// A list cut off inside its last line (a copy broken off, a full disk) must not give a weaker
+// theory without a word: the program stops and names the list and the line.
+TEST_F(TheoryRun, AListCutInsideItsLastLineStopsTheBuild) {
+  for (const char* list : {"ZON.PGM", "TES.PGM", "PRES.PGM", "NUT.PGM", "LUS.PGM"}) {
+    SCOPED_TRACE(list);
+    for (const auto& f : fs::directory_iterator(dir_)) fs::remove(f.path());
+    Write("SatNumF.in", "   1\r\nTEST\r\n");
+    CopyLists();
+    Elements(53.0, 0.014, 7.0, 0);
+    std::string bytes = Read(list);
+    const std::size_t last = bytes.rfind("\r\n", bytes.size() - 3);
+    const int lines = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+    bytes.resize(last + 2 + 20);  // the last line broken off after 20 characters
+    Write(list, bytes);
+    EXPECT_EQ(Run("Zelmor02"), 1);
+    const std::string err = Read("out.txt") + Read("err.txt");
+    EXPECT_NE(err.find(std::string(list) + ", line " + std::to_string(lines)), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("unexpected end of file"), std::string::npos) << err;
+    EXPECT_FALSE(Has("ZlmrTEST.sao"));
+  }
+}
+
 }  // namespace
 }  // namespace zelmor

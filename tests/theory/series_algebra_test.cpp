@@ -121,5 +121,27 @@ TEST(CombineTerms, ASecularRowGoesToTheLongPeriodicTerms) {
   EXPECT_EQ(c.short_terms[GridEntry(0, 0)].v, 0.0);
 }
 
+// The rows of q = 0 are swept once in each of the two passes. With one term A = 1 at p = 0 and a
+// frequency of 1 whose variation pushes eps / 2 of each divided term to the rows p -+ 1: the
+// first pass leaves -eps / 2 in row -1 and eps^2 / 4 in row 0 behind its sweep, the second
+// divides those once. Rows passed again would collect the later residues as well.
+TEST(CombineTerms, EachPassSweepsTheRowsOfQZeroOnce) {
+  const double eps = 0.1;
+  SeriesTables s{};
+  s.rates[17] = Jet(1.0);
+  s.rates[18] = Jet(eps);
+  TermGrid x{};
+  x[GridEntry(0, 0)] = Jet(1.0);
+  const Combination c = CombineTerms(1, 0.0, x, s, 1e-12);
+  const struct {
+    int p;
+    double term;
+  } rows[] = {
+      {-2, 0.0}, {-1, -eps / 2}, {0, 1 + eps * eps / 2}, {1, -eps / 2 - 3 * eps * eps * eps / 8}};
+  for (const auto& row : rows) {
+    EXPECT_NEAR(c.short_terms[GridEntry(row.p, 0)].v, row.term, 1e-15) << row.p;
+  }
+}
+
 }  // namespace
 }  // namespace zelmor
