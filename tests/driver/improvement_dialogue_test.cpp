@@ -180,7 +180,7 @@ TEST(ImproveOrbit, TheParameterChoiceLeavesTheMenuClean) {
 /// Zelmor05 stood in for as well: its n-th run writes ranges of `residuals[n]` (the last list
 /// for any later run) into Derv.tmp.
 std::function<platform::ProgramOutcome(const std::string&)> Passes(
-    std::vector<std::vector<double>> residuals) {
+    const std::vector<std::vector<double>>& residuals) {
   auto report = Programs("       9.999");
   auto run = std::make_shared<std::size_t>(0);
   return [=](const std::string& name) {

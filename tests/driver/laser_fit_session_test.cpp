@@ -112,10 +112,11 @@ double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
   RemoveFile("irvsdata.tmp");
   const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
   double sum = 0.0;
-  for (std::size_t k = 0; k < rows.size(); ++k) {
+  const std::size_t states = rows.size() / 6;
+  for (std::size_t k = 0; k < 6 * states; ++k) {
     if (k % 6 < 3) sum += rows[k].residual * rows[k].residual;
   }
-  return std::sqrt(sum / static_cast<double>(rows.size() / 6));
+  return std::sqrt(sum / static_cast<double>(states));
 }
 
 struct LaserCase {
