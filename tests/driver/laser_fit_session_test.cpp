@@ -13,15 +13,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/earth_rotation.h"
 #include "common/files.h"
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
 #include "common/satellite_number.h"
 #include "common/theory_data_file.h"
-#include "driver/earth_rotation.h"
+#include "common/time.h"
 #include "driver/improvement_steps.h"
 #include "driver/observation_import.h"
-#include "orbitlib/reduction.h"
 #include "scripted_display.h"
 #include "tmux_session.h"
 
@@ -58,11 +58,29 @@ double ShownSigma(const std::string& screen) {
   return std::stod(screen.substr(at + 22, 15));
 }
 
-// The spread of the ranges about the elements in force, as the driver shows it after the passes.
-double SavedSigma(int rank) {
+// The residuals of the ranges about the elements in force.
+std::vector<DerivativeRecord> SavedResiduals() {
   WriteIterationRequest(4);
   EXPECT_EQ(RunProgram("Zelmor05"), 0);
-  return SpreadOfResiduals(ReadDerivativeFile(), false, rank).value().sigma;
+  return ReadDerivativeFile();
+}
+
+// The spread of `rows` about their mean, divided by the rows less `rank`, over the rows where
+// neither set of residuals lies at five times its own spread (as the driver shows it) or more:
+// the two fits measured on the same ranges.
+double CommonSpread(const std::vector<DerivativeRecord>& rows, int rank,
+                    const std::vector<DerivativeRecord>& other, int other_rank) {
+  const double limit = 5.0 * SpreadOfResiduals(rows, false, rank).value().sigma;
+  const double other_limit = 5.0 * SpreadOfResiduals(other, false, other_rank).value().sigma;
+  std::vector<double> kept;
+  for (std::size_t k = 0; k < rows.size() && k < other.size(); ++k) {
+    if (std::fabs(rows[k].residual) < limit && std::fabs(other[k].residual) < other_limit)
+      kept.push_back(rows[k].residual);
+  }
+  double mean = 0.0, ss = 0.0;
+  for (double v : kept) mean += v / static_cast<double>(kept.size());
+  for (double v : kept) ss += (v - mean) * (v - mean);
+  return std::sqrt(ss / static_cast<double>(kept.size() - static_cast<std::size_t>(rank)));
 }
 
 // Four passes solving for the first `count` parameters.
@@ -94,8 +112,10 @@ double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
     o.universal_time = o.record.time = t;
     o.record.station = {x, y, z};
     const std::array<double, 3> p = StoreObservations({o}, earth).front().station;
-    // The pass compares Earth-fixed states of its own sidereal angle.
-    const auto [s, c] = orbit::SiderealTime1900(t);
+    // The pass turns vectors back by the sidereal angle of UT1 alone.
+    const EarthOrientation ut1 = earth.At(t).value_or(EarthOrientation{});
+    const double theta = GreenwichSiderealAngle(t - ut1.utc_minus_ut1_days);
+    const double s = std::sin(theta), c = std::cos(theta);
     ObservationRecord r;
     r.time = t;
     r.kind = -1;
@@ -203,12 +223,15 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
     ReplaceFile(theory, fitted_theory);
 
     // The same improvement of the rebuilt theory with six parameters, the acceleration held.
-    const double seven = SavedSigma(7);
+    const std::vector<DerivativeRecord> seven_rows = SavedResiduals();
     TheoryDataFile rebuilt = *ReadTheoryDataFile(satellite.code);
     rebuilt.improved.reset();
     WriteTheoryDataFile(satellite.code, rebuilt);
     FourPasses(6);
-    const double six = SavedSigma(6);
+    const std::vector<DerivativeRecord> six_rows = SavedResiduals();
+    ASSERT_EQ(six_rows.size(), seven_rows.size());
+    const double seven = CommonSpread(seven_rows, 7, six_rows, 6);
+    const double six = CommonSpread(six_rows, 6, seven_rows, 7);
     EXPECT_LE(seven, six) << "seven parameters fit worse than six";
     const std::string six_theory = ReadFileBytes(theory).value();
 

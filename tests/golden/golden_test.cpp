@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/earth_rotation.h"
 #include "common/ephemeris_request.h"
 #include "common/iteration_files.h"
 #include "common/mean_element_file.h"
@@ -87,8 +88,8 @@ void AccuracyAndCleanUp(Replay& replay) {
 void StartFromVectors(Replay& replay, const std::string& file, const fs::path& elements = {}) {
   const std::vector<driver::VectorPair> pairs = driver::CollectVectorPairs(ReadTextFile(file));
   ASSERT_FALSE(pairs.empty()) << file;
-  const driver::VectorStart start =
-      driver::ConvertInitialVectors(pairs.front(), driver::PairsOfFirstSatellite(pairs), 99.0);
+  const driver::VectorStart start = driver::ConvertInitialVectors(
+      pairs.front(), driver::PairsOfFirstSatellite(pairs), 99.0, EarthRotationTable::Read());
   if (elements.empty()) {
     WriteMeanElementFile({start.elements, 0});
   } else {
