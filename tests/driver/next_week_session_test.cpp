@@ -35,14 +35,10 @@ const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
 using zelmor::terminal_testing::Quote;
 using zelmor::terminal_testing::Shell;
 
-// A tmux server of its own with one window of 80 x 25 running the driver. Each key waits for the
-// screen it leads to, since the dialogues drop keys typed ahead.
-class Terminal : public zelmor::terminal_testing::TmuxSession {
+class Terminal : public zelmor::terminal_testing::DriverTerminal {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : TmuxSession("zelmor-next-week-",
-                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600",
-                    {.key = 150ms, .poll = 200ms, .settle = 300ms}) {}
+      : DriverTerminal("zelmor-next-week-", dir, program) {}
 };
 
 struct State {
@@ -201,9 +197,7 @@ TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfThe
     t.Keys("Enter");
     // The last pass of the fit leaves the ranges within decimetres, as a full theory does.
     const std::string fitted = t.WaitFor("choice of Process", 900s);
-    const std::size_t sigma = fitted.rfind("standard deviation   -");
-    ASSERT_NE(sigma, std::string::npos) << fitted;
-    const double deviation = std::stod(fitted.substr(sigma + 22, 15));
+    const double deviation = zelmor::terminal_testing::ShownSigma(fitted);
     std::printf("%s: standard deviation %.3f m\n", c.folder, deviation);
     EXPECT_LT(deviation, c.sigma_bar) << fitted;
     t.Keys("Enter");
