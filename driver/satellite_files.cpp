@@ -106,9 +106,9 @@ DerivedState DeriveState(const SatelliteFileFacts& facts) {
   if (!terms) {
     out.state = DriverState::kNoTheory;
   } else {
-    // The term files are written after the theory data file, so a complete build has them at
-    // the same moment or later; only a theory data file rewritten since (an improvement) is
-    // newer.
+    // A rebuild removes the old term files before its theory data file replaces the old one
+    // and writes the new terms after it, so term files beside a theory data file are of its
+    // build; a theory data file newer than them has been rewritten since, by an improvement.
     out.state = *facts.theory_data > *facts.term_sequence ? DriverState::kEightItemMenu
                                                           : DriverState::kSixItemMenu;
     if (out.state == DriverState::kSixItemMenu && !facts.pressure_terms) {
