@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "common/observation_record.h"
+#include "common/text_file.h"
+#include "common/theory_data_file.h"
 #include "tests/driver/tmux_session.h"
 #include "tests/robustness/fault_runs.h"
 #include "tests/robustness/fault_support.h"
@@ -546,9 +548,14 @@ TEST_F(DriverFaults, ImprovementOnAFullDisk) {
     const auto [end, screen, left] = improve(pages);
     seen.insert(end);
     switch (end) {
-      case End::kImproved:
-        EXPECT_EQ(left, improved) << "the process menu shows another theory";
+      case End::kImproved: {
+        // The theory of all four passes.
+        const TheoryDataFile data = ParseTheoryDataFile(TextFile::FromBytes(theory, left));
+        EXPECT_NE(left, old);
+        ASSERT_TRUE(data.improved);
+        EXPECT_EQ(data.improved->pass, 4);
         break;
+      }
       case End::kFailedNotice:
         EXPECT_NE(screen.find("the theory data are those from before the improvement"),
                   std::string::npos)
