@@ -129,6 +129,7 @@ MeanElements ElementsOfTheory(const TheoryDataFile& data) {
   MeanElements e;
   e.name = data.name;
   e.magnitude = data.magnitude;
+  e.designator = data.designator;
   e.epoch_mjd = t.epoch_mjd;
   e.perigee = t.perigee * kDegreesPerRadian;
   e.node = t.node * kDegreesPerRadian;
@@ -345,9 +346,29 @@ double LookupStandardMagnitude(long satellite_number) {
   return magnitude;
 }
 
+long LaserTargetOfDesignator(std::string_view designator) {
+  // Two digits of the year, three of the launch, one letter of the piece: 92070B is 9207002.
+  if (designator.size() != 6) return 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (designator[i] < '0' || designator[i] > '9') return 0;
+  }
+  const char piece = designator[5];
+  if (piece < 'A' || piece > 'Z') return 0;
+  return *StrictInteger(designator.substr(0, 5)) * 100 + (piece - 'A' + 1);
+}
+
 long LaserTargetOfWorkingSatellite() {
-  const std::optional<long> number = StrictInteger(ReadSatelliteCode());
-  return number ? LookupLaserTarget(*number) : 0;
+  const std::string code = ReadSatelliteCode();
+  const std::optional<long> number = StrictInteger(code);
+  if (const long target = number ? LookupLaserTarget(*number) : 0; target != 0) return target;
+  // A satellite taken from a two-line set is named in the normal points by its designator.
+  std::optional<TheoryDataFile> data;
+  try {
+    data = ReadTheoryDataFile(code, MagnitudeField::kOptional);
+  } catch (const InputError&) {
+    return 0;
+  }
+  return data ? LaserTargetOfDesignator(data->designator) : 0;
 }
 
 bool NormalPointFileMatches(const TextFile& file, long target) {
