@@ -15,9 +15,9 @@ struct SatelliteNumber {
   std::string code;  ///< four characters
 };
 
-/// Reads SatNumF.in of the working directory. A missing file or an unreadable line 1 leaves the
-/// kind at `preset_kind` and the code "0000"; a good line 1 without line 2 keeps "0000"; a short
-/// code is padded with blanks.
+/// Reads SatNumF.in of the working directory. A missing file leaves the kind at `preset_kind`
+/// and the code "0000"; a short code is padded with blanks. A file that is there but does not
+/// read (a kind other than -1, 0 or 1, no code) throws `InputError` with its line.
 SatelliteNumber ReadSatelliteNumber(int preset_kind);
 
 /// Replaces SatNumF.in: the kind right-aligned in 4 columns, then the code in 4 columns.

@@ -1,8 +1,26 @@
 #include "common/time.h"
 
+#include <cmath>
+
 #include "common/errors.h"
 
 namespace zelmor {
+
+double GreenwichSiderealAngle(double t) {
+  // The polynomial at 0 h of the day and the rate over the fraction, so that the large term
+  // does not swallow the digits of the time of day.
+  const double d = std::trunc(t);
+  const double f = t - d;
+  const double tc = (d - kJ2000) / kDaysPerCentury;
+  const double s0 = 1.753368559233266 + 628.3319706888409 * tc + 6.770713944903336e-06 * tc * tc -
+                    4.508767234318685e-10 * tc * tc * tc;
+  const double rate =
+      1.002737909350795 + 5.900575455674703e-11 * tc - 5.893984333409384e-15 * tc * tc;
+  double s = s0 + rate * f * kTwoPi;
+  s -= std::trunc(s / kTwoPi) * kTwoPi;
+  if (s < 0.0) s += kTwoPi;
+  return s;
+}
 
 TimeOffsetTable TimeOffsetTable::Read(std::string_view name) {
   auto file = ReadTextFileIfExists(name);

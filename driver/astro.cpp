@@ -78,20 +78,6 @@ CalendarDate MjdToDate(double mjd) {
   return out;
 }
 
-double GreenwichSiderealAngle(double t) {
-  const double d = std::trunc(t);
-  const double f = t - d;
-  const double tc = (d - kJ2000) / kDaysPerCentury;
-  const double s0 = 1.753368559233266 + 628.3319706888409 * tc + 6.770713944903336e-06 * tc * tc -
-                    4.508767234318685e-10 * tc * tc * tc;
-  const double rate =
-      1.002737909350795 + 5.900575455674703e-11 * tc - 5.893984333409384e-15 * tc * tc;
-  double s = s0 + rate * f * kTwoPi;
-  s -= std::trunc(s / kTwoPi) * kTwoPi;
-  if (s < 0.0) s += kTwoPi;
-  return s;
-}
-
 double AngleFromSinCos(double sn, double cs) {
   if (cs != 0.0) {
     const double a = std::atan(sn / cs);

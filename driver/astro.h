@@ -25,9 +25,6 @@ struct CalendarDate {
 /// The calendar date of an MJD and the seconds since its 0 h (same range as `CalendarToMjd`).
 CalendarDate MjdToDate(double mjd);
 
-/// Greenwich mean sidereal angle (IAU 1982) at the MJD in universal time; radians in [0, 2 pi).
-double GreenwichSiderealAngle(double mjd);
-
 /// The angle whose tangent is sn / cs, in the half-plane of the sign of cs: radians in
 /// (-pi/2, 3 pi/2); pi/2 or -pi/2 when cs is 0.
 double AngleFromSinCos(double sn, double cs);

@@ -58,7 +58,7 @@ FirstWord FirstWordNumber(const std::string& line) {
   return out;
 }
 
-std::vector<std::string> NormaliseDraconicFile(const TextFile& file) {
+CleanedCatalogue NormaliseDraconicFile(const TextFile& file) {
   std::size_t next = 0;
   auto next_line = [&]() -> std::optional<std::string> {
     while (next < file.lines.size()) {
@@ -67,26 +67,30 @@ std::vector<std::string> NormaliseDraconicFile(const TextFile& file) {
     }
     return std::nullopt;
   };
-  std::vector<std::string> out;
+  CleanedCatalogue out;
   std::vector<std::string> written;
   while (true) {
     const std::optional<std::string> name_line = next_line();
     if (!name_line) break;
     std::vector<std::string> block = {TrimBlanks(name_line->substr(0, 20))};
+    std::vector<int> from = {static_cast<int>(next)};
     for (int k = 1; k <= 8; ++k) {
       const std::optional<std::string> line = next_line();
       if (!line) break;
       if (k <= 2) {
         block.push_back(TrimBlanks(line->substr(0, 20)));
+        from.push_back(static_cast<int>(next));
         continue;
       }
       const FirstWord w = FirstWordNumber(*line);
       if (k == 4 && w.error == 0 && w.number > 0.001) {
         block.push_back("0.0");  // no change of period: this line is the inclination
+        from.push_back(0);
         ++k;
       }
       block.push_back(
           w.error == 0 ? w.word : "Error" + FormatInt(w.error, 5) + "  " + *line + "  " + w.word);
+      from.push_back(static_cast<int>(next));
     }
     if (block.size() < 9) break;
     const std::optional<double> period = Number(block[3]);
@@ -103,9 +107,20 @@ std::vector<std::string> NormaliseDraconicFile(const TextFile& file) {
     for (const std::string& name : written) seen = seen || name == block[0];
     if (seen) continue;
     written.push_back(block[0]);
-    out.insert(out.end(), block.begin(), block.end());
+    out.lines.insert(out.lines.end(), block.begin(), block.end());
+    out.source_lines.insert(out.source_lines.end(), from.begin(), from.end());
   }
   return out;
+}
+
+void CheckDraconicSets(const CleanedCatalogue& cleaned, const std::string& file) {
+  for (CatalogueEntry entry :
+       ParseCatalogue({"KDrOne.tmp", cleaned.lines}, ElementFormat::kDraconic)) {
+    for (int& line : entry.lines) {
+      if (line > 0) line = cleaned.source_lines[static_cast<std::size_t>(line - 1)];
+    }
+    ParseDraconicValues(entry, file);
+  }
 }
 
 std::optional<int> ComparisonPartner(const std::vector<CatalogueEntry>& sets, int current) {
@@ -230,8 +245,15 @@ char ImportDraconicCatalogue(Ui& ui) {
   ui.ClearBox(1, 3, 80, 25, colour::kBackground);
   const std::optional<std::string> chosen = ChooseListedFile(ui, files, PlainPreview, true);
   if (!chosen) return kEsc;
+  const CleanedCatalogue cleaned = NormaliseDraconicFile(ReadTextFile(*chosen));
+  try {
+    CheckDraconicSets(cleaned, *chosen);
+  } catch (const InputError& error) {
+    ShowInputError(ui, error);
+    return kEsc;
+  }
   TextWriter out;
-  for (const std::string& line : NormaliseDraconicFile(ReadTextFile(*chosen))) out.Line(line);
+  for (const std::string& line : cleaned.lines) out.Line(line);
   out.Commit("KDrOne.tmp");
   return 'Y';
 }

@@ -23,8 +23,18 @@ struct FirstWord {
 };
 FirstWord FirstWordNumber(const std::string& line);
 
-/// The lines of KDrOne.tmp made from a draconic file.
-std::vector<std::string> NormaliseDraconicFile(const TextFile& file);
+/// The lines of KDrOne.tmp made from a draconic file, and for each the number of the file's line
+/// it came from (0 for a line the cleaning supplied), so that a fault is told by the operator's
+/// own file and line.
+struct CleanedCatalogue {
+  std::vector<std::string> lines;
+  std::vector<int> source_lines;
+};
+CleanedCatalogue NormaliseDraconicFile(const TextFile& file);
+
+/// Reads every set of the cleaned catalogue, so that a fault is told before the work catalogue is
+/// written; throws `InputError` naming `file`, the operator's file, and its line.
+void CheckDraconicSets(const CleanedCatalogue& cleaned, const std::string& file);
 
 /// The earlier set of the same satellite that the comparison takes for the set `current`
 /// (0-based index): period and inclination within 1 of its own, epoch 0 to 35 days earlier,

@@ -287,7 +287,8 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   }
   const std::vector<VectorPair> pairs = PairsOfFirstSatellite(all);
   const VectorStart start =
-      ConvertInitialVectors(all.front(), pairs, LookupStandardMagnitude(all.front().satellite));
+      ConvertInitialVectors(all.front(), pairs, LookupStandardMagnitude(all.front().satellite),
+                            EarthRotationTable::Read());
   if (!CodeForNewSet(ui, start.elements.name, start.code)) return {};
   WriteMeanElementFile({start.elements, 0});
   WriteSatelliteNumber({-1, start.code});

@@ -99,8 +99,9 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
     if (b.format != format || b.index != index || v.empty()) continue;
     if (v[0] < b.low || v[0] > b.high || (b.high_open && v[0] == b.high)) return b.what;
   }
-  if (format == ElementFormat::kSao && index == 6 && !v.empty() && !(v[0] > 0.0))
-    return "the mean motion is not positive";
+  // Above 17.05 revolutions a day the orbit's axis is shorter than the Earth's radius.
+  if (format == ElementFormat::kSao && index == 6 && !v.empty() && !(v[0] > 0.0 && v[0] < 17.05))
+    return "the mean motion lies outside 0..17.05 revolutions a day";
   return std::nullopt;
 }
 

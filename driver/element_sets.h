@@ -64,7 +64,8 @@ void AppendCatalogueBlock(std::string_view file_name, const CatalogueEntry& entr
 
 /// Whether a typed value text reads as the numbers the format needs there (a date or time of
 /// three numbers, or one number) and holds what an orbit can have: a real date and time of day,
-/// an eccentricity in [0, 1), an inclination in [0, 180] degrees, a positive mean motion.
+/// an eccentricity in [0, 1), an inclination in [0, 180] degrees, a mean motion of an orbit
+/// outside the Earth.
 bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text);
 
 /// The satellite code of a name: blanks removed, the first four characters (padded with '0'),

@@ -110,29 +110,67 @@ Culmination ForecastSky::FindCulmination(double start, double end) const {
   double step = kMinute;
   double best = 0.0;
   double e = -9.0;
+  double before = 0.0;  // the elevation of the sample before the best one
+  int samples = 0;      // of the pass, a minute apart
+  bool minutes = false;
   double tau = start - step;
   while (tau < end) {
     tau += step;
     e = Elevation(tau);
     if (e > 0.0) {
-      if (e > best) {
-        best = e;
+      if (step > kMinute) {
+        // A pass entered with a coarse step is walked again by minutes from the step's start.
+        tau -= step;
+        step = kMinute;
+        minutes = true;
         continue;
       }
-      return {tau - step, best};
+      if (e > best) {
+        before = samples > 0 ? best : Elevation(tau - step);
+        best = e;
+        ++samples;
+        continue;
+      }
+      // The top of the parabola through the best minute and its two neighbours.
+      const double top = tau - step, curvature = before - 2.0 * best + e;
+      if (samples < 2 && tau - 2.0 * step < start) return {top, best};
+      if (!(curvature < 0.0)) return {top, best};
+      const double shift = 0.5 * step * (before - e) / curvature;
+      const double t = top + std::max(-0.5 * step, std::min(0.5 * step, shift));
+      return {t, std::max(best, Elevation(t))};
     }
-    step = e < -20.0 ? 5.0 * kMinute : kMinute;
+    samples = 0;
+    step = e < -20.0 && !minutes ? 5.0 * kMinute : kMinute;
   }
   return {tau, e};
 }
 
+double ForecastSky::EndOfDescent(double mjd, double end) const {
+  constexpr double kMinute = 0.0006944444444444445;
+  double tau = mjd, e = Elevation(mjd);
+  while (tau < end) {
+    tau += kMinute;
+    const double next = Elevation(tau);
+    if (!(next > 0.0) || next >= e) break;
+    e = next;
+  }
+  return tau;
+}
+
 double ForecastSky::PassLengthAbove10(double mjd) const {
-  constexpr double kStep = 0.0002314814814814815;
+  constexpr double kStep = 0.0002314814814814815;  // 20 s
+  constexpr int kMostSteps = 4320;                 // a day
+  constexpr double kLimit = 10.0;
+  const double top = Elevation(mjd);
+  if (top < kLimit) return 0.0;
+  // The time at which the elevation falls below the limit, walking one way from the top.
   auto walk = [&](double direction) {
-    double tau = mjd;
-    for (int i = 0; i < 100; ++i) {
+    double tau = mjd, e = top;
+    for (int i = 0; i < kMostSteps; ++i) {
+      const double next = Elevation(tau + direction * kStep);
+      if (next < kLimit) return tau + direction * kStep * (e - kLimit) / (e - next);
       tau += direction * kStep;
-      if (Elevation(tau) < 10.0) break;
+      e = next;
     }
     return tau;
   };

@@ -4,7 +4,7 @@
 // direction and the Earth's shadow. Times are MJD taken as universal time (no time-scale offset:
 // the chart's resolution is a minute); positions are km in the frame of the theory's angles, which
 // the station reaches through the Greenwich sidereal angle. Short-periodic terms are left out, so
-// a position is good to some kilometres and a culmination time to about a minute.
+// a position is good to some kilometres and a culmination time to some tens of seconds.
 
 #include <string>
 
@@ -62,11 +62,19 @@ class ForecastSky {
   double Elevation(double mjd) const;
   Topocentric Direction(double mjd) const;
   /// The next culmination from `start` on, searched in steps of a minute (five below -20
-  /// degrees) up to `end`: the time of the highest elevation of the pass then in progress or
-  /// next to come.
+  /// degrees, a pass entered in such a step walked again by minutes) up to `end`: the time of
+  /// the highest elevation of the pass then in progress or next to come, at the top of the
+  /// parabola through its highest minute and the two beside it. Started in a pass that sinks, it
+  /// gives the start.
   Culmination FindCulmination(double start, double end) const;
-  /// The time (s) the pass around `mjd` stays above 10 degrees, in steps of 20 s, at most 100
-  /// steps each way; 40 s for a pass that does not reach 10 degrees.
+  /// The first whole minute after `mjd` at which the satellite is no longer above the horizon
+  /// or no longer sinking, or the first at or after `end`: where the search for the next
+  /// culmination goes on. For a pass that is its set; a satellite that never sets culminates
+  /// again once it climbs.
+  double EndOfDescent(double mjd, double end) const;
+  /// The time (s) the pass around `mjd` stays above 10 degrees, walked in steps of 20 s and
+  /// each end interpolated between its two steps; at most a day each way, and 0 for a pass that
+  /// does not reach 10 degrees at `mjd`.
   double PassLengthAbove10(double mjd) const;
   /// The sine of the Sun's altitude at the station (on a sphere of 6378.14 km) for the unit Sun
   /// direction `sun` of the same time.

@@ -251,17 +251,24 @@ ChartResult DrawForecastChart(platform::Canvas& canvas, const ForecastSetting& s
   DrawHourAxis(canvas, l, setting.longitude);
   ShadeNights(canvas, l, setting, start);
 
+  // One culmination a pass: after each, the search goes on where the satellite has set (or, one
+  // that never sets, climbs again). A pass that is up and sinking when the chart begins
+  // culminated before it.
+  constexpr double kMinute = 0.0006944444444444445;
   double t = start + 1.0;
+  if (setting.sky.Elevation(t) > 0.0 &&
+      setting.sky.Elevation(t + kMinute) <= setting.sky.Elevation(t))
+    t = setting.sky.EndOfDescent(t, result.end);
   while (t < result.end) {
     Culmination c = setting.sky.FindCulmination(t, result.end);
     t = c.mjd;
+    // A pass still rising at the chart's end culminates in the next chart.
+    if (!(c.elevation > 0.0) || t >= result.end) break;
     bool shadow = InEarthShadow(setting.sky.theory().PositionAt(t), ForecastSunDirection(t));
-    if (c.elevation > 0.0) {
-      PlotCulmination(canvas, l, start, t, c.elevation, shadow, setting.longitude);
-      if (auto line = CulminationLine(setting, t, c.elevation, shadow))
-        result.listing.push_back(*line);
-    }
-    t += 0.02;
+    PlotCulmination(canvas, l, start, t, c.elevation, shadow, setting.longitude);
+    if (auto line = CulminationLine(setting, t, c.elevation, shadow))
+      result.listing.push_back(*line);
+    t = setting.sky.EndOfDescent(t, result.end);
   }
   return result;
 }

@@ -275,6 +275,7 @@ char NewObservations(Session& s, ImprovementState& state) {
   ui.WriteAt(3, 2,
              ImportSummary(state.observation_count, result.records.front().time,
                            result.records.back().time));
+  ui.WriteAt(3, 3, EarthRotationNote(result.earth_rotation));
   ClearTitlePanel(ui, 3);
   ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);

@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/fields.h"
+#include "common/time.h"
 #include "driver/astro.h"
 #include "driver/conversions.h"
 
@@ -128,11 +129,12 @@ std::string VectorSatelliteCode(long number) {
 }
 
 VectorStart ConvertInitialVectors(const VectorPair& p, const std::vector<VectorPair>& pairs,
-                                  double magnitude) {
+                                  double magnitude, const EarthRotationTable& earth_rotation) {
   VectorStart out;
   out.code = VectorSatelliteCode(p.satellite);
   const double epoch = p.Epoch();
-  const double theta = GreenwichSiderealAngle(epoch);
+  const EarthOrientation ut1 = earth_rotation.At(epoch).value_or(EarthOrientation{});
+  const double theta = GreenwichSiderealAngle(epoch - ut1.utc_minus_ut1_days);
   const double c = std::cos(theta), s = std::sin(theta);
   StateVector state;
   state.x = (p.x * c - p.y * s) * 0.001;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/earth_rotation.h"
 #include "common/mean_element_file.h"
 #include "common/observation_record.h"
 #include "common/text_file.h"
@@ -47,10 +48,11 @@ struct VectorStart {
   std::string code;
   std::vector<ObservationRecord> records;
 };
-/// The mean elements of the file's first pair (turned from the Earth-fixed frame by the sidereal
-/// angle) and the records of the pairs of the fit. `magnitude` is the satellite's standard
-/// magnitude.
+/// The mean elements of the file's first pair and the records of the pairs of the fit.
+/// `magnitude` is the satellite's standard magnitude. The vectors' frame is Earth-fixed about the
+/// pole they were given about: it is turned by the sidereal angle of UT1 where `earth_rotation`
+/// has it (of UTC elsewhere), and by no pole offsets.
 VectorStart ConvertInitialVectors(const VectorPair& first, const std::vector<VectorPair>& pairs,
-                                  double magnitude);
+                                  double magnitude, const EarthRotationTable& earth_rotation);
 
 }  // namespace zelmor::driver

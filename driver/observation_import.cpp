@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/fields.h"
 #include "driver/astro.h"
 
 namespace zelmor::driver {
@@ -64,15 +65,35 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
   return records;
 }
 
-double LastUniversalTime(const std::vector<ImportedObservation>& observations) {
-  double last = 0.0;
-  for (const auto& o : observations) last = std::max(last, o.universal_time);
-  return last;
+EarthRotationCover CoverOf(const EarthRotationTable& table,
+                           const std::vector<ImportedObservation>& observations) {
+  EarthRotationCover cover;
+  if (!table.rows().empty()) cover.last_date = table.rows().back().mjd;
+  for (const auto& o : observations) {
+    if (!table.At(o.universal_time))
+      ++cover.uncovered;
+    else if (o.universal_time > *cover.last_date)
+      ++cover.carried;
+  }
+  return cover;
 }
 
-std::vector<ObservationRecord> StoreObservations(
-    std::vector<ImportedObservation> observations,
-    const std::optional<EarthRotationTable>& earth_rotation) {
+std::string EarthRotationNote(const EarthRotationCover& cover) {
+  if (!cover.last_date) {
+    if (cover.uncovered == 0) return "";
+    return "no ERP.PGM or ERP.cur: the stations are turned without UT1 and the pole";
+  }
+  if (cover.uncovered == 0 && cover.carried == 0) return "";
+  const CalendarDate end = MjdToDate(*cover.last_date);
+  const std::string head = "Earth rotation table to " + FormatInt(end.day, 2) +
+                           FormatInt(end.month, 3) + FormatInt(end.year, 5) + ": ";
+  if (cover.uncovered > 0)
+    return head + FormatInt(cover.uncovered, 4) + " observations without UT1 and pole";
+  return head + "its last values for " + FormatInt(cover.carried, 4) + " observations";
+}
+
+std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
+                                                 const EarthRotationTable& earth_rotation) {
   std::stable_sort(observations.begin(), observations.end(),
                    [](const ImportedObservation& a, const ImportedObservation& b) {
                      return a.record.time < b.record.time;
@@ -80,8 +101,7 @@ std::vector<ObservationRecord> StoreObservations(
   std::vector<ObservationRecord> kept;
   kept.reserve(observations.size());
   for (auto& o : observations) {
-    EarthOrientation pole =
-        earth_rotation ? earth_rotation->At(o.universal_time) : EarthOrientation{};
+    const EarthOrientation pole = earth_rotation.At(o.universal_time).value_or(EarthOrientation{});
     double theta = GreenwichSiderealAngle(o.universal_time - pole.utc_minus_ut1_days);
     double s = std::sin(theta), c = std::cos(theta);
     auto [x, y, z] = o.record.station;
@@ -113,7 +133,8 @@ ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& 
         AngularRecords(ParseAngularObservations(file, stations, default_station.number), offsets);
   }
   if (imported.empty()) return result;
-  auto earth_rotation = EarthRotationTable::ForObservationsUpTo(LastUniversalTime(imported));
+  const EarthRotationTable earth_rotation = EarthRotationTable::Read();
+  result.earth_rotation = CoverOf(earth_rotation, imported);
   result.records = StoreObservations(std::move(imported), earth_rotation);
   return result;
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/earth_rotation.h"
 #include "common/observation_record.h"
 #include "common/text_file.h"
 #include "common/time.h"
 #include "driver/angular_observations.h"
-#include "driver/earth_rotation.h"
 #include "driver/normal_points.h"
 
 namespace zelmor::driver {
@@ -35,19 +35,28 @@ std::vector<ImportedObservation> AngularRecords(const std::vector<AngularObserva
 std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoint>& points);
 
 /// The store step: sorts by time (equal times keep their order), turns each station into the
-/// frame of date with the sidereal angle at UT1 and the pole of `earth_rotation` (without a
-/// table, the sidereal angle of UTC alone), and drops a record less than 0.00001 day after the
-/// last one kept when both are of one station. Returns the records to write.
-std::vector<ObservationRecord> StoreObservations(
-    std::vector<ImportedObservation> observations,
-    const std::optional<EarthRotationTable>& earth_rotation);
+/// frame of date with the sidereal angle at UT1 and the pole of `earth_rotation` (where the table
+/// has no values, the sidereal angle of UTC alone), and drops a record less than 0.00001 day after
+/// the last one kept when both are of one station. Returns the records to write.
+std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
+                                                 const EarthRotationTable& earth_rotation);
 
-/// The largest universal time of the observations (0 when there are none).
-double LastUniversalTime(const std::vector<ImportedObservation>& observations);
+/// How far the Earth rotation table reaches over the observations of an import.
+struct EarthRotationCover {
+  std::optional<double> last_date;  ///< of the table's last line; nothing without a table
+  int carried = 0;                  ///< observations after it, turned with its last values
+  int uncovered = 0;                ///< observations turned without UT1 and the pole
+};
+EarthRotationCover CoverOf(const EarthRotationTable& table,
+                           const std::vector<ImportedObservation>& observations);
+/// The line of the import screen on the table's reach; empty when every observation lies within
+/// the table's dates.
+std::string EarthRotationNote(const EarthRotationCover& cover);
 
 struct ImportResult {
   int kind = 0;  ///< 0 angles, 1 ranges
   std::vector<ObservationRecord> records;
+  EarthRotationCover earth_rotation;
 };
 
 /// Imports `file` with the station tables and the Earth rotation table of the working directory:

@@ -48,7 +48,11 @@ double InclinationDegrees(double a, double b) {
 
 std::string ReadSatelliteCode() {
   if (!FileExists("SatNumF.in")) return "Init";
-  return ReadSatelliteNumber(0).code;
+  try {
+    return ReadSatelliteNumber(0).code;
+  } catch (const InputError&) {
+    return "Init";  // only the highlight of the chooser depends on it; the driver rewrites it
+  }
 }
 
 bool IsTheoryDataFileName(std::string_view name) {
@@ -58,7 +62,6 @@ bool IsTheoryDataFileName(std::string_view name) {
 std::vector<SatelliteEntry> ListSatellites() {
   std::vector<SatelliteEntry> entries;
   for (const std::string& name : platform::ListFiles("Zlmr????.Sao")) {
-    if (static_cast<int>(entries.size()) >= kMostSatellites) break;
     if (!IsTheoryDataFileName(name)) continue;
     const std::optional<std::string> bytes = ReadFileBytes(name);
     if (!bytes) continue;
@@ -171,8 +174,15 @@ std::string SatelliteDetail(const SatelliteEntry& entry) {
   return text.substr(0, 72);
 }
 
-SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& entries,
+SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& listed,
                                     DriverState state) {
+  // The screen holds the first `kMostSatellites`; the others are counted, so that none is lost
+  // without a word.
+  const std::vector<SatelliteEntry> entries(
+      listed.begin(),
+      listed.begin() +
+          std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(listed.size()), kMostSatellites));
+  const int not_shown = static_cast<int>(listed.size() - entries.size());
   const int files = static_cast<int>(entries.size());
   if (files == 1) return {'Y', 0};
   const int start = DefaultSatellite(entries, ReadSatelliteCode());
@@ -205,6 +215,13 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& e
   for (int i = 0; i < 10; ++i) {
     ui.TextColour(i % 2 == 0 ? colour::kFrame : colour::kHighlightText);
     ui.Write(hints[i]);
+  }
+  if (not_shown > 0) {
+    ui.Window(1, 1, 80, 25);
+    ui.TextColour(colour::kHighlightText);
+    ui.WriteAt(
+        3, 22,
+        std::to_string(not_shown) + " more satellites are not shown: erase some to reach them");
   }
   ui.ClearBox(left, 3, right, r + 4, colour::kPanelBackground);
   ui.PanelColours();

@@ -35,8 +35,8 @@ struct SatelliteEntry {
 /// Whether a file name has the form Zlmr????.Sao (any case).
 bool IsTheoryDataFileName(std::string_view name);
 
-/// The theory data files of the working directory that read as such, sorted by name, at most
-/// `kMostSatellites`. Stray or damaged *.sao files are left out.
+/// The theory data files of the working directory that read as such, sorted by name. Stray or
+/// damaged *.sao files are left out.
 std::vector<SatelliteEntry> ListSatellites();
 
 /// The seven files of a satellite in the order of their erase: the theory data file, which lists
@@ -93,7 +93,8 @@ struct SatelliteChoice {
 int DefaultSatellite(const std::vector<SatelliteEntry>& entries, std::string_view code);
 /// The chooser's line of details of a satellite, at most 72 characters.
 std::string SatelliteDetail(const SatelliteEntry& entry);
-/// Chooses among the listed satellites (at least one). One satellite, or a state of 4 and below,
+/// Chooses among the listed satellites (at least one), of which the screen shows the first
+/// `kMostSatellites` and says how many more there are. One satellite, or a state of 4 and below,
 /// chooses without a screen. 'X' or F10 end the driver.
 SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& entries,
                                     DriverState state);

@@ -150,7 +150,9 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   std::string name_line = set.name_line;
   const bool short_line = name_line.size() < 36;
   name_line.resize(std::max<std::size_t>(name_line.size(), 69), ' ');
-  e.name = name_line.substr(0, 14);
+  // Three-line files mark the name line with "0 "; the mark is no part of the name.
+  const bool marked = Starts(name_line, "0 ") && name_line.find_first_not_of(' ', 2) < 69;
+  e.name = name_line.substr(marked ? 2 : 0, 14);
   e.magnitude = 99.0;
   if (!short_line) {
     try {

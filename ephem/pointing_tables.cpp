@@ -14,10 +14,10 @@ namespace {
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kHour = 1.0 / 24.0;
 constexpr double kHalfSecond = 5.787037037037037e-06;  // days
-// A passage is sampled with the search step, then half and a quarter of it.
-constexpr int kSamplings = 3;
+// A passage is written with nine points or more, sampled at the search step or at a half of it
+// as often halved as that takes, down to a hundredth of a second.
 constexpr std::size_t kFewestKept = 9;
-constexpr std::size_t kFewestResampled = 4;
+constexpr double kFinestStep = 0.01;  // seconds
 // Moves of a culmination stage towards the higher side; the centre stays inside the block.
 constexpr int kMostMoves = 20;
 
@@ -33,7 +33,7 @@ struct Observation {
 
 Observation Observe(const PointingRun& run, const ChebyshevBlock& block, UniversalTime t) {
   const Vec3 p = block.Position(run.offsets.ToTheory(t));
-  const SiderealAngle s = SiderealAt(t);
+  const SiderealAngle s = SiderealAt(t, run.earth_rotation);
   const Vec3 sun = SunDirection(t.mjd);
   return {p, s, Topocentric(s, p, run.station, run.refraction), sun,
           VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p))};
@@ -136,16 +136,12 @@ Vec3 HorizonPosition(double range, double altitude, double azimuth) {
           range * std::sin(h)};
 }
 
-Vec3 EarthFixed(const Vec3& p, SiderealAngle s) {
-  return {p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
-}
-
 Velocities NumericVelocity(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
   Vec3 horizon[2], fixed[2];
   for (int i = 0; i < 2; ++i) {
     const Observation o = Observe(run, block, {t.mjd + (i == 0 ? -kHalfSecond : kHalfSecond)});
     horizon[i] = HorizonPosition(o.view.range, o.view.altitude, o.view.azimuth);
-    fixed[i] = EarthFixed(o.position, o.sidereal);
+    fixed[i] = o.sidereal.EarthFixed(o.position);
   }
   Velocities result;
   for (int k = 0; k < 3; ++k) {
@@ -184,8 +180,8 @@ std::vector<PassPoint> SamplePassage(const ChebyshevBlock& block, const Pointing
     if (t.mjd < first) continue;
     const Observation o = Observe(run, block, t);
     if (!Kept(run, o)) continue;
-    points.push_back({t, o.view.altitude, o.view.azimuth,
-                      2.0 * o.view.range / kSpeedOfLight * 1000.0, o.letter, PhaseCosine(run, o)});
+    points.push_back({t, o.view.altitude, o.view.azimuth, o.view.range,
+                      RoundTripSeconds(block, run, t) * 1000.0, o.letter, PhaseCosine(run, o)});
   }
   return points;
 }
@@ -223,7 +219,7 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
     const PassPoint& point = points[i];
     double f = (1.0 + point.phase_cosine) * 0.5;
     if (f < 0.0005000000237487257) f = 0.0005000000237487257;
-    const double range = point.light_time * kSpeedOfLight / 2000.0;
+    const double range = point.range;
     std::string tail;
     if (with_phase) {
       tail = "  " + FormatInt(static_cast<long>((f + 0.004999999888241291) * 100.0), 7) + "     " +
@@ -235,7 +231,7 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
     }
     const std::string body =
         " " + FormatFixed(plane.gamma[i], 9, 2) + FormatFixed(plane.beta[i], 9, 2) +
-        FormatFixed(point.light_time, 12, 5) + FormatFixed(point.azimuth, 12, 4) +
+        FormatFixed(point.round_trip, 12, 5) + FormatFixed(point.azimuth, 12, 4) +
         FormatFixed(point.altitude, 10, 4) + tail;
     out.pointing.push_back(Clock3(MjdToCalendar(point.time.mjd)) + body);
     if (run.hour_earlier)
@@ -265,10 +261,11 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
     out.topocentric.push_back(StateRow(ctime, HorizonPosition(v.range, v.altitude, v.azimuth),
                                        velocity.horizon, Word(o.letter)));
     out.geocentric.push_back(
-        StateRow(ctime, EarthFixed(o.position, o.sidereal), velocity.earth_fixed, Word(o.letter)));
+        StateRow(ctime, o.sidereal.EarthFixed(o.position), velocity.earth_fixed, Word(o.letter)));
     if (run.hour_earlier) {
       const UniversalTime t3{t.mjd - kHour};
-      const Daylight daylight = StationDaylight(SunDirection(t3.mjd), SiderealAt(t3), run.station);
+      const Daylight daylight =
+          StationDaylight(SunDirection(t3.mjd), SiderealAt(t3, run.earth_rotation), run.station);
       out.hour_earlier.push_back(Clock3(MjdToCalendar(t3.mjd)) + seen +
                                  Word(VisibilityLetter(daylight, false)) + "  image");
     }
@@ -276,6 +273,29 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
 }
 
 }  // namespace
+
+double RoundTripSeconds(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
+  // Each leg is solved by fixed-point steps, each of which gains about six orders of magnitude
+  // (the ratio of the speeds to that of light): three of them reach well below a picosecond.
+  constexpr int kIterations = 4;
+  auto distance = [](const Vec3& a, const Vec3& b) {
+    return std::hypot(std::hypot(a[0] - b[0], a[1] - b[1]), a[2] - b[2]);
+  };
+  auto later = [&](double seconds) { return UniversalTime{t.mjd + seconds / 86400.0}; };
+  const Vec3 fired = run.station.Equatorial(SiderealAt(t, run.earth_rotation));
+  Vec3 met = block.Position(run.offsets.ToTheory(t));
+  double up = 0.0;
+  for (int i = 0; i < kIterations; ++i) {
+    up = distance(met, fired) / kSpeedOfLight;
+    met = block.Position(run.offsets.ToTheory(later(up)));
+  }
+  up = distance(met, fired) / kSpeedOfLight;
+  double down = up;
+  for (int i = 0; i < kIterations; ++i)
+    down = distance(run.station.Equatorial(SiderealAt(later(up + down), run.earth_rotation)), met) /
+           kSpeedOfLight;
+  return up + down;
+}
 
 int SearchStepSeconds(double n) {
   if (n > 14.100000381469727) return 15;
@@ -395,14 +415,18 @@ PointingTables PointingEphemerisLoop(const PointingRun& run) {
     if (MinuteFloor(first) - search / 86400.0 > run.end.mjd) break;
     // A reused file may hold passages of days before the request; they are not asked for.
     if (last < run.start.mjd) continue;
-    double step = search;
-    for (int sampling = 0; sampling < kSamplings; ++sampling, step *= 0.5) {
+    // A passage with too few points is sampled again with half the step, as often as it takes.
+    // One without any may still rise above the minimum between two samples: its culmination
+    // tells.
+    for (double step = search; step >= kFinestStep; step *= 0.5) {
       const std::vector<PassPoint> points = SamplePassage(block, run, first, last, step);
-      if (points.size() < kFewestResampled) break;
       if (points.size() >= kFewestKept) {
         WritePassage(out, run, block, first, last, points, step);
         break;
       }
+      if (points.empty() && step == search &&
+          !Kept(run, Observe(run, block, RefineCulmination(block, run).time)))
+        break;
     }
   }
   if (out.passes == 0) {

@@ -21,7 +21,8 @@ struct PassPoint {
   UniversalTime time;
   double altitude;    ///< apparent, degrees
   double azimuth;     ///< degrees
-  double light_time;  ///< twice the one-way light time, ms
+  double range;       ///< km, at the sample time
+  double round_trip;  ///< flight time of a pulse fired at the sample time, ms
   char letter;        ///< visibility letter
   double phase_cosine;
 };
@@ -55,6 +56,10 @@ struct PointingRun : BlockRun {
   bool hour_earlier;  ///< the build switch: write the one-hour-earlier table too
 };
 
+/// The flight time (s) of a light pulse fired from the station at `t`: up to the satellite where
+/// the pulse meets it, and back to where the Earth's rotation has carried the station meanwhile.
+double RoundTripSeconds(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t);
+
 /// Finds the highest apparent altitude of the block's passage by parabolas through three samples
 /// in four stages of decreasing spacing, each stage shifting its centre until the middle sample
 /// is the highest; accurate to well under a second for passages of the usual shape.
@@ -66,8 +71,9 @@ struct PointingTables {
   int passes = 0;
 };
 
-/// Walks the blocks that meet the requested interval and writes every passage with nine or more
-/// accepted points (resampled with half and a quarter of the step when it has four to eight).
+/// Walks the blocks that meet the requested interval and writes every passage that rises above
+/// the minimum altitude, with nine or more accepted points: one with fewer is sampled again with
+/// half the step until it has them.
 PointingTables PointingEphemerisLoop(const PointingRun& run);
 
 }  // namespace zelmor::ephem

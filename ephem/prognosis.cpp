@@ -58,8 +58,9 @@ std::array<double, 6> Prognosis::ElementDifferences(
 }
 
 std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
-                                       const TimeOffsetTable& offsets, UniversalTime start,
-                                       UniversalTime end, double n) {
+                                       const TimeOffsetTable& offsets,
+                                       const EarthRotationTable& earth_rotation,
+                                       UniversalTime start, UniversalTime end, double n) {
   if (n < kSliceMeanMotion) {
     console::Line("");
     return SliceInterval(start, end, n);
@@ -67,8 +68,9 @@ std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station
   const Refraction refraction = Refraction::Approximate();
   std::vector<Passage> passages = FindPassages(
       [&](UniversalTime t) {
-        const TopocentricView v = Topocentric(
-            SiderealAt(t), prognosis.MeanPosition(offsets.ToTheory(t)), station, refraction);
+        const TopocentricView v =
+            Topocentric(SiderealAt(t, earth_rotation), prognosis.MeanPosition(offsets.ToTheory(t)),
+                        station, refraction);
         return Sight{v.altitude, v.range};
       },
       start, end, n);
@@ -85,6 +87,31 @@ namespace {
 
 // The series of a block converge to a centimetre, well below the theory's own error.
 constexpr double kFitTolerance = 1e-5;  // km
+// What a block's series may leave out of the positions it approximates, and the shortest block
+// into which a span is cut to reach that.
+constexpr double kLeftOut = 1e-4;        // km
+constexpr double kShortestBlock = 1e-4;  // days
+
+// The blocks of the span [a, b]: one, when its series of at most degree 16 reproduces the theory
+// there, else those of its two halves. Near the perigee of an elongated orbit a slice of a slow
+// satellite is cut down to minutes.
+void AppendBlocks(TheoryTime a, TheoryTime b, const std::function<Vec3(TheoryTime)>& mean,
+                  const std::function<Vec3(TheoryTime)>& position,
+                  std::vector<ChebyshevBlock>& blocks) {
+  const bool shortest = b.mjd - a.mjd < 2.0 * kShortestBlock;
+  // The degree is found on the mean motion, whose positions cost a fraction of the full ones;
+  // the short-periodic terms are kept within it by a tenfold stricter tolerance, and the full
+  // series is then tested on what it leaves out.
+  const int degree = ConvergedDegree(a, b, mean, kFitTolerance / 10);
+  FittedBlock fit = FitChebyshevBlockWithTail(a, b, position, degree);
+  if (fit.tail <= kLeftOut || shortest) {
+    blocks.push_back(std::move(fit.block));
+    return;
+  }
+  const TheoryTime middle{0.5 * (a.mjd + b.mjd)};
+  AppendBlocks(a, middle, mean, position, blocks);
+  AppendBlocks(middle, b, mean, position, blocks);
+}
 
 }  // namespace
 
@@ -112,13 +139,11 @@ ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Pass
     }
     return full.position;
   };
-  for (auto [a, b] : BlockLimits(passages, offsets, longest)) {
-    // The degree is found on the mean motion, whose positions cost a fraction of the full ones;
-    // the short-periodic terms are kept within it by a tenfold stricter tolerance.
-    const int degree = ConvergedDegree(
-        a, b, [&](TheoryTime t) { return prognosis.MeanPosition(t); }, kFitTolerance / 10);
-    file.blocks.push_back(FitChebyshevBlock(a, b, position, degree));
-  }
+  const std::function<Vec3(TheoryTime)> mean = [&](TheoryTime t) {
+    return prognosis.MeanPosition(t);
+  };
+  for (auto [a, b] : BlockLimits(passages, offsets, longest))
+    AppendBlocks(a, b, mean, position, file.blocks);
   return file;
 }
 

@@ -4,6 +4,7 @@
 // fitted by a Chebyshev series into the approximation file.
 #include <vector>
 
+#include "common/earth_rotation.h"
 #include "common/ephemeris_request.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
@@ -47,10 +48,12 @@ class Prognosis {
 };
 
 /// The passages of the request for the satellite of mean motion `n` (revolutions a day): found in
-/// the mean motion seen with the simple refraction, or fixed slices for a slow satellite.
+/// the mean motion seen with the simple refraction, or fixed slices for a slow satellite. The
+/// station turns with the Earth's orientation of `earth_rotation`.
 std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
-                                       const TimeOffsetTable& offsets, UniversalTime start,
-                                       UniversalTime end, double n);
+                                       const TimeOffsetTable& offsets,
+                                       const EarthRotationTable& earth_rotation,
+                                       UniversalTime start, UniversalTime end, double n);
 
 /// The approximation file of the passages.
 ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Passage>& passages,

@@ -1,20 +1,49 @@
 #include "ephem/run_inputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "common/console.h"
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/satellite_number.h"
 #include "ephemlib/calendar.h"
-#include "orbitlib/reduction.h"
 
 namespace zelmor::ephem {
+namespace {
+
+std::string DayText(double mjd) {
+  const CalendarTime c = MjdToCalendar(mjd);
+  return FormatInt(c.day, 2) + "." + FormatInt(c.month, 2) + "." + FormatInt(c.year, 4);
+}
+
+}  // namespace
+
+SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& earth_rotation) {
+  const EarthOrientation e = earth_rotation.At(t.mjd).value_or(EarthOrientation{});
+  const double theta = GreenwichSiderealAngle(t.mjd - e.utc_minus_ut1_days);
+  return {std::sin(theta), std::cos(theta), e.px, e.py};
+}
 
 SiderealAngle SiderealAt(UniversalTime t) {
-  const std::array<double, 2> s = orbit::SiderealTime1900(t.mjd);
-  return {s[0], s[1]};
+  return SiderealAt(t, EarthRotationTable());
+}
+
+EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end) {
+  EarthRotationTable table = EarthRotationTable::Read();
+  // The rows run to the end of the last day.
+  const double last = end.mjd + 1.0;
+  if (table.rows().empty()) {
+    console::Line(" no Earth rotation table: the rows are turned without UT1 and the pole");
+  } else if (table.rows().front().mjd > start.mjd || *table.End() < last) {
+    const double from = std::max(start.mjd, table.rows().front().mjd);
+    const double to = std::min(last, *table.End());
+    console::Line(" Earth rotation values only from " + DayText(from) + " to " + DayText(to) +
+                  ": other rows without UT1 and the pole");
+  }
+  return table;
 }
 
 Station RequestStation(const EphemerisRequest& request) {
@@ -56,10 +85,17 @@ TableSources ReadTableSources() {
 }
 
 BlockRun RequestRun(const EphemerisRequest& request, const TableSources& sources,
-                    const Station& station, const RefractionParameters& weather) {
-  return {sources.approximation,        sources.offsets,       station,
-          Refraction::Weather(weather), RequestStart(request), RequestEnd(request),
-          request.minimum_altitude,     request.condition};
+                    const EarthRotationTable& earth_rotation, const Station& station,
+                    const RefractionParameters& weather) {
+  return {sources.approximation,
+          sources.offsets,
+          earth_rotation,
+          station,
+          Refraction::Weather(weather),
+          RequestStart(request),
+          RequestEnd(request),
+          request.minimum_altitude,
+          request.condition};
 }
 
 void WriteTable(const std::string& name, const TableLines& lines) {

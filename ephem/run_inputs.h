@@ -3,6 +3,7 @@
 // directory before they walk the approximation file.
 #include <string>
 
+#include "common/earth_rotation.h"
 #include "common/ephemeris_request.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
@@ -12,8 +13,16 @@
 
 namespace zelmor::ephem {
 
-/// The sine and cosine of the Greenwich mean sidereal angle at the universal time `t`.
+/// The Earth's orientation at the universal time `t` (UTC): the sidereal angle of UT1 and the
+/// pole of the Earth rotation table where it has values, as the import takes them; elsewhere the
+/// sidereal angle of UTC alone.
+SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& earth_rotation);
+/// The orientation without Earth rotation values: UT1 = UTC and no polar motion.
 SiderealAngle SiderealAt(UniversalTime t);
+
+/// The Earth rotation table of the working directory for rows from `start` to `end`, with one
+/// console line when it leaves some of them without values.
+EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end);
 
 /// The station of the request.
 Station RequestStation(const EphemerisRequest& request);
@@ -42,16 +51,18 @@ TableSources ReadTableSources();
 struct BlockRun {
   const ApproximationFile& approximation;
   const TimeOffsetTable& offsets;
+  const EarthRotationTable& earth_rotation;
   const Station& station;
   Refraction refraction;     ///< the weather model
   UniversalTime start, end;  ///< 0 h of the first and of the last day
   int minimum_altitude;      ///< degrees
   char condition;            ///< 'N' night only, 'D' day and night
 };
-/// The run refers to `sources` and `station`, which must outlive it. Implausible weather is
-/// reported here.
+/// The run refers to `sources`, `earth_rotation` and `station`, which must outlive it.
+/// Implausible weather is reported here.
 BlockRun RequestRun(const EphemerisRequest& request, const TableSources& sources,
-                    const Station& station, const RefractionParameters& weather);
+                    const EarthRotationTable& earth_rotation, const Station& station,
+                    const RefractionParameters& weather);
 
 /// Replaces the text file `name` with the lines.
 void WriteTable(const std::string& name, const TableLines& lines);

@@ -252,7 +252,7 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
       [&](const WalkRow& row) {
         const ChebyshevBlock& block = *row.block;
         const Vec3 p = block.Position(row.theory_time);
-        const SiderealAngle s = SiderealAt(row.time);
+        const SiderealAngle s = SiderealAt(row.time, run.earth_rotation);
         const TopocentricView view = Topocentric(s, p, run.station, run.refraction);
         // Every table leaves out the rows below the minimum altitude.
         if (view.altitude < run.minimum_altitude) return;
@@ -280,7 +280,7 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
           // The direction of the row's time, stamped and turned into right ascension and
           // declination one hour earlier.
           const UniversalTime earlier{row.time.mjd - 1.0 / 24.0};
-          const SiderealAngle s1 = SiderealAt(earlier);
+          const SiderealAngle s1 = SiderealAt(earlier, run.earth_rotation);
           const char early_letter =
               VisibilityLetter(StationDaylight(SunDirection(earlier.mjd), s1, run.station), false);
           if (early_letter != 'D' || run.condition == 'D') {
@@ -305,8 +305,8 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
           const UniversalTime t{row.time.mjd + offset};
           const TheoryTime tt = run.offsets.ToTheory(t);
           if (!block.Contains(tt)) return std::nullopt;
-          return TopocentricEquatorial(SiderealAt(t), block.Position(tt), run.station,
-                                       run.refraction);
+          return TopocentricEquatorial(SiderealAt(t, run.earth_rotation), block.Position(tt),
+                                       run.station, run.refraction);
         };
         const std::optional<EquatorialDirection> before = neighbour(-delta);
         const std::optional<EquatorialDirection> after = neighbour(delta);

@@ -29,8 +29,10 @@ void PrognosisMain() {
   const Prognosis prognosis(data, code, offsets, TheoryTime{start.mjd - 2.0},
                             TheoryTime{end.mjd + 3.0});
   orbit::WriteMotionFile(prognosis.chain());
+  // The table programs say where the Earth rotation table ends: the passages' limits move by
+  // milliseconds with it.
   const std::vector<Passage> passages =
-      PrognosisPassages(prognosis, station, offsets, start, end, n);
+      PrognosisPassages(prognosis, station, offsets, EarthRotationTable::Read(), start, end, n);
   ApproximationHeader header;
   header.satellite_name = data.name;
   header.magnitude = data.magnitude == 0.0 ? 99.0 : data.magnitude;

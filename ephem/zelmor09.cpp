@@ -26,8 +26,10 @@ void TopocentricEphemerisMain() {
   const Station station = RequestStation(request);
   // The tables take only the name from the first line of the theory data file.
   const TableSources sources = ReadTableSources();
+  const EarthRotationTable earth_rotation =
+      ReadEarthRotation(RequestStart(request), RequestEnd(request));
   const ElementSummary& elements = sources.elements;
-  const TopocentricRun run{RequestRun(request, sources, station, weather),
+  const TopocentricRun run{RequestRun(request, sources, earth_rotation, station, weather),
                            FlooredStep(request.step_seconds, elements.mean_motion)};
   TableLines common_header;
   Append(common_header, StationLines(request));

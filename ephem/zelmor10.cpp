@@ -24,6 +24,8 @@ void PointingEphemerisMain() {
   console::Line("");
   console::Line("");
   const TableSources sources = ReadTableSources();
+  const EarthRotationTable earth_rotation =
+      ReadEarthRotation(RequestStart(request), RequestEnd(request));
   const ElementSummary& elements = sources.elements;
 
   TableLines station_part;
@@ -46,8 +48,9 @@ void PointingEphemerisMain() {
 
   // A first line without a readable magnitude leaves the tables with the phase.
   const double magnitude = sources.data.magnitude == 0.0 ? 99.0 : sources.data.magnitude;
-  const PointingRun run{RequestRun(request, sources, station, weather), elements.mean_motion,
-                        request.step_seconds, magnitude, request.build_switch == 1};
+  const PointingRun run{RequestRun(request, sources, earth_rotation, station, weather),
+                        elements.mean_motion, request.step_seconds, magnitude,
+                        request.build_switch == 1};
   PointingTables tables = PointingEphemerisLoop(run);
   Append(pointing, std::move(tables.pointing));
   Append(topocentric, std::move(tables.topocentric));

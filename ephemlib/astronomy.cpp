@@ -161,8 +161,20 @@ Station::Station(double x, double y, double z, double latitude) : x_(x), y_(y), 
   cos_longitude_ = x / p;
 }
 
+Vec3 SiderealAngle::Equatorial(const Vec3& f) const {
+  // The pole's small rotation first, then the sidereal angle about the axis.
+  const double u = f[0] - pole_x * f[2], v = f[1] + pole_y * f[2];
+  return {u * cos - v * sin, u * sin + v * cos, pole_x * f[0] - pole_y * f[1] + f[2]};
+}
+
+Vec3 SiderealAngle::EarthFixed(const Vec3& p) const {
+  const double u = p[0] * cos + p[1] * sin, v = -p[0] * sin + p[1] * cos;
+  return {u + pole_x * p[2], v - pole_y * p[2], -pole_x * u + pole_y * v + p[2]};
+}
+
 Vec3 Station::Equatorial(SiderealAngle s) const {
-  return {(x_ * s.cos - y_ * s.sin) * 0.001, (x_ * s.sin + y_ * s.cos) * 0.001, z_ * 0.001};
+  const Vec3 p = s.Equatorial({x_, y_, z_});
+  return {p[0] * 0.001, p[1] * 0.001, p[2] * 0.001};
 }
 
 TopocentricView Topocentric(SiderealAngle s, const Vec3& p, const Station& station,

@@ -61,10 +61,18 @@ class Refraction {
   double height_ = 0.0;        ///< scale height over the Earth's radius, less half of n - 1
 };
 
-/// The sine and cosine of the Greenwich sidereal angle.
+/// The Earth's orientation at one moment: the sine and cosine of the Greenwich sidereal angle
+/// (of UT1 where the Earth rotation table gives it) and the pole offsets x, y (radians). They turn
+/// the Earth-fixed frame into the theory's as the observation import turns the stations.
 struct SiderealAngle {
   double sin = 0.0;
   double cos = 1.0;
+  double pole_x = 0.0, pole_y = 0.0;
+
+  /// An Earth-fixed vector in the equatorial frame, in its own unit.
+  Vec3 Equatorial(const Vec3& fixed) const;
+  /// An equatorial vector in the Earth-fixed frame: the inverse of `Equatorial`.
+  Vec3 EarthFixed(const Vec3& equatorial) const;
 };
 
 /// An observing station. Its longitude is taken from X and Y.
@@ -80,7 +88,7 @@ class Station {
   double cos_latitude() const { return cos_latitude_; }
   double sin_longitude() const { return sin_longitude_; }
   double cos_longitude() const { return cos_longitude_; }
-  /// The station in the equatorial frame of the sidereal angle, km.
+  /// The station in the equatorial frame of the Earth's orientation `s`, km.
   Vec3 Equatorial(SiderealAngle s) const;
 
  private:

@@ -106,6 +106,27 @@ int ConvergedDegree(TheoryTime start, TheoryTime end,
   }
 }
 
+FittedBlock FitChebyshevBlockWithTail(TheoryTime start, TheoryTime end,
+                                      const std::function<Vec3(TheoryTime)>& position, int degree) {
+  std::vector<Vec3> positions;
+  for (TheoryTime t : ChebyshevNodes(start, end, degree)) positions.push_back(position(t));
+  ChebyshevBlock block = ChebyshevBlockFromNodes(start, end, positions);
+  // The term of degree + 1 that the nodes determine: T_(degree+1) is +1 and -1 at them in turn,
+  // and its sum is halved like the first one.
+  const int nodes = static_cast<int>(positions.size());
+  Vec3 next{0.0, 0.0, 0.0};
+  for (int k = 1; k <= nodes; ++k) {
+    const double weight = ((k == 1 || k == nodes) ? 1.0 : 2.0) * ((nodes - k) % 2 == 0 ? 1 : -1);
+    for (int i = 0; i < 3; ++i) next[i] += weight * positions[k - 1][i];
+  }
+  double tail = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    tail = std::max(
+        tail, std::fabs(block.coefficients().back()[i]) + std::fabs(next[i] * 0.5 / (nodes - 1)));
+  }
+  return {std::move(block), tail};
+}
+
 ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
                                  const std::function<Vec3(TheoryTime)>& position,
                                  double tolerance) {

@@ -43,6 +43,16 @@ ChebyshevBlock FitChebyshevBlock(TheoryTime start, TheoryTime end,
 int ConvergedDegree(TheoryTime start, TheoryTime end,
                     const std::function<Vec3(TheoryTime)>& position, double tolerance);
 
+/// A block with the size of what its series leaves out: the largest sum, over the coordinates, of
+/// its last term and of the next one that the same nodes give (km). The interpolation through the
+/// nodes is exact there; between them it is off by about this much.
+struct FittedBlock {
+  ChebyshevBlock block;
+  double tail;
+};
+FittedBlock FitChebyshevBlockWithTail(TheoryTime start, TheoryTime end,
+                                      const std::function<Vec3(TheoryTime)>& position, int degree);
+
 /// The block of `ConvergedDegree`.
 ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
                                  const std::function<Vec3(TheoryTime)>& position, double tolerance);

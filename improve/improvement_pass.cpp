@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth_rotation.h"
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
@@ -199,6 +200,8 @@ void RunImprovementPass() {
   const std::string observation_name = ObservationFileName(satellite);
   if (!FileExists(observation_name)) throw Stop("no File with the data to adjust");
   const std::vector<ObservationRecord> records = ReadObservationFile(observation_name);
+  const EarthRotationTable earth_rotation =
+      kind == -1 ? EarthRotationTable::Read() : EarthRotationTable();
 
   auto theory_time = [&](const ObservationRecord& r) {
     return RecordTheoryTime(r, satellite.kind, offsets).mjd;
@@ -356,7 +359,11 @@ void RunImprovementPass() {
                    FormatFixed(r.time, 15, 5) + FormatFixed(row.residual, 15, 3));
       }
     } else {
-      const auto [sS, cS] = orbit::SiderealTime1900(r.time);
+      // The vectors' Earth-fixed frame turns by the sidereal angle of UT1 at their UTC epoch, as
+      // the import turns the stations; their pole is the one they were given about.
+      const EarthOrientation ut1 = earth_rotation.At(r.time).value_or(EarthOrientation{});
+      const double theta = GreenwichSiderealAngle(r.time - ut1.utc_minus_ut1_days);
+      const double sS = std::sin(theta), cS = std::cos(theta);
       const std::array<double, 6> computed = EarthFixed(pv, sS, cS);
       std::array<std::array<double, 6>, 9> fixed;
       for (std::size_t k = 0; k < 9; ++k) {

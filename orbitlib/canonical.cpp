@@ -190,15 +190,7 @@ TermTable ReadShortPeriodicTerms(std::string_view code) {
 }
 
 std::array<double, 6> ExternalArguments(TheoryTime t, const TimeOffsetTable& offsets) {
-  const double ut = t.mjd - offsets.OffsetDays(t.mjd);
-  const double day = 40000.0 + std::trunc(ut - 40000.0);
-  const double f = ut - day;
-  const double tu = (day - 51544.5) / 36525.0;
-  const double theta0 = 1.753368559233266 + 628.3319706888409 * tu +
-                        6.770713944903336e-06 * tu * tu - 4.508767234318685e-10 * tu * tu * tu;
-  const double rate =
-      1.002737909350795 + 5.900575455674703e-11 * tu - 5.893984333409384e-15 * tu * tu;
-  const double theta = std::fmod(theta0 + rate * f * 6.283185307179586, 6.283185307179586);
+  const double theta = GreenwichSiderealAngle(t.mjd - offsets.OffsetDays(t.mjd));
   const double tc = (t.mjd - 51544.5) / 36525.0;
   auto arg = [tc](double c0, double c1, double c2, double c3) {
     return std::fmod(c0 + c1 * tc + c2 * tc * tc + c3 * tc * tc * tc, 360.0) * kDegree;

@@ -89,20 +89,24 @@ constexpr NutationTerm kNutation[69] = {
 }  // namespace
 
 Matrix3 PrecessionMatrix(double jd1, double jd2) {
-  const double T0 = (jd1 - 2433282.2198) / 36524.2198;
-  const double t = (jd2 - jd1) / 36524.2198;
-  const double t2 = t * t, t3 = t2 * t;
+  // Julian centuries of the starting epoch from J2000.0 and of the interval.
+  const double T = (jd1 - 2451545.0) / 36525.0;
+  const double t = (jd2 - jd1) / 36525.0;
+  const double w = 2306.2181 + (1.39656 - 0.000139 * T) * T;
+  const double zeta =
+      (w + ((0.30188 - 0.000344 * T) + 0.017998 * t) * t) * t / kArcsecondsPerRadian;
+  const double z = (w + ((1.09468 + 0.000066 * T) + 0.018203 * t) * t) * t / kArcsecondsPerRadian;
+  const double theta = ((2004.3109 + (-0.85330 - 0.000217 * T) * T) +
+                        ((-0.42665 - 0.000217 * T) - 0.041833 * t) * t) *
+                       t / kArcsecondsPerRadian;
+  const double cze = std::cos(zeta), sze = std::sin(zeta);
+  const double cz = std::cos(z), sz = std::sin(z);
+  const double cth = std::cos(theta), sth = std::sin(theta);
+  // R3(-z) R2(theta) R3(-zeta).
   Matrix3 r;
-  auto& m = r.m;
-  m[0][0] = 1.0 - (0.00029696 + 2.6e-07 * T0) * t2 - 1.3e-07 * t3;
-  m[0][1] = -(0.02234941 + 1.355e-05 * T0) * t - 6.76e-06 * t2 + 2.21e-06 * t3;
-  m[0][2] = -(0.0097169 - 4.14e-06 * T0) * t + 2.07e-06 * t2 + 9.6e-07 * t3;
-  m[1][0] = -m[0][1];
-  m[2][0] = -m[0][2];
-  m[1][1] = 1.0 - (0.00024975 + 3e-07 * T0) * t2 - 1.5e-07 * t3;
-  m[1][2] = -(0.00010858 + 2e-08 * T0) * t2;
-  m[2][1] = m[1][2];
-  m[2][2] = 1.0 - (4.721e-05 - 4e-08 * T0) * t2;
+  r.m = {{{cze * cth * cz - sze * sz, -sze * cth * cz - cze * sz, -sth * cz},
+          {cze * cth * sz + sze * cz, -sze * cth * sz + cze * cz, -sth * sz},
+          {cze * sth, -sze * sth, cth}}};
   return r;
 }
 
@@ -133,18 +137,6 @@ Nutation ComputeNutation(double jd) {
   return {sum_psi / (kArcsecondsPerRadian * 10000.0), sum_eps / (kArcsecondsPerRadian * 10000.0)};
 }
 
-std::array<double, 2> SiderealTime1900(double mjd) {
-  constexpr double kTurn = 6.283185307179586;
-  const double f = std::fmod(mjd, 1.0);
-  const double d = mjd - f - 15019.5;
-  const double y = std::fmod(d / 365.25, 1.0);
-  const double T = d / 36525.0;
-  double s = (6.755878646e-06 * T + 0.013420272950897) * T + kTurn * y + 1.73993589371745 +
-             kTurn * 1.002737909255831 * f;
-  if (s > kTurn) s = std::fmod(s, kTurn);
-  return {std::sin(s), std::cos(s)};
-}
-
 MeteoData UnpackMeteoData(double first, double second) {
   const double hi1 = std::trunc(first * 1e-06), hi2 = std::trunc(second * 1e-06);
   return {static_cast<int>(hi1), static_cast<int>(std::trunc(first - hi1 * 1000000.0)),
@@ -170,10 +162,17 @@ double TroposphericRangeCorrection(const MeteoData& m, double sE) {
 }
 
 double ElevationSine(const Vector3& station, const Vector3& rho, double length) {
+  constexpr double a = 6378.137, f = 1.0 / 298.257222101, e2 = f * (2.0 - f);
   const double rxy = std::sqrt(station.x * station.x + station.y * station.y);
   const double cl = station.x / rxy, sl = station.y / rxy;
-  const double sp = station.z / station.Norm();
-  const double cp = std::sqrt(1.0 - sp * sp);
+  // The latitude of a point on the ellipsoid is exact at the first step; each further step
+  // shrinks the error that the height leaves by e2.
+  double phi = std::atan2(station.z, rxy * (1.0 - e2));
+  for (int step = 0; step < 3; ++step) {
+    const double s = std::sin(phi);
+    phi = std::atan2(station.z + e2 * a / std::sqrt(1.0 - e2 * s * s) * s, rxy);
+  }
+  const double sp = std::sin(phi), cp = std::cos(phi);
   return ((rho.x * cl + rho.y * sl) * cp + rho.z * sp) / length;
 }
 

@@ -9,7 +9,8 @@
 namespace zelmor::orbit {
 
 /// The precession rotation from the mean equator and equinox of the Julian date `jd_from` to
-/// those of `jd_to` (the classical polynomial, about 0.01" over a century).
+/// those of `jd_to`: the IAU 1976 precession, by the angles zeta, z and theta of Lieske et al.
+/// (1977, A&A 58, 1) for any starting epoch; good to a few milliarcseconds over a century.
 Matrix3 PrecessionMatrix(double jd_from, double jd_to);
 
 /// Nutation in longitude and in obliquity (radians) at a Julian date: 69 terms of the 1980
@@ -18,10 +19,6 @@ struct Nutation {
   double longitude, obliquity;
 };
 Nutation ComputeNutation(double jd);
-
-/// sin and cos of the Greenwich mean sidereal angle at the universal time `mjd`, by the
-/// polynomial referred to 1900 (about 0.02" from the 1982 definition today).
-std::array<double, 2> SiderealTime1900(double mjd);
 
 /// The meteorological values packed into a laser record: wavelength code, pressure (0.1 mbar),
 /// temperature (0.1 K) and relative humidity (percent).
@@ -39,8 +36,10 @@ double WavelengthMicrometres(int code);
 /// height factor (about 2.4 m at zenith and 7 m at 20 degrees, good to a few cm above 10 degrees).
 double TroposphericRangeCorrection(const MeteoData& meteo, double sin_elevation);
 
-/// The sine of the elevation of the topocentric vector `rho` (length `length`) above the
-/// geocentric horizon of the station (km, any frame whose third axis is the polar axis).
+/// The sine of the elevation of the topocentric vector `rho` (length `length`) above the horizon
+/// of the station (km, any frame whose third axis is the polar axis): the plane normal to the
+/// station's geodetic vertical on the ellipsoid a = 6378.137 km, f = 1/298.257222101, which the
+/// refraction of the atmosphere follows. The latitude is good to 1e-9 rad up to 10 km of height.
 double ElevationSine(const Vector3& station, const Vector3& rho, double length);
 
 }  // namespace zelmor::orbit

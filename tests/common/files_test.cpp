@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/errors.h"
+#include "common/satellite_number.h"
 #include "common/text_file.h"
 
 namespace zelmor {
@@ -66,6 +68,28 @@ TEST_F(InScratchDirectory, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
   ReplaceFile("sao.elm", "new");
   EXPECT_TRUE(fs::is_symlink("SAO.Elm"));
   EXPECT_EQ(*ReadFileBytes("shared/SAO.Elm"), "new");
+}
+
+TEST_F(InScratchDirectory, ASatelliteNumberFileThatDoesNotReadIsNamed) {
+  EXPECT_EQ(ReadSatelliteNumber(1).code, "0000");  // none yet: the program's own default
+  std::ofstream("SatNumF.in") << "   0\r\nLAGE\r\n";
+  EXPECT_EQ(ReadSatelliteNumber(1).kind, 0);
+  EXPECT_EQ(ReadSatelliteNumber(1).code, "LAGE");
+  struct Case {
+    const char* bytes;
+    int line;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"  x1\r\nLAGE\r\n", 1}, Case{"   7\r\nLAGE\r\n", 1},
+                        Case{"   1\r\n", 2}, Case{"   1\r\n    \r\n", 2}}) {
+    std::ofstream("SatNumF.in", std::ios::trunc) << c.bytes;
+    try {
+      ReadSatelliteNumber(1);
+      ADD_FAILURE() << "taken: " << c.bytes;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.line(), c.line) << c.bytes;
+      EXPECT_NE(std::string(e.what()).find("SatNumF.in"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(TextFiles, AByteOrderMarkIsNoPartOfTheFirstLine) {

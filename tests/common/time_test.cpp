@@ -2,10 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "common/errors.h"
 
 namespace zelmor {
 namespace {
+
+// Greenwich mean sidereal time by the 1982 definition: 1987 April 10 at 0h UT 13h10m46.3668s and
+// at 19h21m UT 8h34m57.0896s (Meeus, Astronomical Algorithms, examples 12.a and 12.b); at J2000.0
+// (2000 January 1, 12h UT) 18h41m50.54841s, the constant of the defining series; 2026 May 1, 0h UT
+// 14h35m45.2504s (that series in seconds, 24110.54841 + 8640184.812866 T + 0.093104 T^2 - 6.2e-6
+// T^3, evaluated apart). The angle stays in [0, 2 pi).
+TEST(GreenwichSiderealAngle, AgreesWithTheDefiningSeries) {
+  struct Case {
+    double mjd, seconds;
+  } cases[] = {{46895.0, 13 * 3600 + 10 * 60 + 46.3668},
+               {46895.0 + (19 + 21.0 / 60) / 24, 8 * 3600 + 34 * 60 + 57.0896},
+               {51544.5, 18 * 3600 + 41 * 60 + 50.54841},
+               {61161.0, 14 * 3600 + 35 * 60 + 45.2504}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mjd);
+    EXPECT_NEAR(GreenwichSiderealAngle(c.mjd) / kTwoPi * 86400.0, c.seconds, 2e-4);
+  }
+  // Away from J2000, where the terms in T and T^2 count: the 1982 expression evaluated with forty
+  // digits at 1995, 2017 and 2026 (radians).
+  for (const auto& [mjd, angle] :
+       {std::pair{50000.0, 0.3163978568}, std::pair{58000.75, 4.4339468149},
+        std::pair{61400.3, 3.5395968253}}) {
+    EXPECT_NEAR(GreenwichSiderealAngle(mjd), angle, 1e-9) << mjd;
+  }
+  for (double t = 46000.0; t < 70000.0; t += 0.37) {
+    const double s = GreenwichSiderealAngle(t);
+    ASSERT_GE(s, 0.0);
+    ASSERT_LT(s, kTwoPi);
+  }
+}
 
 TEST(TimeOffsets, LastPairNotLaterThanTheDateApplies) {
   auto table = TimeOffsetTable::Parse(TextFile::FromBytes(

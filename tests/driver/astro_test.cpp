@@ -32,24 +32,6 @@ TEST(MjdToDate, LeapDayAndBack) {
   }
 }
 
-TEST(GreenwichSiderealAngle, AtJ2000AndDecadesAway) {
-  EXPECT_NEAR(GreenwichSiderealAngle(51544.5), 4.8949612128, 1e-9);
-  // Away from J2000, where the terms in T and T^2 count: the 1982 expression evaluated with forty
-  // digits at 1995, 2017 and 2026.
-  struct Case {
-    double mjd, angle;
-  };
-  for (const Case& c :
-       {Case{50000.0, 0.3163978568}, Case{58000.75, 4.4339468149}, Case{61400.3, 3.5395968253}}) {
-    EXPECT_NEAR(GreenwichSiderealAngle(c.mjd), c.angle, 1e-9) << c.mjd;
-  }
-  for (double t = 51544.0; t < 51546.0; t += 0.1) {
-    const double s = GreenwichSiderealAngle(t);
-    EXPECT_GE(s, 0.0);
-    EXPECT_LT(s, 6.283185307179586);
-  }
-}
-
 TEST(AngleFromSinCos, HalfPlanes) {
   EXPECT_DOUBLE_EQ(AngleFromSinCos(1, 0), M_PI / 2);
   EXPECT_DOUBLE_EQ(AngleFromSinCos(-1, 0), -M_PI / 2);

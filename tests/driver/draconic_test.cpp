@@ -34,7 +34,7 @@ TEST(NormaliseDraconicFile, KnownSatellitesRepeatedNamesAndMissingChange) {
   third.erase(third.begin() + 5);
   lines.insert(lines.end(), third.begin(), third.end());
   for (const auto& l : Set("bad", "07 9 97", "1x1", "0.0", "50.0")) lines.push_back(l);
-  const std::vector<std::string> out = NormaliseDraconicFile({"a.kdr", lines});
+  const std::vector<std::string> out = NormaliseDraconicFile({"a.kdr", lines}).lines;
   ASSERT_EQ(out.size(), 27u);
   EXPECT_EQ(out[0], "Topex   05  9  97");
   EXPECT_EQ(out[9], "Lageos");
@@ -47,6 +47,22 @@ TEST(NormaliseDraconicFile, KnownSatellitesRepeatedNamesAndMissingChange) {
   ASSERT_EQ(sets.size(), 3u);
   EXPECT_THROW(ParseDraconicValues(sets[2], "KDrOne.tmp"), InputError);
   EXPECT_FALSE(ComparisonPartner(sets, 2));
+}
+
+TEST(NormaliseDraconicFile, AFaultIsToldByTheOperatorsFileAndLine) {
+  std::vector<std::string> lines = {"", ""};
+  for (const auto& l : Set("T/P", "05  9  97", "112.4", "-0.17e-8", "66.04")) lines.push_back(l);
+  for (const auto& l : Set("bad", "07 9 97", "1x1", "0.0", "50.0")) lines.push_back(l);
+  const CleanedCatalogue cleaned = NormaliseDraconicFile({"sample.kdr", lines});
+  try {
+    CheckDraconicSets(cleaned, "sample.kdr");
+    ADD_FAILURE() << "the typo was taken";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.file(), "sample.kdr");
+    // The period of the second set, on the line where the operator typed it.
+    ASSERT_GT(e.line(), 0) << e.what();
+    EXPECT_EQ(lines[static_cast<std::size_t>(e.line() - 1)], "1x1 min") << e.what();
+  }
 }
 
 TEST(ParseDraconicValues, DatesAndTimesBeyondAnyCalendarAreInputErrors) {
@@ -74,7 +90,7 @@ TEST(ComparisonPartner, NearestEarlierSetWithinLimits) {
     }
   }
   const std::vector<CatalogueEntry> sets = ParseCatalogue(
-      {"KDrOne.tmp", NormaliseDraconicFile({"a.kdr", lines})}, ElementFormat::kDraconic);
+      {"KDrOne.tmp", NormaliseDraconicFile({"a.kdr", lines}).lines}, ElementFormat::kDraconic);
   ASSERT_EQ(sets.size(), 6u);
   // 30, 10 and 20 days before the first: the one 20 September (10 days) is taken; 21 August is
   // 40 days before, and the set of 29 September has another period.
@@ -107,7 +123,7 @@ TEST(ShowDraconicComparison, PanelTexts) {
   for (const auto& l : Set("sat a", "05  9  97", "112.4", "0.0", "66.0")) lines.push_back(l);
   for (const auto& l : Set("sat b", "01  9  97", "112.4", "0.0", "66.0")) lines.push_back(l);
   const std::vector<CatalogueEntry> sets = ParseCatalogue(
-      {"KDrOne.tmp", NormaliseDraconicFile({"a.kdr", lines})}, ElementFormat::kDraconic);
+      {"KDrOne.tmp", NormaliseDraconicFile({"a.kdr", lines}).lines}, ElementFormat::kDraconic);
   testing::ScriptedDisplay display;
   Ui ui(display);
   ShowDraconicComparison(ui, sets, 1);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/time.h"
 #include "driver/astro.h"
 #include "driver/forecast_astronomy.h"
 #include "driver/forecast_chart.h"
@@ -100,24 +101,54 @@ TEST(ForecastAstronomy, CulminationIsTheHighestMinuteOfThePass) {
   EXPECT_LE(none.elevation, 0.0);
 }
 
+// After a culmination the search goes on from where the satellite has set, or, for one that
+// never sets, from where it climbs again: one culmination a pass either way.
+TEST(ForecastAstronomy, TheSearchGoesOnAfterTheDescent) {
+  ForecastSky leo = EquatorialSky(CircularOrbit(7000.0, 10.0, 14.0));
+  Culmination first = leo.FindCulmination(61160.0, 61161.0);
+  ASSERT_GT(first.elevation, 0.0);
+  double set = leo.EndOfDescent(first.mjd, 61161.0);
+  EXPECT_LE(leo.Elevation(set), 0.0);
+  EXPECT_GT(leo.Elevation(set - 1.0 / 1440), 0.0);
+  EXPECT_GT(leo.FindCulmination(set, 61161.0).mjd - first.mjd, 0.04);
+  // A satellite of one revolution a sidereal day on an inclined orbit stays up over the equator
+  // and culminates twice a day, as it crosses the equator.
+  const ForecastTheory geo = CircularOrbit(42164.0, 20.0, 1.0027379);
+  const Vector3 p = geo.PositionAt(61160.0);
+  const double under = std::atan2(p.y, p.x) - GreenwichSiderealAngle(61160.0);
+  ForecastSky high(geo, 6378140.0 * std::cos(under), 6378140.0 * std::sin(under), 0.0);
+  double t = 61160.0;
+  std::vector<double> tops;
+  while (t < 61163.0) {
+    Culmination c = high.FindCulmination(t, 61163.0);
+    if (c.mjd >= 61163.0) break;
+    ASSERT_GT(c.elevation, 0.0);
+    tops.push_back(c.mjd);
+    t = high.EndOfDescent(c.mjd, 61163.0);
+    EXPECT_GT(high.Elevation(t), 0.0);
+  }
+  ASSERT_GE(tops.size(), 5u);
+  for (std::size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], 0.5, 0.05);
+}
+
 TEST(ForecastAstronomy, PassLengthAbove10) {
   ForecastSky sky = EquatorialSky(CircularOrbit(7000.0, 10.0, 14.0));
   Culmination c = sky.FindCulmination(61160.0, 61161.0);
   double length = sky.PassLengthAbove10(c.mjd);
   if (c.elevation < 10.0) {
-    EXPECT_NEAR(length, 40.0, 1e-6);
+    EXPECT_EQ(length, 0.0);
   } else {
     EXPECT_GT(length, 60.0);
     EXPECT_LT(length, 4000.0);
   }
-  // A culmination below 10 degrees: one step each way.
+  // A culmination below 10 degrees has no time above them.
   ForecastSky low(CircularOrbit(7000.0, 10.0, 14.0), 6378140.0 * std::cos(M_PI / 6),
                   6378140.0 * std::sin(M_PI / 6), 0.0);
   for (int step = 0; step < 1000; ++step) {
     double t = 61160.0 + step * 0.001;
     double e = low.Elevation(t);
     if (e > 0.0 && e < 5.0) {
-      EXPECT_NEAR(low.PassLengthAbove10(t), 40.0, 1e-6);
+      EXPECT_EQ(low.PassLengthAbove10(t), 0.0);
       break;
     }
   }

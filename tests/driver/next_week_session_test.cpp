@@ -12,11 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "common/earth_rotation.h"
 #include "common/files.h"
+#include "common/time.h"
+#include "driver/observation_import.h"
+#include "ephemlib/approximation_file.h"
 #include "scripted_display.h"
 #include "tmux_session.h"
 
@@ -26,19 +31,14 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
-const fs::path kCase = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "lageos2-2026";
 
 using zelmor::terminal_testing::Quote;
 using zelmor::terminal_testing::Shell;
 
-// A tmux server of its own with one window of 80 x 25 running the driver. Each key waits for the
-// screen it leads to, since the dialogues drop keys typed ahead.
-class Terminal : public zelmor::terminal_testing::TmuxSession {
+class Terminal : public zelmor::terminal_testing::DriverTerminal {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : TmuxSession("zelmor-next-week-",
-                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600",
-                    {.key = 150ms, .poll = 200ms, .settle = 300ms}) {}
+      : DriverTerminal("zelmor-next-week-", dir, program) {}
 };
 
 struct State {
@@ -58,7 +58,74 @@ long long SecondOf(int year, int month, int day, int hour, int minute, int secon
   return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNextWeek) {
+// One laser satellite of the reference data taken through the driver as an operator takes it.
+struct Case {
+  const char* folder;
+  const char* stem;      // of its two-line set and its ranges
+  double erp_last = 0;   // the Earth rotation table cut after this date, when not 0
+  double sigma_bar;      // m, of the last fit
+  double table_bar = 0;  // m, RMS of the table rows from the precise orbit, when not 0
+};
+
+// The published states of a week, keyed by their second of UTC.
+std::map<long long, State> PublishedStates(const fs::path& file) {
+  std::map<long long, State> states;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    double mjd;
+    State s;
+    words >> mjd >> s.position[0] >> s.position[1] >> s.position[2] >> s.velocity[0] >>
+        s.velocity[1] >> s.velocity[2];
+    states[SecondOf(mjd)] = s;
+  }
+  return states;
+}
+
+// The distance of the fitted orbit itself from the precise one, in the theory's frame: the
+// approximation file's positions against the published states turned into that frame as the
+// import turns a station.
+double OrbitRms(const fs::path& dir, const std::map<long long, State>& later,
+                const std::vector<long long>& seconds) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::optional<zelmor::ephem::ApproximationFile> file;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("SApp", 0) == 0) file = zelmor::ephem::ReadApproximationFile(name);
+  }
+  const zelmor::TimeOffsetTable offsets = zelmor::TimeOffsetTable::Read();
+  std::vector<zelmor::driver::ImportedObservation> points;
+  for (long long second : seconds) {
+    zelmor::driver::ImportedObservation o;
+    o.universal_time = o.record.time = second / 86400.0;
+    const State& truth = later.at(second);
+    o.record.station = {truth.position[0], truth.position[1], truth.position[2]};
+    points.push_back(o);
+  }
+  const auto turned = zelmor::driver::StoreObservations(points, zelmor::EarthRotationTable::Read());
+  fs::current_path(old);
+  if (!file || turned.size() != seconds.size()) return 1e9;
+  double sum = 0;
+  for (const auto& r : turned) {
+    const zelmor::TheoryTime t = offsets.ToTheory(zelmor::UniversalTime{r.time});
+    for (const auto& block : file->blocks) {
+      if (!block.Contains(t)) continue;
+      const auto p = block.Position(t);
+      for (int k = 0; k < 3; ++k) sum += std::pow(p[k] * 1000 - r.station[k], 2);
+      break;
+    }
+  }
+  return std::sqrt(sum / static_cast<double>(seconds.size()));
+}
+
+class NextWeekSession : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNextWeek) {
+  const Case& c = GetParam();
+  const fs::path kCase = fs::path(ZELMOR_REFERENCE_DATA) / "real" / c.folder;
+  const std::string tle = std::string(c.stem) + ".tle", obs = std::string(c.stem) + ".obs";
   for (const char* program : {"Zelmor", "Zelmor02", "Zelmor03", "Zelmor04", "Zelmor05", "Zelmor06",
                               "Zelmor08", "Zelmor09", "Zelmor10"}) {
     if (!fs::exists(kBin / program)) FAIL() << program << " is not built";
@@ -75,8 +142,17 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
       fs::copy_file(entry.path(), dir / entry.path().filename());
   }
   // The case's own Earth rotation and station tables replace those of the project's data.
-  for (const char* name : {"ERP.PGM", "StnDoi.Pgm", "lageos2.tle", "lageos2.obs"}) {
+  for (const std::string& name : {std::string("ERP.PGM"), std::string("StnDoi.Pgm"), tle, obs}) {
     fs::copy_file(kCase / name, dir / name, fs::copy_options::overwrite_existing);
+  }
+  if (c.erp_last != 0) {
+    std::ifstream in(kCase / "ERP.PGM");
+    std::ofstream out(dir / "ERP.PGM", std::ios::trunc);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      double mjd = 0;
+      if (!(words >> mjd) || mjd <= c.erp_last) out << line << "\n";
+    }
   }
   // The station of the ephemeris: Herstmonceux, at the coordinates the ranges were taken with.
   {
@@ -97,7 +173,7 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
     // The two-line set, the theory built from it.
     t.WaitFor("Satellite Format");
     t.Keys("Down Enter");
-    t.WaitFor("lageos2.tle");
+    t.WaitFor(tle);
     t.Keys("Enter");
     t.WaitFor("number  of set of the elements");
     t.Keys("Enter");
@@ -121,10 +197,14 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
     t.Keys("Enter");
     // The last pass of the fit leaves the ranges within decimetres, as a full theory does.
     const std::string fitted = t.WaitFor("choice of Process", 900s);
-    const std::size_t sigma = fitted.rfind("standard deviation   -");
-    ASSERT_NE(sigma, std::string::npos) << fitted;
-    EXPECT_LT(std::stod(fitted.substr(sigma + 22, 15)), 1.0) << fitted;
+    const double deviation = zelmor::terminal_testing::ShownSigma(fitted);
+    std::printf("%s: standard deviation %.3f m\n", c.folder, deviation);
+    EXPECT_LT(deviation, c.sigma_bar) << fitted;
     t.Keys("Enter");
+    if (c.table_bar == 0) {
+      fs::remove_all(dir);
+      return;
+    }
 
     // The ephemeris from 3 to 10 May 2026, every minute, from the horizon, day and night.
     t.WaitFor("to improve Orbit");
@@ -150,32 +230,17 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
   }
 
   // The published states are hourly. Against a period of 3.8 hours no interpolation of them
-  // comes near the 200 m asked of the table (ten points are off by a hundred kilometres), so
-  // the rows are compared only at the published moments.
-  std::map<long long, State> later;
-  {
-    std::ifstream in(kCase / "later.txt");
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream words(line);
-      double mjd;
-      State s;
-      words >> mjd >> s.position[0] >> s.position[1] >> s.position[2] >> s.velocity[0] >>
-          s.velocity[1] >> s.velocity[2];
-      later[SecondOf(mjd)] = s;
-    }
-  }
+  // comes near the metres asked of the table, so the rows are compared only at the published
+  // moments.
+  const std::map<long long, State> later = PublishedStates(kCase / "later.txt");
   ASSERT_GT(later.size(), 100u);
 
-  // The bar is 1.5 times the README's figures, 104 m (median) and 122 m (worst): the orbit
-  // error of the next week and the sidereal angle taken without UT1 and the pole. A fault of the
-  // time scale shows as a hundred kilometres.
-  constexpr double kPositionBar = 1.5 * 122.0, kMedianBar = 1.5 * 104.0;  // m
+  // Beyond the bar: a fault of the Earth's orientation shows as tens of metres (UT1 and the
+  // pole), of the time scale as a hundred kilometres.
   std::ifstream afz(dir / "EfKesp01.AFZ");
   ASSERT_TRUE(afz) << "no EfKesp01.AFZ";
-  int compared = 0;
-  double worst = 0, worst_velocity = 0;
-  std::vector<double> distances;
+  std::vector<long long> compared;
+  double worst = 0, worst_velocity = 0, sum = 0, sum_velocity = 0, rate = 0;
   for (std::string line; std::getline(afz, line);) {
     std::istringstream words(line);
     int y, mo, d, h, mi, s;
@@ -192,24 +257,42 @@ TEST(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfTheNe
       r += truth.position[k] * truth.position[k];
       speed += truth.velocity[k] * truth.velocity[k];
     }
-    dp = std::sqrt(dp);
-    dv = std::sqrt(dv);
-    EXPECT_LT(dp, kPositionBar) << line;
-    // The velocity is held to the position's bar turned at the satellite's angular rate.
-    EXPECT_LT(dv, kPositionBar * std::sqrt(speed / r)) << line;
-    distances.push_back(dp);
-    worst = std::max(worst, dp);
-    worst_velocity = std::max(worst_velocity, dv);
-    ++compared;
+    sum += dp;
+    sum_velocity += dv;
+    rate = std::sqrt(speed / r);
+    worst = std::max(worst, std::sqrt(dp));
+    worst_velocity = std::max(worst_velocity, std::sqrt(dv));
+    compared.push_back(found->first);
   }
   // Every whole hour above the horizon gives a row of the one-minute table.
-  ASSERT_GT(compared, 30);
-  std::nth_element(distances.begin(), distances.begin() + compared / 2, distances.end());
-  const double median = distances[compared / 2];
-  std::printf("%d rows at published moments: %.1f m median, %.1f m, %.3f m/s at most\n", compared,
-              median, worst, worst_velocity);
-  EXPECT_LT(median, kMedianBar);
+  ASSERT_GT(compared.size(), 30u);
+  const double n = static_cast<double>(compared.size());
+  const double rms = std::sqrt(sum / n), rms_velocity = std::sqrt(sum_velocity / n);
+  const double orbit = OrbitRms(dir, later, compared);
+  std::printf(
+      "%s: %zu rows at published moments: %.1f m RMS (the orbit itself %.1f m), %.1f m "
+      "and %.4f m/s at most\n",
+      c.folder, compared.size(), rms, orbit, worst, worst_velocity);
+  EXPECT_LT(rms, c.table_bar);
+  // The tables turn the orbit into the Earth's frame as the import turned the stations out of
+  // it: they add nothing to the orbit's own error.
+  EXPECT_LT(rms, orbit + 2.0);
+  // The velocity error of an orbit reaches twice its position error turned at the satellite's
+  // angular rate; the rows print the velocity to 1 mm/s.
+  EXPECT_LT(rms_velocity, 2.0 * (orbit + 2.0) * rate + 0.001);
   if (!HasFailure()) fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Laser, NextWeekSession,
+    ::testing::Values(Case{"lageos2-2026", "lageos2", 0, 0.35, 5.0},
+                      // The Earth rotation table ends the day before the last range.
+                      Case{"lageos2-2026", "lageos2", 61160.0, 0.35},
+                      // Its orbit drifts along the track over the week; the tables add nothing.
+                      Case{"lageos1-2026", "lageos1", 0, 0.4, 40.0}),
+    [](const ::testing::TestParamInfo<Case>& param) {
+      return std::string(param.param.stem) +
+             (param.param.erp_last != 0 ? "ShortEarthRotation" : "");
+    });
 
 }  // namespace

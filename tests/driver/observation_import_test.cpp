@@ -1,5 +1,5 @@
-// The readers of the observation import: Earth rotation tables, angular observation files and
-// laser normal-point files, on small fixtures and on the real files of the reference data.
+// The readers of the observation import: angular observation files and laser normal-point files,
+// on small fixtures and on the real files of the reference data, and the store step.
 
 #include "driver/observation_import.h"
 
@@ -13,7 +13,6 @@
 #include "common/errors.h"
 #include "driver/angular_observations.h"
 #include "driver/astro.h"
-#include "driver/earth_rotation.h"
 #include "driver/normal_points.h"
 
 namespace zelmor::driver {
@@ -34,55 +33,6 @@ TextFile ReadReal(const std::string& folder, const std::string& name) {
   auto file = ReadTextFileIfExists(path.string());
   if (!file) throw std::runtime_error("missing " + path.string());
   return *file;
-}
-
-// --- Earth rotation ------------------------------------------------------------------------
-
-TEST(EarthRotation, SignedValuesAndLateDatesAreRead) {
-  auto row = EarthRotationTable::ParseLine(" 61153.00   0.151686   0.416812  -0.0386657");
-  ASSERT_TRUE(row);
-  EXPECT_DOUBLE_EQ(row->mjd, 61153.0);
-  EXPECT_DOUBLE_EQ(row->utc_minus_ut1, -0.0386657);
-  // A date past August 2028 (MJD 62000) is kept, and a negative pole coordinate too.
-  row = EarthRotationTable::ParseLine("63222.00  -0.010000  +0.300000   0.1000000");
-  ASSERT_TRUE(row);
-  EXPECT_DOUBLE_EQ(row->mjd, 63222.0);
-  EXPECT_DOUBLE_EQ(row->x_arcsec, -0.01);
-  EXPECT_DOUBLE_EQ(row->y_arcsec, 0.3);
-}
-
-TEST(EarthRotation, HeadersAndEarlyDatesAreSkipped) {
-  EXPECT_FALSE(EarthRotationTable::ParseLine("  MJD       x arcsec   y arcsec   UTC-UT1 s"));
-  EXPECT_FALSE(EarthRotationTable::ParseLine(" 41999.00   0.1 0.2 0.3"));
-  EXPECT_FALSE(EarthRotationTable::ParseLine(""));
-  // Without a '.' in the first token the date is the second.
-  auto row = EarthRotationTable::ParseLine("7 51544 0.1 0.2 0.3");
-  ASSERT_TRUE(row);
-  EXPECT_DOUBLE_EQ(row->mjd, 51544.0);
-  EXPECT_DOUBLE_EQ(row->utc_minus_ut1, 0.3);
-}
-
-TEST(EarthRotation, InterpolatesAndTakesTheIntervalBeginningAtADate) {
-  EarthRotationTable table(
-      {{60000.0, 0.0, 0.0, 0.0}, {60001.0, 0.648, 1.296, 8.64}, {60002.0, 0.0, 0.0, 0.0}});
-  auto half = table.At(60000.5);
-  EXPECT_NEAR(half.px, 0.324 * M_PI / 648000.0, 1e-18);
-  EXPECT_NEAR(half.utc_minus_ut1_days, 4.32 / 86400.0, 1e-15);
-  auto at_date = table.At(60001.0);  // the second interval, which begins there
-  EXPECT_NEAR(at_date.py, 1.296 * M_PI / 648000.0, 1e-18);
-  auto outside = table.At(59999.0);
-  EXPECT_EQ(outside.px, 0.0);
-  EXPECT_EQ(outside.utc_minus_ut1_days, 0.0);
-}
-
-TEST(EarthRotation, RealTableKeepsEveryLine) {
-  auto path = RealData("lageos2-2026");
-  if (!fs::exists(path)) FAIL() << "reference data not present";
-  auto table = EarthRotationTable::Parse(ReadReal("lageos2-2026", "ERP.PGM"));
-  auto file = ReadReal("lageos2-2026", "ERP.PGM");
-  EXPECT_EQ(table.rows().size(), file.lines.size() - 1);  // all but the header
-  auto values = table.At(61157.5);
-  EXPECT_NEAR(values.utc_minus_ut1_days * 86400.0, -0.0357576, 1e-6);
 }
 
 // --- Angular observation files ------------------------------------------------------------
@@ -296,7 +246,7 @@ TEST(StoreObservations, DropsOnlyNearDuplicatesOfOneStation) {
   const double t = 60000.25;
   auto kept = StoreObservations({At(t, 7840), At(t + 0.5 / 86400, 7840), At(t + 1.5 / 86400, 7840),
                                  At(t + 1.5 / 86400, 7839)},
-                                std::nullopt);
+                                {});
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[2].station_number, 7839);
 }
@@ -305,7 +255,7 @@ TEST(StoreObservations, KeepsEveryRecordSorted) {
   std::vector<ImportedObservation> many;
   many.reserve(2100);
   for (int i = 0; i < 2100; ++i) many.push_back(At(60000.0 + ((i * 7919) % 2100) * 0.001, 7840));
-  auto kept = StoreObservations(many, std::nullopt);
+  auto kept = StoreObservations(many, {});
   ASSERT_EQ(kept.size(), 2100u);
   EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(),
                              [](const auto& a, const auto& b) { return a.time < b.time; }));
@@ -314,7 +264,7 @@ TEST(StoreObservations, KeepsEveryRecordSorted) {
 TEST(StoreObservations, TurnsTheStationByTheSiderealAngleOfUt1AndThePole) {
   const double t = 60000.3;
   const double r = 6378137.0;
-  auto plain = StoreObservations({At(t, 7840)}, std::nullopt);
+  auto plain = StoreObservations({At(t, 7840)}, {});
   double theta = GreenwichSiderealAngle(t);
   EXPECT_NEAR(plain[0].station[0], r * std::cos(theta), 1e-6);
   EXPECT_NEAR(plain[0].station[1], r * std::sin(theta), 1e-6);
@@ -329,6 +279,44 @@ TEST(StoreObservations, TurnsTheStationByTheSiderealAngleOfUt1AndThePole) {
   double px = M_PI / 648000.0;
   EXPECT_NEAR(turned[1].station[0], -px * std::cos(theta2) * r, 1e-6);
   EXPECT_NEAR(turned[1].station[2], r, 1e-6);
+}
+
+// A table that ends before the last observations still turns every observation it reaches: the
+// carried days with its last values, and only those after them without UT1 and the pole. The
+// screen says how far it reached.
+TEST(StoreObservations, ATableEndingEarlyServesTheTimesItReaches) {
+  const EarthRotationTable table({{59999.0, 0.0, 0.0, 0.5}, {60000.0, 0.0, 0.0, 0.5}});
+  const std::vector<ImportedObservation> observations = {At(59999.5, 7840), At(60002.0, 7840),
+                                                         At(60004.0, 7840)};
+  const auto kept = StoreObservations(observations, table);
+  ASSERT_EQ(kept.size(), 3u);
+  const double r = 6378137.0;
+  for (int i = 0; i < 3; ++i) {
+    const double t = observations[i].universal_time;
+    const double theta = GreenwichSiderealAngle(i < 2 ? t - 0.5 / 86400 : t);
+    EXPECT_NEAR(kept[i].station[0], r * std::cos(theta), 1e-6) << t;
+    EXPECT_NEAR(kept[i].station[1], r * std::sin(theta), 1e-6) << t;
+  }
+  const EarthRotationCover cover = CoverOf(table, observations);
+  EXPECT_EQ(cover.carried, 1);
+  EXPECT_EQ(cover.uncovered, 1);
+
+  struct Case {
+    EarthRotationCover cover;
+    std::string note;
+  } cases[] = {
+      {{60000.0, 0, 0}, ""},
+      {{60000.0, 2, 0},
+       "Earth rotation table to 25  2 2023: its last values for    2 observations"},
+      {{60000.0, 2, 12},
+       "Earth rotation table to 25  2 2023:   12 observations without UT1 and pole"},
+      {{std::nullopt, 0, 5},
+       "no ERP.PGM or ERP.cur: the stations are turned without UT1 and the pole"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EarthRotationNote(c.cover), c.note);
+    EXPECT_LE(c.note.size(), 74u);  // within the box, short of its last cell
+  }
 }
 
 TEST(StoreObservations, EachAngularRecordHasTheOffsetOfItsOwnDate) {

@@ -29,24 +29,13 @@ const fs::path kReal = fs::path(ZELMOR_REFERENCE_DATA) / "real";
 
 using zelmor::terminal_testing::Quote;
 using zelmor::terminal_testing::Shell;
+using zelmor::terminal_testing::ShownSigma;
 
-class Terminal : public zelmor::terminal_testing::TmuxSession {
+class Terminal : public zelmor::terminal_testing::DriverTerminal {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : TmuxSession("zelmor-real-fit-",
-                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600",
-                    {.key = 150ms, .poll = 200ms, .settle = 300ms}) {}
+      : DriverTerminal("zelmor-real-fit-", dir, program) {}
 };
-
-// The last standard deviation that the improvement's screen shows.
-double ShownSigma(const std::string& screen) {
-  const std::size_t at = screen.rfind("standard deviation   -");
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no standard deviation on the screen:\n" << screen;
-    return 1e30;
-  }
-  return std::stod(screen.substr(at + 22, 15));
-}
 
 // A working directory with the project's coefficient lists and time tables, and the named files
 // of a case (source name, name in the directory).

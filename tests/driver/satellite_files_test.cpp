@@ -137,6 +137,26 @@ TEST(SelectWorkingSatellite, WritesTheChoiceAndDerivesTheState) {
   EXPECT_FALSE(session.observation_file_present);
 }
 
+TEST(ChooseSatelliteFile, SatellitesBeyondTheScreenAreCounted) {
+  WorkingDirectory dir("many");
+  std::vector<SatelliteEntry> entries;
+  for (int k = 0; k < kMostSatellites + 2; ++k) {
+    SatelliteEntry e;
+    e.code = "S" + std::to_string(100 + k);
+    e.file_name = "Zlmr" + e.code + ".Sao";
+    e.title = "sat " + std::to_string(k + 1);
+    entries.push_back(e);
+  }
+  ScriptedDisplay display;
+  Ui ui(display);
+  display.Keys({testing::Extended(platform::scan::kEnd), Plain(13)});
+  const SatelliteChoice choice = ChooseSatelliteFile(ui, entries, DriverState::kChooser);
+  EXPECT_EQ(choice.answer, 'Y');
+  EXPECT_EQ(choice.index, kMostSatellites - 1);
+  EXPECT_NE(display.Row(22).find("2 more satellites are not shown"), std::string::npos)
+      << display.Row(22);
+}
+
 TEST(ChooseSatelliteFile, FourteenSatellitesInTwoColumns) {
   WorkingDirectory dir("grid");
   std::vector<SatelliteEntry> entries;

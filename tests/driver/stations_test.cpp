@@ -161,5 +161,18 @@ TEST(ChooseStation, ATableOfItsHeaderOnlyIsNotedInAWholeBox) {
   EXPECT_EQ(display.Row(5), " \xC8" + std::string(23, '\xCD') + "\xBC");
 }
 
+TEST(ChooseStation, ADamagedTableIsNamedAndTheDriverGoesOn) {
+  testing::WorkingDirectory dir("stations-damaged");
+  ReplaceFile("StatAD.Pgm",
+              "  station coordinates in metr\n   7839  4194426.0  x  4647247.0 0 Graz\n");
+  WorkingSatellite();
+  testing::ScriptedDisplay display;
+  Ui ui(display);
+  Session session(ui);
+  display.Keys({Plain(13)});
+  EXPECT_EQ(ChooseStation(session).key, 'Q');
+  EXPECT_NE(display.Row(2).find("StatAD.Pgm, line 2"), std::string::npos) << display.Row(2);
+}
+
 }  // namespace
 }  // namespace zelmor::driver

@@ -143,4 +143,28 @@ class TmuxSession {
   pid_t pid_ = 0;
 };
 
+/// The driver `program` in a window of its own, started in `dir`, paced for the whole-chain
+/// sessions: each key waits for the screen it leads to, since the dialogues drop keys typed ahead.
+class DriverTerminal : public TmuxSession {
+ public:
+  DriverTerminal(const std::string& prefix, const std::filesystem::path& dir,
+                 const std::filesystem::path& program)
+      : TmuxSession(prefix,
+                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600",
+                    {.key = std::chrono::milliseconds(150),
+                     .poll = std::chrono::milliseconds(200),
+                     .settle = std::chrono::milliseconds(300)}) {}
+};
+
+/// The last standard deviation that an improvement's screen shows; a failure of the test, and a
+/// huge value, where it shows none.
+inline double ShownSigma(const std::string& screen) {
+  const std::size_t at = screen.rfind("standard deviation   -");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no standard deviation on the screen:\n" << screen;
+    return 1e30;
+  }
+  return std::stod(screen.substr(at + 22, 15));
+}
+
 }  // namespace zelmor::terminal_testing

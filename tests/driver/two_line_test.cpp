@@ -113,6 +113,28 @@ TEST(ConvertNoradSet, TheDesignatorOfLineOne) {
   }
 }
 
+TEST(ConvertNoradSet, TheMarkOfAThreeLineNameIsNoPartOfTheName) {
+  EXPECT_EQ(ConvertNoradSet({"0 ISS (ZARYA)", kIss1, kIss2, 2, true}, "t").elements.name,
+            "ISS (ZARYA)   ");
+  EXPECT_EQ(SatelliteCodeFromName(
+                ConvertNoradSet({"0 LAGEOS 2", kIss1, kIss2, 2, true}, "t").elements.name),
+            "LAGE");
+}
+
+TEST(ReadTwoLineSets, AByteOrderMarkDropsNoSet) {
+  for (const char* name : {"ISS (ZARYA)", ""}) {
+    std::string bytes = "\xEF\xBB\xBF";
+    if (*name) bytes += std::string(name) + "\r\n";
+    bytes += std::string(kIss1) + "\r\n" + kIss2 + "\r\n";
+    const std::vector<TwoLineSet> sets = ReadTwoLineSets(TextFile::FromBytes("t.tle", bytes));
+    ASSERT_EQ(sets.size(), 1u) << name;
+    EXPECT_EQ(sets[0].named, *name != '\0');
+    if (*name) {
+      EXPECT_EQ(ConvertNoradSet(sets[0], "t.tle").elements.name, "ISS (ZARYA)   ");
+    }
+  }
+}
+
 TEST(ConvertNoradSet, TwoDigitYears) {
   for (const auto& [yy, year] : {std::pair{"00", 2000}, {"50", 2050}, {"51", 1951}}) {
     std::string l1 = kIss1;

@@ -35,6 +35,8 @@ TEST(ValueRanges, TypedValuesOutsideTheCalendarOrAnOrbitAreAskedAgain) {
       {ElementFormat::kSao, 3, "200", false},
       {ElementFormat::kSao, 3, "98.7", true},
       {ElementFormat::kSao, 6, "0", false},
+      {ElementFormat::kSao, 6, "1e30", false},
+      {ElementFormat::kSao, 6, "16.9", true},
       {ElementFormat::kOsculating, 0, "5 9 97", true},
       {ElementFormat::kOsculating, 0, "32 1 97", false},
       {ElementFormat::kOsculating, 4, "1.0", false},
@@ -50,6 +52,8 @@ TEST(ValueRanges, ACatalogueValueOutsideItsRangeNamesTheFileAndLine) {
   const std::vector<std::string> draconic = {"  05  9  97", "  2  27  13.66", "129.95249",
                                              "-0.1727e-8",  "63.427",         "45.130",
                                              "0.0664281",   "-0.0283981"};
+  const std::vector<std::string> sao = {"50685.0",   "129.95249", "63.427",    "45.130",
+                                        "0.0664281", "0.7283981", "13.141582", "2.3e-7"};
   const std::vector<std::string> osculating = {"05 9 97",  "2 27 13.66", "-0.17e-8", "8079.129",
                                                "0.007516", "82.227",     "15.066",   "110.028"};
   struct Case {
@@ -65,6 +69,8 @@ TEST(ValueRanges, ACatalogueValueOutsideItsRangeNamesTheFileAndLine) {
       {ElementFormat::kOsculating, osculating, 0, "5 13 97"},
       {ElementFormat::kOsculating, osculating, 4, "1.5"},
       {ElementFormat::kOsculating, osculating, 5, "200"},
+      {ElementFormat::kSao, sao, 6, "1e30"},
+      {ElementFormat::kSao, sao, 4, "-0.2"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = {"", "NAME"};
@@ -74,6 +80,8 @@ TEST(ValueRanges, ACatalogueValueOutsideItsRangeNamesTheFileAndLine) {
     try {
       if (c.format == ElementFormat::kDraconic) {
         ParseDraconicValues(sets[0], "KOCMOC.Elm");
+      } else if (c.format == ElementFormat::kSao) {
+        ParseSaoValues(sets[0], "KOCMOC.Elm");
       } else {
         ParseOsculatingValues(sets[0], "KOCMOC.Elm");
       }

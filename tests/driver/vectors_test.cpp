@@ -60,7 +60,7 @@ TEST(PairsOfFirstSatellite, OthersOutAndInTimeOrder) {
   ASSERT_EQ(fit.size(), 2u);
   EXPECT_EQ(fit[0].hour, 3);
   EXPECT_EQ(fit[1].hour, 6);
-  const VectorStart start = ConvertInitialVectors(all.front(), fit, 99.0);
+  const VectorStart start = ConvertInitialVectors(all.front(), fit, 99.0, {});
   ASSERT_EQ(start.records.size(), 2u);
   EXPECT_LT(start.records[0].time, start.records[1].time);
   EXPECT_EQ(start.records[0].kind, -1);
@@ -83,7 +83,7 @@ TEST(ConvertInitialVectors, SimulatedMediumCase) {
   const std::vector<VectorPair> pairs = CollectVectorPairs(file);
   ASSERT_EQ(pairs.size(), 57u);
   const VectorStart start =
-      ConvertInitialVectors(pairs.front(), PairsOfFirstSatellite(pairs), 99.0);
+      ConvertInitialVectors(pairs.front(), PairsOfFirstSatellite(pairs), 99.0, {});
   // The case comes with rough mean elements of its first vector: the shape and the plane agree
   // closely, the perigee of this near-circular orbit only in its sum with the anomaly.
   const fs::path mean = path.parent_path() / "ElmSao.Tmp";

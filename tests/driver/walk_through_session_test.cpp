@@ -22,23 +22,13 @@ const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
 
 using zelmor::terminal_testing::Quote;
 using zelmor::terminal_testing::Shell;
+using zelmor::terminal_testing::ShownSigma;
 
-class Terminal : public zelmor::terminal_testing::TmuxSession {
+class Terminal : public zelmor::terminal_testing::DriverTerminal {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : TmuxSession("zelmor-first-run-",
-                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600",
-                    {.key = 150ms, .poll = 200ms, .settle = 300ms}) {}
+      : DriverTerminal("zelmor-first-run-", dir, program) {}
 };
-
-double ShownSigma(const std::string& screen) {
-  const std::size_t at = screen.rfind("standard deviation   -");
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no standard deviation on the screen:\n" << screen;
-    return 1e30;
-  }
-  return std::stod(screen.substr(at + 22, 15));
-}
 
 TEST(FirstRun, TheWalkThroughGivesTheFiguresOfTheReadme) {
   for (const char* program : {"Zelmor", "Zelmor02", "Zelmor03", "Zelmor04", "Zelmor05", "Zelmor06",

@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 class Chain : public WorkDir {
  protected:
   // The theory of the case fitted to its vectors, as the driver runs the programs.
-  bool Fit(const std::string& name) {
+  bool Fit(const std::string& name, const char* left_out = nullptr) {
     const std::optional<std::string> folder = SimulatedCase(name);
     if (!folder || !CopyLists()) return false;
+    if (left_out) fs::remove(left_out);
     orbit_.emplace(*folder);
     fs::copy_file(*folder + "/ElmSao.Tmp", "ElmSao.Tmp");
     std::ifstream in(*folder + "/vectors.irv");
@@ -180,6 +181,109 @@ TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
   }
 }
 
+// Every block of the approximation file reproduces the theory it approximates, for every orbit,
+// the elongated one with its fast perigee included; and the tables then follow the orbit.
+TEST_F(Chain, EveryBlockReproducesTheTheory) {
+  struct Case {
+    const char* name;
+    const char* left_out;  ///< a coefficient list the case is fitted without
+  };
+  const GeodeticStation station{47.07, 15.49, 540.0};
+  for (const Case& c :
+       {Case{"medium", nullptr}, Case{"medium-zonal", nullptr}, Case{"medium-gravity", nullptr},
+        Case{"low", nullptr}, Case{"critical", nullptr}, Case{"eccentric", nullptr},
+        Case{"navigation", nullptr}, Case{"synchronous", nullptr}, Case{"circular", nullptr},
+        Case{"elongated", "TES.PGM"}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (!Fit(c.name, c.left_out)) FAIL() << "reference data or coefficient lists absent";
+    WriteEphemerisRequest(Request(station, 61401, 61406, 60, 10, 'D', 0));
+    ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
+    const ApproximationFile file = *ReadApproximationFile(ApproximationFileName(code_));
+    const TimeOffsetTable offsets = TimeOffsetTable::Read();
+    const Prognosis prognosis(*ReadTheoryDataFile(code_), code_, offsets, TheoryTime{61399},
+                              TheoryTime{61409});
+    double worst = 0;
+    for (const ChebyshevBlock& block : file.blocks) {
+      double off = 0;
+      for (int i = 0; i <= 300; ++i) {
+        const TheoryTime t{block.start().mjd + (block.end().mjd - block.start().mjd) * i / 300};
+        const Vec3 p = block.Position(t), q = prognosis.Position(t);
+        off = std::max(off, std::hypot(std::hypot(p[0] - q[0], p[1] - q[1]), p[2] - q[2]));
+      }
+      EXPECT_LT(off * 1000, 1.0) << "block " << block.start().mjd << " to " << block.end().mjd;
+      worst = std::max(worst, off);
+    }
+    std::printf("%-15s %4zu blocks, within %.4f m of the theory\n", c.name, file.blocks.size(),
+                worst * 1000);
+    if (std::string(c.name) != "elongated") continue;
+    // The theory's own distance from the orbit over the days of the tables bounds their rows.
+    double orbit_error = 0;
+    for (double t = 61401; t <= orbit_->last() - 0.01; t += 1.0 / 1440) {
+      const Vec3 p = prognosis.Position(offsets.ToTheory({t}));
+      const SiderealAngle s = SiderealAt({t});
+      const Vec3 e = orbit_->EarthFixed(t);
+      orbit_error =
+          std::max(orbit_error, std::hypot(std::hypot(p[0] * s.cos + p[1] * s.sin - e[0],
+                                                      -p[0] * s.sin + p[1] * s.cos - e[1]),
+                                           p[2] - e[2]));
+    }
+    ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+    const std::vector<TableRow> rows = EphemerisTableRows(Read("SatOrb01.Eph"));
+    ASSERT_GT(rows.size(), 500u);
+    const int beyond = Beyond(rows, station, kArcsecond, 0.0005, orbit_error);
+    std::printf("elongated: the theory within %.0f m of the orbit; %d of %zu rows beyond that\n",
+                orbit_error * 1000, beyond, rows.size());
+    EXPECT_EQ(beyond, 0);
+  }
+}
+
+// Over five weeks of the low orbit from Graz, every pass that a brute-force scan of the theory
+// finds above the minimum altitude, the grazing ones included, is in the pointing table.
+TEST_F(Chain, FiveWeeksOfPointingTablesHoldEveryPassAboveTheMinimum) {
+  if (!Fit("low")) FAIL() << "reference data or coefficient lists absent";
+  const GeodeticStation graz{47.07, 15.49, 540.0};
+  const double start = 61401, end = 61436;
+  WriteEphemerisRequest(Request(graz, start, end, 60, 10, 'D', 0));
+  ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
+  ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+  const std::vector<TableRow> culminations = Culminations(Read("EfKesp01.AFU"));
+  const TimeOffsetTable offsets = TimeOffsetTable::Read();
+  const Prognosis prognosis(*ReadTheoryDataFile(code_), code_, offsets, TheoryTime{start - 2},
+                            TheoryTime{end + 3});
+  const Vec3 xyz = graz.Cartesian();
+  const Station station(xyz[0], xyz[1], xyz[2], graz.latitude * kRadiansPerDegree);
+  const Refraction refraction = Refraction::Weather({});
+  // The full theory wherever its mean motion alone comes near the limit: the short-periodic
+  // terms move a low satellite by a few kilometres, a few hundredths of a degree.
+  auto altitude = [&](double t) {
+    const TheoryTime tt = offsets.ToTheory({t});
+    const double mean =
+        Topocentric(SiderealAt({t}), prognosis.MeanPosition(tt), station, refraction).altitude;
+    if (mean < 8.0) return mean;
+    return Topocentric(SiderealAt({t}), prognosis.Position(tt), station, refraction).altitude;
+  };
+  int passes = 0, missing = 0;
+  double lowest = 90;
+  for (auto [rise, set] : BruteForcePasses(altitude, start, end + 0.1, 10.0, 10.0)) {
+    if (rise > end || set < start + 0.01) continue;
+    ++passes;
+    bool found = false;
+    for (const TableRow& top : culminations) {
+      for (double t : {top.mjd, top.mjd + 1}) found = found || (t >= rise && t <= set);
+    }
+    EXPECT_TRUE(found) << "the pass from " << rise << " to " << set << " is missing";
+    missing += !found;
+    double peak = 0;
+    for (double t = rise; t <= set; t += 2.0 / 86400) peak = std::max(peak, altitude(t));
+    lowest = std::min(lowest, peak);
+  }
+  std::printf("%d passes above 10 degrees in five weeks, the lowest peaking at %.2f; %d missing\n",
+              passes, lowest, missing);
+  EXPECT_GT(passes, 150);
+}
+
 TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
   if (!Fit("medium")) FAIL() << "reference data or coefficient lists absent";
   const GeodeticStation station{50.0, 30.0, 200.0};
@@ -227,8 +331,8 @@ TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
         GeodeticStation{-60, -60, 0}}) {
     const Vec3 xyz = g.Cartesian();
     const Station station(xyz[0], xyz[1], xyz[2], g.latitude * kRadiansPerDegree);
-    const std::vector<Passage> found =
-        PrognosisPassages(prognosis, station, offsets, {start}, {end}, mean_motion_);
+    const std::vector<Passage> found = PrognosisPassages(
+        prognosis, station, offsets, EarthRotationTable(), {start}, {end}, mean_motion_);
     auto altitude = [&](double t) {
       return Topocentric(SiderealAt({t}), prognosis.MeanPosition(offsets.ToTheory({t})), station,
                          Refraction::Approximate())

@@ -19,6 +19,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The tables turn the theory's frame into the Earth's with the same UT1 and pole by which the
+// import turned the stations out of it: X' = c X - s Y - (px c + py s) Z, Y' = s X + c Y -
+// (px s - py c) Z, Z' = px X - py Y + Z, with the sidereal angle of UT1. Outside the Earth rotation
+// table the angle is that of UTC and there is no pole.
+TEST(EarthOrientation, TheInverseOfTheImportsTurn) {
+  const double arcsecond = 3.14159265358979323846 / 648000.0;
+  const EarthRotationTable table({{61160.0, 0.3, 0.4, 0.5}, {61161.0, 0.3, 0.4, 0.5}});
+  const Vec3 station = {4033463.0, 23662.0, 4924305.0};
+  for (double t : {61160.3, 61170.0}) {
+    SCOPED_TRACE(t);
+    const bool covered = t < 61165.0;
+    const double theta = GreenwichSiderealAngle(covered ? t - 0.5 / 86400.0 : t);
+    const double px = covered ? 0.3 * arcsecond : 0.0, py = covered ? 0.4 * arcsecond : 0.0;
+    const SiderealAngle s = SiderealAt(UniversalTime{t}, table);
+    EXPECT_NEAR(s.sin, std::sin(theta), 1e-15);
+    EXPECT_NEAR(s.cos, std::cos(theta), 1e-15);
+    const double c = std::cos(theta), n = std::sin(theta);
+    const auto [x, y, z] = station;
+    const Vec3 imported = {c * x - n * y - (px * c + py * n) * z,
+                           n * x + c * y - (px * n - py * c) * z, px * x - py * y + z};
+    const Vec3 equatorial = s.Equatorial(station), fixed = s.EarthFixed(imported);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(equatorial[k], imported[k], 1e-8);
+      // The small-angle pole turn is orthogonal to the square of its angles: 1e-11 of the radius.
+      EXPECT_NEAR(fixed[k], station[k], 1e-4);
+    }
+  }
+}
+
 constexpr double kArcsecond = 1.0 / 3600;
 const char kOffsets[] = "TAI-UTC\r\n   41317.0   10.0\r\n   57754.0   37.0\r\n";
 
@@ -191,6 +220,66 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
   }
 }
 
+// The "2*Distance" column is the flight time of a pulse fired at the row's time, to its printed
+// 10 ns, where twice the range over the speed of light is up to half a microsecond off.
+TEST_F(Tables, TheRoundTripColumnIsTheFlightTimeOfAPulse) {
+  for (const char* name : {"medium", "eccentric"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    mean_motion_ = std::string(name) == "medium" ? 6.47 : 9.3;
+    if (!Prepare(name, {47.07, 15.49, 540.0}, 61401, 61404, 60, 0, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const std::vector<TableRow> rows = SearchRows(Read("EfKesp01.AFU"));
+    ASSERT_GT(rows.size(), 100u);
+    double worst = 0;
+    for (const TableRow& r : rows) {
+      const double truth = TrueRoundTrip(*orbit_, station_, r.mjd) * 1000;
+      worst = std::max(worst, std::fabs(r.values[2] - truth));
+      // Printed to 1e-5 ms; the blocks' own error adds its light time.
+      EXPECT_NEAR(r.values[2], truth, 0.5e-5 + 1e-6 + 2 * fit_error_ / kSpeedOfLight * 1000)
+          << r.mjd;
+    }
+    std::printf("%s: %zu round trips within %.2f ns\n", name, rows.size(), worst * 1e6);
+  }
+}
+
+// Every passage that rises above the minimum altitude at all is in the pointing table, however
+// briefly: a brute-force scan of the orbit at 10 s finds none that the table lacks.
+TEST_F(Tables, EveryPassAboveTheMinimumAltitudeIsInThePointingTable) {
+  const GeodeticStation stations[] = {{47.07, 15.49, 540.0}, {52.2, 21.0, 100.0},
+                                      {-33.9, 151.2, 50.0},  {39.7, -105.0, 1600.0},
+                                      {0.5, 36.8, 1700.0},   {78.2, 15.6, 30.0}};
+  int passes = 0, grazing = 0, missing = 0;
+  for (const GeodeticStation& station : stations) {
+    SCOPED_TRACE(station.latitude);
+    TearDown();
+    SetUp();
+    mean_motion_ = 13.8;
+    if (!Prepare("low", station, 61401, 61406, 60, 10, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const std::vector<TableRow> culminations = Culminations(Read("EfKesp01.AFU"));
+    auto altitude = [&](double t) { return Truth(t).altitude; };
+    for (auto [rise, set] : BruteForcePasses(altitude, 61401, 61406.1, 10.0, 10.0)) {
+      if (rise > 61406 || set < 61401.01) continue;
+      ++passes;
+      grazing += set - rise < 4 * 60 / 86400.0;
+      bool found = false;
+      for (const TableRow& top : culminations) {
+        // The culmination's date line is that of the passage's first point.
+        for (double t : {top.mjd, top.mjd + 1}) found = found || (t >= rise && t <= set);
+      }
+      EXPECT_TRUE(found) << "the pass from " << rise << " to " << set << " is missing";
+      missing += !found;
+    }
+  }
+  std::printf("%d passes above 10 degrees, %d of them under 4 minutes; %d missing\n", passes,
+              grazing, missing);
+  EXPECT_GT(grazing, 5);
+}
+
 // The lines of the first pass block of EfKespNN.AFU or .AHU up to its first output-step row, each
 // against the form of its columns.
 void ExpectPassBlockLayout(const std::string& text, bool hour_earlier) {
@@ -294,6 +383,27 @@ TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
     EXPECT_NE(text.find("          no visibility\r\n"), std::string::npos) << name;
   }
   EXPECT_EQ(Read("EfKesp01.AFZ").find("no visibility"), std::string::npos);
+}
+
+// Rows beyond the Earth rotation table and the days its last values hold are turned as before,
+// and the console says so once; a table over the whole request says nothing.
+TEST_F(Tables, TheConsoleSaysOnceWhereTheEarthRotationTableEnds) {
+  if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
+    FAIL() << "the reference data of the simulated cases is absent";
+  Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61399.00 0 0 0\r\n");
+  ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+  const std::string note =
+      " Earth rotation values only from 27.12.2026 to 28.12.2026: other rows without UT1 and the "
+      "pole";
+  std::string log = Read("programs.log");
+  ASSERT_NE(log.find(note), std::string::npos) << log;
+  EXPECT_EQ(log.find(note), log.rfind(note));
+  std::filesystem::remove("programs.log");
+  Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61410.00 0 0 0\r\n");
+  WriteEphemerisRequest(Request({50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0));
+  ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+  log = Read("programs.log");
+  EXPECT_EQ(log.find("Earth rotation"), std::string::npos) << log;
 }
 
 TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {

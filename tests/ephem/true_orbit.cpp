@@ -51,12 +51,13 @@ Vec3 TrueOrbit::EarthFixed(double t) const {
 }
 
 SiderealAngle TableSiderealAngle(double mjd) {
-  // 6h 38m 45.836s + 8640184.542s T + 0.0929s T^2 at 0h, T in centuries from 1900 January 0.5.
+  // 6h 41m 50.54841s + 8640184.812866s T + 0.093104s T^2 - 6.2e-6s T^3 at 0h UT1, T in Julian
+  // centuries from J2000.0 (the 1982 definition).
   constexpr double kCentury = 36525.0 * 86400.0;  // seconds
   const double day = std::floor(mjd);
-  const double t = (day - 15019.5) / 36525.0;
-  const double at_midnight = 23925.836 + (8640184.542 + 0.0929 * t) * t;
-  const double rate = 1.0 + (8640184.542 + 2 * 0.0929 * t) / kCentury;
+  const double t = (day - 51544.5) / 36525.0;
+  const double at_midnight = 24110.54841 + (8640184.812866 + (0.093104 - 6.2e-6 * t) * t) * t;
+  const double rate = 1.0 + (8640184.812866 + (2 * 0.093104 - 3 * 6.2e-6 * t) * t) / kCentury;
   const double seconds = std::fmod(at_midnight, 86400.0) + rate * 86400.0 * (mjd - day);
   const double angle = std::fmod(seconds / 86400.0, 1.0) * 2 * 3.14159265358979323846;
   return {std::sin(angle), std::cos(angle)};
@@ -141,6 +142,37 @@ std::vector<std::pair<double, double>> BruteForcePasses(
     t = next;
   }
   return passes;
+}
+
+namespace {
+
+constexpr double kEarthRate = 7.2921158553e-5;  // rad/s, sidereal
+
+// The Earth-fixed vector `v` of a moment `seconds` after the pulse left, in the frame that was
+// Earth-fixed when it left.
+Vec3 TurnedBack(const Vec3& v, double seconds) {
+  const double c = std::cos(kEarthRate * seconds), s = std::sin(kEarthRate * seconds);
+  return {c * v[0] - s * v[1], s * v[0] + c * v[1], v[2]};
+}
+
+double Distance(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+}  // namespace
+
+double TrueRoundTrip(const TrueOrbit& orbit, const GeodeticStation& station, double mjd) {
+  const Vec3 xyz = station.Cartesian();
+  const Vec3 here{xyz[0] / 1000, xyz[1] / 1000, xyz[2] / 1000};
+  double up = 0, down = 0;
+  Vec3 met{};
+  for (int i = 0; i < 10; ++i) {
+    met = TurnedBack(orbit.EarthFixed(mjd + up / 86400), up);
+    up = Distance(met, here) / kSpeedOfLight;
+  }
+  for (int i = 0; i < 10; ++i) down = Distance(TurnedBack(here, up + down), met) / kSpeedOfLight;
+  return up + down;
 }
 
 }  // namespace zelmor::ephem::testing

@@ -27,8 +27,8 @@ class TrueOrbit {
   std::vector<Vec3> positions_, velocities_;  ///< km and km/day
 };
 
-/// The Greenwich mean sidereal angle at the universal time `mjd`, by the classical expression
-/// referred to 1900 that the ephemeris tables use (with UT1 = UTC), written out here from its
+/// The Greenwich mean sidereal angle at the universal time `mjd`, by the 1982 definition that the
+/// ephemeris tables use (with UT1 = UTC, as in the simulation), written out here from its
 /// published coefficients so that the tests turn the orbit without the programs' own routine.
 SiderealAngle TableSiderealAngle(double mjd);
 
@@ -45,6 +45,10 @@ struct Direction {
   double altitude, azimuth, range;
 };
 Direction LookAngles(const Vec3& satellite_km, const GeodeticStation& station);
+
+/// The flight time (s) of a light pulse fired from the station at `mjd` (universal time) to the
+/// satellite and back, solved on the orbit's Earth-fixed states with the Earth's rotation.
+double TrueRoundTrip(const TrueOrbit& orbit, const GeodeticStation& station, double mjd);
 
 /// An approximation file of the true orbit: one block (fitted at the Chebyshev nodes) per span,
 /// on the theory's time scale of `offsets`.

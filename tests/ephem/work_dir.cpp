@@ -178,6 +178,32 @@ std::vector<TableRow> PointingRows(const std::string& text) {
   return rows;
 }
 
+std::vector<TableRow> SearchRows(const std::string& text) {
+  std::vector<TableRow> rows;
+  DayTracker day;
+  bool search = false;
+  for (const std::string& line : Lines(text)) {
+    if (StartsWith(line, " now is the Date")) {
+      day.Set(DayOfDateLine(line));
+      continue;
+    }
+    if (line.find("Gamma     Beta   2*Distance") != std::string::npos) {
+      search = true;
+      continue;
+    }
+    if (line.find("Distance     Phase   Visibility") != std::string::npos) search = false;
+    if (!search || line.size() < 72 || line.find("in Degree") != std::string::npos) continue;
+    FieldReader f(line);
+    const int h = static_cast<int>(f.Int(3)), m = static_cast<int>(f.Int(3)),
+              s = static_cast<int>(f.Int(3));
+    f.Skip(1);
+    const double gamma = f.Real(9, 2), beta = f.Real(9, 2), trip = f.Real(12, 5),
+                 az = f.Real(12, 4), alt = f.Real(10, 4);
+    rows.push_back({day.At(h, m, s), {gamma, beta, trip, az, alt}, ""});
+  }
+  return rows;
+}
+
 std::vector<TableRow> StateRows(const std::string& text) {
   std::vector<TableRow> rows;
   for (const std::string& line : Lines(text)) {

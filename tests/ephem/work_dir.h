@@ -40,6 +40,9 @@ struct TableRow {
 std::vector<TableRow> EphemerisTableRows(const std::string& text);
 /// The output-step rows of EfKespNN.AFU: azimuth, altitude, range, phase angle.
 std::vector<TableRow> PointingRows(const std::string& text);
+/// The search-step rows of EfKespNN.AFU: gamma, beta (degrees), the round trip (ms), azimuth and
+/// altitude (degrees).
+std::vector<TableRow> SearchRows(const std::string& text);
 /// The rows of EfKespNN.AFZ or .AFX: three positions (km) and three velocities (km/s).
 std::vector<TableRow> StateRows(const std::string& text);
 /// The culminations of EfKespNN.AFU: time, azimuth, altitude, range.

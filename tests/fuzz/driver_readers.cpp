@@ -4,8 +4,8 @@
 // magnitude table, special objects, the Earth rotation table, initial vectors), the rest is the
 // file.
 
+#include "common/earth_rotation.h"
 #include "driver/angular_observations.h"
-#include "driver/earth_rotation.h"
 #include "driver/element_sets.h"
 #include "driver/initial_vectors.h"
 #include "driver/normal_points.h"
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& line : file.lines) driver::ParseSpecialObjectLine(line);
         break;
       case 11:
-        driver::EarthRotationTable::Parse(file);
+        zelmor::EarthRotationTable::Parse(file);
         break;
       default:
         driver::PairsOfFirstSatellite(driver::CollectVectorPairs(file));

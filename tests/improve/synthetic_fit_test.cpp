@@ -173,7 +173,7 @@ class SyntheticFit : public testing::Scratch {
       ObservationRecord r;
       r.time = t;
       const auto [p, v] = Truth(t);
-      const auto [s, c] = orbit::SiderealTime1900(t);
+      const double g = sky::MeanSiderealTime(t), s = std::sin(g), c = std::cos(g);
       const double x = p[0] * c + p[1] * s, y = -p[0] * s + p[1] * c;
       r.measurement = {1000 * x, 1000 * y, 1000 * p[2]};
       r.station = {1000 * (v[0] * c + v[1] * s + kEarthRotation * y),

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace zelmor {
 namespace {
@@ -19,37 +21,69 @@ TEST(Reduction, NutationAgreesWithThePublishedValue) {
   EXPECT_NEAR(n.obliquity / kArcsec, 9.443, 0.03);
 }
 
-// Greenwich mean sidereal time of 1987 April 10 at 0h UT, 13h10m46.3668s, and at 19h21m UT,
-// 8h34m57.0896s (Meeus, examples 12.a and 12.b), by the 1982 definition. The polynomial referred
-// to 1900 runs 1" (0.07 s) behind it today: the difference of the two equinoxes it rests on.
-TEST(Reduction, SiderealTimeAgreesWithThePublishedValue) {
-  struct Case {
-    double mjd, seconds;
-  } cases[] = {{46895.0, 13 * 3600 + 10 * 60 + 46.3668},
-               {46895.0 + (19 + 21.0 / 60) / 24, 8 * 3600 + 34 * 60 + 57.0896}};
-  for (const Case& c : cases) {
-    const auto [s, co] = orbit::SiderealTime1900(c.mjd);
-    double angle = std::atan2(s, co);
-    if (angle < 0) angle += 2 * kPi;
-    EXPECT_NEAR(angle / (2 * kPi) * 86400.0, c.seconds, 0.1);
-  }
-}
-
 // The star theta Persei from J2000.0 to 2028 November 13.19 (Meeus, example 21.b, proper motion
-// already applied): alpha 41.547214 degrees, delta 49.348483 degrees, by the 1976 precession.
-// The classical polynomial here has a precession smaller by about 1.1" a century, so 0.35" over
-// these 29 years.
+// already applied): alpha 41.547214 degrees, delta 49.348483 degrees, by the 1976 precession, to
+// the 0.004" of the published digits.
 TEST(Reduction, PrecessionAgreesWithThePublishedValue) {
   const double ra0 = 41.0540613 * kPi / 180, dec0 = 49.2277489 * kPi / 180;
   const orbit::Vector3 v0 = {std::cos(dec0) * std::cos(ra0), std::cos(dec0) * std::sin(ra0),
                              std::sin(dec0)};
   const orbit::Vector3 v = orbit::PrecessionMatrix(2451545.0, 2462088.69) * v0;
   const double ra = std::atan2(v.y, v.x), dec = std::asin(v.z / v.Norm());
-  EXPECT_NEAR((ra * 180 / kPi - 41.547214) * 3600 * std::cos(dec), 0.0, 0.35);
-  EXPECT_NEAR((dec * 180 / kPi - 49.348483) * 3600, 0.0, 0.35);
+  EXPECT_NEAR((ra * 180 / kPi - 41.547214) * 3600 * std::cos(dec), 0.0, 0.01);
+  EXPECT_NEAR((dec * 180 / kPi - 49.348483) * 3600, 0.0, 0.01);
   const orbit::Matrix3 same = orbit::PrecessionMatrix(2451545.0, 2451545.0);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(same.m[r][c], r == c ? 1.0 : 0.0);
+  }
+}
+
+// From any date to any other the rotation is the one through J2000.0: the inverse of the
+// precession from J2000.0 to the first date, then that to the second, each by the angles of
+// J2000.0 alone (zeta = 2306.2181" t + 0.30188" t^2 + 0.017998" t^3, z = 2306.2181" t +
+// 1.09468" t^2 + 0.018203" t^3, theta = 2004.3109" t - 0.42665" t^2 - 0.041833" t^3, t in
+// Julian centuries from J2000.0). Between dates of photographic positions and the equinoxes
+// B1950.0 and J2000.0 the two agree to 1e-5".
+TEST(Reduction, PrecessionBetweenAnyDatesGoesThroughJ2000) {
+  using Matrix = std::array<std::array<double, 3>, 3>;
+  auto product = [](const Matrix& a, const Matrix& b) {
+    Matrix c{};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+      }
+    }
+    return c;
+  };
+  // Rotations of the frame about the axes z and y.
+  auto r3 = [](double a) {
+    return Matrix{{{std::cos(a), std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {0, 0, 1}}};
+  };
+  auto r2 = [](double a) {
+    return Matrix{{{std::cos(a), 0, -std::sin(a)}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)}}};
+  };
+  auto from_j2000 = [&](double jd) {
+    const double t = (jd - 2451545.0) / 36525.0;
+    const double zeta = (2306.2181 * t + 0.30188 * t * t + 0.017998 * t * t * t) * kArcsec;
+    const double z = (2306.2181 * t + 1.09468 * t * t + 0.018203 * t * t * t) * kArcsec;
+    const double theta = (2004.3109 * t - 0.42665 * t * t - 0.041833 * t * t * t) * kArcsec;
+    return product(r3(-z), product(r2(theta), r3(-zeta)));
+  };
+  const double b1950 = 33281.9234555134 + 2400000.5, j2000 = 2451545.0;
+  for (double date : {2444239.5, 2455000.5, 2461400.5}) {
+    for (double equinox : {b1950, j2000}) {
+      SCOPED_TRACE(std::to_string(date) + " to " + std::to_string(equinox));
+      const Matrix to_date = from_j2000(date), to_equinox = from_j2000(equinox);
+      Matrix back{};
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) back[i][j] = to_date[j][i];
+      }
+      const Matrix expected = product(to_equinox, back);
+      const orbit::Matrix3 m = orbit::PrecessionMatrix(date, equinox);
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], expected[i][j], 1e-5 * kArcsec);
+      }
+    }
   }
 }
 
@@ -75,8 +109,38 @@ TEST(Reduction, TroposphericDelay) {
   }
 }
 
-TEST(Reduction, ElevationOfTheZenith) {
-  EXPECT_DOUBLE_EQ(orbit::ElevationSine({6378.0, 0, 0}, {500.0, 0, 0}, 500.0), 1.0);
+// The elevation is that above the station's own horizon, normal to its geodetic vertical: Graz
+// (4194.426, 1162.694, 4647.247 km) lies at the geodetic latitude 47.0671 degrees, 0.19 degrees
+// north of its geocentric one, which would put a satellite at 10 degrees 0.19 degrees off. The
+// frame may be turned about the axis by any sidereal angle.
+TEST(Reduction, ElevationAboveTheGeodeticHorizon) {
+  EXPECT_DOUBLE_EQ(orbit::ElevationSine({6378.137, 0, 0}, {500.0, 0, 0}, 500.0), 1.0);
+  const double phi = 47.0671 * kPi / 180, lambda = std::atan2(1162.694, 4194.426);
+  const orbit::Vector3 up = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
+                             std::sin(phi)};
+  const orbit::Vector3 north = {-std::sin(phi) * std::cos(lambda),
+                                -std::sin(phi) * std::sin(lambda), std::cos(phi)};
+  const orbit::Vector3 east = {-std::sin(lambda), std::cos(lambda), 0.0};
+  for (double theta : {0.0, 2.0}) {
+    const double c = std::cos(theta), s = std::sin(theta);
+    auto turned = [&](const orbit::Vector3& v) {
+      return orbit::Vector3{c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+    };
+    for (double elevation : {10.0, 15.0, 45.0, 80.0}) {
+      for (double azimuth : {0.0, 90.0, 180.0}) {
+        const double h = elevation * kPi / 180, az = azimuth * kPi / 180, range = 6000.0;
+        orbit::Vector3 rho;
+        rho.x = range * (std::sin(h) * up.x +
+                         std::cos(h) * (std::cos(az) * north.x + std::sin(az) * east.x));
+        rho.y = range * (std::sin(h) * up.y +
+                         std::cos(h) * (std::cos(az) * north.y + std::sin(az) * east.y));
+        rho.z = range * (std::sin(h) * up.z + std::cos(h) * std::cos(az) * north.z);
+        const double sine =
+            orbit::ElevationSine(turned({4194.426, 1162.694, 4647.247}), turned(rho), range);
+        EXPECT_NEAR(sine, std::sin(h), 2e-6) << elevation << " " << azimuth;
+      }
+    }
+  }
 }
 
 }  // namespace

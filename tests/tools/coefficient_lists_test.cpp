@@ -24,8 +24,8 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 const fs::path kModels = fs::path(ZELMOR_REFERENCE_DATA) / "models";
 const fs::path kCommitted = fs::path(ZELMOR_SOURCE_DIR) / "data";
 
-#define SKIP_WITHOUT_MODELS()                                                     \
-  if (!fs::exists(kModels / "gravity.txt")) {                                     \
+#define SKIP_WITHOUT_MODELS()                                               \
+  if (!fs::exists(kModels / "gravity.txt")) {                               \
     FAIL() << "the model tables are not here (" << kModels.string() << ")"; \
   }
 
