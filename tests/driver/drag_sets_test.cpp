@@ -26,13 +26,13 @@
 #include "orbitlib/short_periodic.h"
 #include "platform/process.h"
 #include "scripted_display.h"
-#include "sgp4.h"
+#include "set_propagator.h"
 
 namespace zelmor::driver {
 namespace {
 
 namespace fs = std::filesystem;
-using zelmor::testing::NearEarthPropagator;
+using zelmor::testing::SetPropagator;
 
 double Distance(const double a[3], const double b[3]) {
   return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
@@ -40,7 +40,7 @@ double Distance(const double a[3], const double b[3]) {
 
 // The published test cases of the model: the report's set 88888 (a perigee below 220 km, the
 // simplified drag) and the Vanguard set 00005 (the full drag terms).
-TEST(NearEarthPropagator, PublishedTestCases) {
+TEST(SetPropagator, PublishedTestCases) {
   struct Case {
     const char* line1;
     const char* line2;
@@ -66,11 +66,11 @@ TEST(NearEarthPropagator, PublishedTestCases) {
          -2.093935425}}},
   };
   for (const Case& c : cases) {
-    const NearEarthPropagator model = zelmor::testing::FromTwoLines(c.line1, c.line2).model;
+    const SetPropagator model(c.line1, c.line2);
     for (const std::array<double, 7>& row : c.states) {
-      const NearEarthPropagator::State s = model.At(row[0]);
-      EXPECT_LT(Distance(s.r, &row[1]), c.tolerance) << c.line2 << " at " << row[0];
-      EXPECT_LT(Distance(s.v, &row[4]), c.tolerance / 1000) << c.line2 << " at " << row[0];
+      const SetPropagator::State s = model.At(row[0]);
+      EXPECT_LT(Distance(s.r.data(), &row[1]), c.tolerance) << c.line2 << " at " << row[0];
+      EXPECT_LT(Distance(s.v.data(), &row[4]), c.tolerance / 1000) << c.line2 << " at " << row[0];
     }
   }
 }
@@ -81,10 +81,10 @@ constexpr double kMinutesPerDay = 1440.0;
 struct Kepler {
   double axis, e, inclination, node, perigee;  // km and degrees
 };
-Kepler KeplerOf(const NearEarthPropagator::State& s) {
+Kepler KeplerOf(const SetPropagator::State& s) {
   constexpr double mu = 398600.47;
-  const double* r = s.r;
-  const double* v = s.v;
+  const double* r = s.r.data();
+  const double* v = s.v.data();
   const double rn = std::hypot(r[0], r[1], r[2]);
   const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   const double h[3] = {r[1] * v[2] - r[2] * v[1], r[2] * v[0] - r[0] * v[2],
@@ -121,10 +121,8 @@ class DecayingSatellite : public ::testing::Test {
       if (s.name_line.rfind("ISS (ZARYA)", 0) == 0) set_ = s;
     }
     ASSERT_FALSE(set_.line1.empty());
-    const zelmor::testing::TwoLinePropagator p =
-        zelmor::testing::FromTwoLines(set_.line1, set_.line2);
-    model_.emplace(p.model);
-    epoch_ = p.epoch_mjd;
+    model_.emplace(set_.line1, set_.line2);
+    epoch_ = model_->epoch_mjd();
     // The ascending nodes of the eight revolutions before and after the first one after the
     // epoch; their times fitted by t0 + P k + dP k^2 / 2 give the draconic period at node 0
     // and its change per revolution.
@@ -159,7 +157,7 @@ class DecayingSatellite : public ::testing::Test {
     period_change_ = x[2];
   }
 
-  NearEarthPropagator::State StateAt(double mjd) const {
+  SetPropagator::State StateAt(double mjd) const {
     return model_->At((mjd - epoch_) * kMinutesPerDay);
   }
 
@@ -247,7 +245,7 @@ class DecayingSatellite : public ::testing::Test {
           orbit::WithConstants(setup.current, setup.linear.Constants(mean.momenta + d.momenta));
       const orbit::Vector3 r = orbit::ElementsToPosition(p, mean.angles + d.angles);
       const double theory[3] = {r.x, r.y, r.z};
-      return Distance(theory, StateAt(mjd).r);
+      return Distance(theory, StateAt(mjd).r.data());
     };
     std::array<double, 4> out = {distance(epoch_ + 1), distance(epoch_ + 2), distance(epoch_ + 3),
                                  0.0};
@@ -259,7 +257,7 @@ class DecayingSatellite : public ::testing::Test {
   }
 
   TwoLineSet set_;
-  std::optional<NearEarthPropagator> model_;
+  std::optional<SetPropagator> model_;
   double epoch_ = 0;
   double node_ = 0, draconic_period_ = 0, period_change_ = 0;
 };

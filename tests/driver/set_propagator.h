@@ -41,8 +41,15 @@ class SetPropagator {
 
   double epoch_mjd() const { return epoch_mjd_; }
 
+  /// Position (km) and velocity (km/s) in the frame of the set.
+  struct State {
+    Vec r, v;
+  };
+  /// The state `minutes` after the set's epoch.
+  State At(double minutes) const { return Propagate(minutes); }
+
   /// Position (km) in the frame of the set at `mjd` (universal time).
-  Vec Position(double mjd) const { return Propagate((mjd - epoch_mjd_) * 1440.0); }
+  Vec Position(double mjd) const { return Propagate((mjd - epoch_mjd_) * 1440.0).r; }
 
   /// Earth-fixed position (km): turned by the Greenwich mean sidereal angle, the pole left out.
   Vec EarthFixed(double mjd) const {
@@ -74,7 +81,7 @@ class SetPropagator {
   void DeepSpaceInit(double eccsq);
   void LongPeriodic(double t, double& ep, double& inclp, double& nodep, double& argpp,
                     double& mp) const;
-  Vec Propagate(double t) const;
+  State Propagate(double t) const;
 
   double epoch_mjd_ = 0, bstar_ = 0, inclo_ = 0, nodeo_ = 0, ecco_ = 0, argpo_ = 0, mo_ = 0,
          no_ = 0;
@@ -361,7 +368,7 @@ inline void SetPropagator::LongPeriodic(double t, double& ep, double& inclp, dou
   mp += pl;
 }
 
-inline Vec SetPropagator::Propagate(double t) const {
+inline SetPropagator::State SetPropagator::Propagate(double t) const {
   const double xke = Xke();
   const double xmdf = mo_ + mdot_ * t, argpdf = argpo_ + argpdot_ * t,
                nodedf = nodeo_ + nodedot_ * t;
@@ -379,7 +386,6 @@ inline Vec SetPropagator::Propagate(double t) const {
     tempe = tempe + bstar_ * cc5_ * (std::sin(mm) - sinmao_);
     templ = templ + t3cof_ * t3 + t4 * (t4cof_ + t * t5cof_);
   }
-  const double nm = no_;
   double em = ecco_, inclm = inclo_;
   if (deep_) {
     em += dedt_ * t;
@@ -388,7 +394,8 @@ inline Vec SetPropagator::Propagate(double t) const {
     nodem += dnodt_ * t;
     mm += dmdt_ * t;
   }
-  const double am = std::pow(xke / nm, 2.0 / 3.0) * tempa * tempa;
+  const double am = std::pow(xke / no_, 2.0 / 3.0) * tempa * tempa;
+  const double nm = xke / std::pow(am, 1.5);
   em -= tempe;
   if (em < 1e-6) em = 1e-6;
   mm += no_ * templ;
@@ -430,6 +437,7 @@ inline Vec SetPropagator::Propagate(double t) const {
   const double el2 = axnl * axnl + aynl * aynl, pl = am * (1 - el2);
   if (pl < 0) throw std::runtime_error("the orbit has decayed");
   const double rl = am * (1 - ecose);
+  const double rdotl = std::sqrt(am) * esine / rl, rvdotl = std::sqrt(pl) / rl;
   const double betal = std::sqrt(1 - el2);
   temp = esine / (1 + betal);
   const double sinu = am / rl * (sineo1 - aynl - axnl * temp);
@@ -443,11 +451,17 @@ inline Vec SetPropagator::Propagate(double t) const {
   su = su - 0.25 * temp2 * x7thm1 * sin2u;
   const double xnode = nodep + 1.5 * temp2 * cosip * sin2u;
   const double xinc = xincp + 1.5 * temp2 * cosip * sinip * cos2u;
+  const double mvt = rdotl - nm * temp1 * x1mth2 * sin2u / xke;
+  const double rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5 * con41) / xke;
   const double sinsu = std::sin(su), cossu = std::cos(su), snod = std::sin(xnode),
                cnod = std::cos(xnode), sini = std::sin(xinc), cosi = std::cos(xinc);
   const double xmx = -snod * cosi, xmy = cnod * cosi;
   const double ux = xmx * sinsu + cnod * cossu, uy = xmy * sinsu + snod * cossu, uz = sini * sinsu;
-  return {mrt * ux * kRe, mrt * uy * kRe, mrt * uz * kRe};
+  const double vx = xmx * cossu - cnod * sinsu, vy = xmy * cossu - snod * sinsu, vz = sini * cossu;
+  const double speed = kRe * xke / 60.0;  // km/s per Earth radius a minute
+  return {{mrt * ux * kRe, mrt * uy * kRe, mrt * uz * kRe},
+          {(mvt * ux + rvdot * vx) * speed, (mvt * uy + rvdot * vy) * speed,
+           (mvt * uz + rvdot * vz) * speed}};
 }
 
 }  // namespace zelmor::testing
