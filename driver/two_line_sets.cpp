@@ -49,7 +49,7 @@ std::string SuppliedName(const TwoLineSet& set, const std::vector<SatelliteNameR
 std::string Designator(const std::string& line1) {
   const std::string field = Columns(line1, 10, 17);
   if (field.substr(0, 6) == Columns(line1, 3, 8)) return {};
-  const std::string text = TrimBlanks(field);
+  std::string text = TrimBlanks(field);
   if (text.size() < 6 || text.size() > 8 || text.size() != field.find_last_not_of(' ') + 1) {
     return {};
   }
