@@ -213,7 +213,7 @@ bool StartTheory(Session& session, const ChosenSet& set, ElementFormat format, i
   ui.TextColour(colour::kHighlightText);
   WriteSatelliteNumber({0, code});
   session.code = code;
-  RemoveFile(SatelliteFileName("SApp", code, ".xyz"));
+  DeleteFileIfExists(SatelliteFileName("SApp", code, ".xyz"));
   WriteMeanElementFile({set.elements, flag});
   if (!ui.RunComputingProgram("Zelmor02.Exe")) return false;
   if (!ui.RunComputingProgram("Zelmor03.Exe")) return false;
@@ -326,7 +326,7 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
       ok = ui.RunComputingProgram("Zelmor05.Exe") && ui.RunComputingProgram("Zelmor06.Exe");
     }
   }
-  RemoveFile("irvsdata.tmp");
+  DeleteFileIfExists("irvsdata.tmp");
   if (!ok) return {};
   ui.DrawFrame();
   ui.TitlePanel(3, " Any Key for continue ");
@@ -365,7 +365,7 @@ char ChooseSatelliteFormat(Session& session) {
         case ElementFormat::kInitialVectors: {
           result = InitialVectorFormat(session, session.remembered_vector_file);
           if (result.outcome == Outcome::kChosen) {
-            RemoveFile(SatelliteFileName("SApp", session.code, ".xyz"));
+            DeleteFileIfExists(SatelliteFileName("SApp", session.code, ".xyz"));
             return 'I';
           }
           break;
@@ -407,7 +407,7 @@ void RebuildTheory(Session& session) {
   session.full_menu = false;
   ui.ClearBox(28, 3, 52, 12, colour::kPanelBackground);
   ShowElementValues(ui, session.elements);
-  RemoveFile(SatelliteFileName("SApp", session.code, ".xyz"));
+  DeleteFileIfExists(SatelliteFileName("SApp", session.code, ".xyz"));
   ui.ClearBox(2, 14, 78, 24, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   WriteMeanElementFile({session.elements, 0});

@@ -1,5 +1,7 @@
 #include "driver/ephemeris_run.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +18,7 @@
 #include "driver/stations.h"
 #include "driver/viewer.h"
 #include "ephemlib/approximation_file.h"
+#include "platform/file_services.h"
 
 namespace zelmor::driver {
 namespace {
@@ -303,6 +306,13 @@ void StationPanel(Ui& ui, const Station& station, const Geodetic& g) {
   ui.TitlePanel(3, "   Ephemeris  ", colour::kHighlightText);
 }
 
+// The stamp of a file of the working directory (any case); nothing when there is none.
+std::optional<platform::FileStamp> StampOfFile(std::string_view name) {
+  const std::optional<std::filesystem::path> path = FindFile(name);
+  if (!path) return std::nullopt;
+  return platform::FileTimeStamp(*path);
+}
+
 }  // namespace
 
 char RunEphemeris(Session& s) {
@@ -355,6 +365,9 @@ char RunEphemeris(Session& s) {
             UniversalTime{CalendarToMjd(request.end.day, request.end.month, request.end.year)}),
         s.elements.mean_motion};
     bool usable = ephem::ApproximationFileServes(ephem::ApproximationFileName(s.code), coverage);
+    // A table is shown only when this run wrote it, never one that was there before.
+    const std::optional<platform::FileStamp> table_before = StampOfFile(names[0]),
+                                             ephemeris_before = StampOfFile(names[2]);
 
     ui.TitlePanel(2, "      Satellite", colour::kHighlightText, 1);
     ui.ClearBox(28, 3, 52, 5, colour::kPanelBackground);
@@ -380,15 +393,27 @@ char RunEphemeris(Session& s) {
       ran = ui.RunComputingProgram("Zelmor09.Exe");
     }
     std::string shown = names[2];
+    std::optional<platform::FileStamp> shown_before = ephemeris_before;
     if (ran && s.elements.mean_motion > 4.9) {
       ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
       IntervalBlock(ui, interval);
       ran = ui.RunComputingProgram("Zelmor10.Exe");
       shown = names[0];
+      shown_before = table_before;
+    }
+    if (ran) {
+      // A missing one is told by the viewer; one still as it was is told here.
+      const std::optional<platform::FileStamp> after = StampOfFile(shown);
+      if (after && after == shown_before) {
+        ui.TextColour(colour::kHighlightText);
+        ui.screen().Write("\r\n " + shown + " was not written by this run;  any key to continue");
+        ui.WaitKeyOrClick();
+        ran = false;
+      }
     }
     ui.Window(2, 16, 78, 23);
     ui.DrawFrame();
-    RemoveFile(kEphemerisRequestName);
+    DeleteFileIfExists(kEphemerisRequestName);
     if (!ran) return s.dialog_result = 'Y';
     ui.TitlePanel(3, " Any Key for continue ", colour::kPanelText);
     ui.WaitKeyOrClick();

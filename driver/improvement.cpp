@@ -71,7 +71,7 @@ void ImprovementCleanup(Session& s) {
   ui.TextColour(7);
   ui.WholeScreen();
   ui.Clear();
-  for (std::string_view name : kPassFiles) RemoveFile(name);
+  for (std::string_view name : kPassFiles) DeleteFileIfExists(name);
 }
 
 /// After an improvement that failed part way: the theory data file from before it is written
@@ -173,7 +173,7 @@ bool VaryParameters(Session& s, ImprovementState& state) {
     auto file = ReadTextFileIfExists(kAccuracyTableName);
     if (!file) return false;  // Zelmor07 ended without its table: nothing to show
     AccuracyTable table = ParseAccuracyTable(*file);
-    RemoveFile(kAccuracyTableName);
+    DeleteFileIfExists(kAccuracyTableName);
     state.answers = AnswersOfTable(table);
     ShowAccuracyTable(ui, table, angles);
 

@@ -89,7 +89,7 @@ std::vector<std::string> SatelliteFileNames(std::string_view code) {
 }
 
 void DeleteSatelliteFiles(std::string_view code) {
-  for (const std::string& name : SatelliteFileNames(code)) RemoveFile(name);
+  for (const std::string& name : SatelliteFileNames(code)) DeleteFileIfExists(name);
 }
 
 SatelliteFileFacts GatherFileFacts(std::string_view code) {
@@ -300,7 +300,7 @@ DriverState SelectWorkingSatellite(Session& session, DriverState state) {
     WriteSatelliteNumber({0, code});
     session.code = code;
     const DerivedState derived = DeriveState(GatherFileFacts(code));
-    if (derived.stale_approximation) RemoveFile(SatelliteFileName("SApp", code, ".xyz"));
+    if (derived.stale_approximation) DeleteFileIfExists(SatelliteFileName("SApp", code, ".xyz"));
     session.full_menu = derived.state != DriverState::kSixItemMenu;
     session.observation_file = SatelliteFileName("SObs", code, ".sap");
     session.observation_file_present = FileExists(session.observation_file);

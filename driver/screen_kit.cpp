@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <variant>
 
+#include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
 
@@ -25,7 +28,37 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+// The DOS error number of a failed start: 2 not found, 8 no memory, 11 a file that is no
+// program, 5 a file that may not be run; other failures keep the system's number.
+int DosError(const platform::ProgramOutcome& outcome) {
+  using Failure = platform::ProgramOutcome::Failure;
+  switch (outcome.failure) {
+    case Failure::kNotFound:
+      return 2;
+    case Failure::kNoMemory:
+      return 8;
+    case Failure::kNotExecutable:
+      return outcome.error_number == ENOEXEC ? 11 : 5;
+    default:
+      return outcome.error_number;
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> StartFailureMessage(std::string_view name,
+                                             const platform::ProgramOutcome& outcome) {
+  using Failure = platform::ProgramOutcome::Failure;
+  std::vector<std::string> lines = {"unsuccessful attempt to call program  " + std::string(name),
+                                    "value for DosError variable" + FormatInt(DosError(outcome), 3),
+                                    "          DOSError = 2  if program has not been found",
+                                    "          DOSError = 8  if there is no memory for run"};
+  // The two numbers explained above need no more words; any other failure is told as it is.
+  if (outcome.failure != Failure::kNotFound && outcome.failure != Failure::kNoMemory) {
+    lines.push_back("          " + outcome.reason);
+  }
+  return lines;
+}
 
 void CleanUpAndHalt(std::vector<std::string> message, int code) {
   throw DriverExit{code, std::move(message)};
@@ -36,7 +69,15 @@ std::span<const std::string_view> TemporaryFiles() {
 }
 
 void DeleteTemporaryFiles() {
-  for (std::string_view name : kTemporaryFiles) RemoveFile(name);
+  for (std::string_view name : kTemporaryFiles) DeleteFileIfExists(name);
+}
+
+void DeleteFileIfExists(std::string_view name) {
+  while (const std::optional<std::filesystem::path> path = FindFile(name)) {
+    std::error_code error;
+    std::filesystem::remove(*path, error);
+    if (error) throw InputError(path->filename().string(), "cannot be deleted: " + error.message());
+  }
 }
 
 char UpperCase(char c) {
@@ -214,14 +255,7 @@ bool Ui::JudgeOutcome(std::string_view name, const platform::ProgramOutcome& out
 bool Ui::RunComputingProgram(std::string_view name) {
   const platform::ProgramOutcome outcome = display_.RunProgram(name);
   if (outcome.kind == platform::ProgramOutcome::Kind::kNotStarted) {
-    using Failure = platform::ProgramOutcome::Failure;
-    const int dos_error = outcome.failure == Failure::kNotFound   ? 2
-                          : outcome.failure == Failure::kNoMemory ? 8
-                                                                  : outcome.error_number;
-    CleanUpAndHalt({"unsuccessful attempt to call program  " + std::string(name),
-                    "value for DosError variable" + FormatInt(dos_error, 3),
-                    "          DOSError = 2  if program has not been found",
-                    "          DOSError = 8  if there is no memory for run"});
+    CleanUpAndHalt(StartFailureMessage(name, outcome));
   }
   return JudgeOutcome(name, outcome);
 }

@@ -85,6 +85,12 @@ struct DriverExit {
   std::vector<std::string> message;
 };
 
+/// The lines that report a computing program that could not be started: the program, the DOS
+/// error number and what the numbers mean; for a failure other than a missing program or a lack
+/// of memory a fifth line says what happened (a file that is no executable program, say).
+std::vector<std::string> StartFailureMessage(std::string_view name,
+                                             const platform::ProgramOutcome& outcome);
+
 /// Ends the driver with the usual clean-up: throws `DriverExit`.
 [[noreturn]] void CleanUpAndHalt(std::vector<std::string> message = {}, int code = 0);
 
@@ -92,6 +98,10 @@ struct DriverExit {
 std::span<const std::string_view> TemporaryFiles();
 /// Deletes them where they exist.
 void DeleteTemporaryFiles();
+/// Deletes the file (any case) where it exists. A delete that fails is an input or output
+/// failure: throws `InputError` naming the file and the reason, which ends the driver with the
+/// run-time error report.
+void DeleteFileIfExists(std::string_view name);
 
 /// A key as the screens compare it: the upper-case character of a plain key, or 0 and the scan
 /// code of an extended key.

@@ -88,9 +88,9 @@ std::vector<std::string> ViewerPage(const std::vector<std::string>& lines, long 
 }
 
 void EraseViewedFile(const std::string& name) {
-  RemoveFile(name);
+  DeleteFileIfExists(name);
   if (platform::MatchesPattern("*.afu", name)) {
-    RemoveFile(name.substr(0, name.size() - 4) + ".AHU");
+    DeleteFileIfExists(name.substr(0, name.size() - 4) + ".AHU");
   }
 }
 

@@ -1,10 +1,15 @@
 #include "platform/file_services.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
+#include <string>
+#include <thread>
 
 namespace zelmor::platform {
 namespace {
@@ -81,6 +86,40 @@ LocalDateTime ToLocalDateTime(FileStamp stamp) {
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::filesystem::rename(from, to);
+}
+
+std::unique_ptr<DirectoryLock> DirectoryLock::Take(const std::filesystem::path& name,
+                                                   std::chrono::milliseconds patience,
+                                                   long& holder) {
+  holder = 0;
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw std::filesystem::filesystem_error("cannot open the lock file", name,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  // A lock of the whole file; the kernel keeps it for this process alone (not for the programs
+  // it starts) and knows its holder, so the file itself stays empty.
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  const auto end = std::chrono::steady_clock::now() + patience;
+  while (::fcntl(fd, F_SETLK, &whole) != 0) {
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() >= end) {
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      probe.l_whence = SEEK_SET;
+      if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) holder = probe.l_pid;
+      ::close(fd);
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd));
+}
+
+DirectoryLock::~DirectoryLock() {
+  ::close(fd_);
 }
 
 }  // namespace zelmor::platform

@@ -2,9 +2,11 @@
 // Directory listing and time stamps of files. Deleting, the existence test and the lookup of one
 // name without regard to case are in common/files.h.
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +44,24 @@ LocalDateTime ToLocalDateTime(FileStamp stamp);
 /// Renames a closed file; a file of the new name is replaced. Throws
 /// `std::filesystem::filesystem_error` (naming both files) when it fails.
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+/// A working directory held by one process: the kernel's lock on a file of it (which stays
+/// empty), held by that process alone and ended with it however it ends, so that no stale lock
+/// is ever left behind.
+class DirectoryLock {
+ public:
+  /// Takes the lock on the file `name` (made where it is missing), waiting up to `patience` for
+  /// a holder that is just ending. Nothing when another process keeps it; `holder` then gets
+  /// that process's number, or 0 when it cannot be read.
+  static std::unique_ptr<DirectoryLock> Take(const std::filesystem::path& name,
+                                             std::chrono::milliseconds patience, long& holder);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  explicit DirectoryLock(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 }  // namespace zelmor::platform

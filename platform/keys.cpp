@@ -236,6 +236,12 @@ void KeyParser::Parse(bool final) {
       while (have(k) && at(k) >= 0x20 && at(k) <= 0x3F) ++k;
       if (!have(k)) {
         if (!final) break;
+        if (k == 2) {
+          // Esc and '[' typed at once: both keys.
+          events_.push_back(Key::Plain(key::kEsc));
+          i += 1;
+          continue;
+        }
         i = pending_.size();
         break;
       }
@@ -260,23 +266,28 @@ void KeyParser::Parse(bool final) {
       continue;
     }
     if (second == 'O') {
-      if (!have(2)) {
-        if (!final) break;
-        i = pending_.size();
-        break;
+      if (!have(2) && !final) break;
+      if (have(2)) {
+        if (auto key = Ss3Key(static_cast<char>(at(2)))) {
+          events_.push_back(*key);
+          i += 3;
+          continue;
+        }
       }
-      if (auto key = Ss3Key(static_cast<char>(at(2)))) events_.push_back(*key);
-      i += 3;
-      continue;
-    }
-    if (second == kEscByte) {
+      // Not a key sequence: Esc and then 'O' typed at once.
       events_.push_back(Key::Plain(key::kEsc));
       i += 1;
       continue;
     }
-    // Esc before one character in the same burst is that character with Alt.
-    if (second == 'x' || second == 'X') events_.push_back(Key::Extended(scan::kAltX));
-    i += 2;
+    // Esc before 'x' in the same burst is Alt-X, as terminals send it; before any other byte it
+    // is the Esc key, and the byte is read anew as the key typed right after it.
+    if (second == 'x' || second == 'X') {
+      events_.push_back(Key::Extended(scan::kAltX));
+      i += 2;
+      continue;
+    }
+    events_.push_back(Key::Plain(key::kEsc));
+    i += 1;
   }
   pending_.erase(0, i);
 }

@@ -85,8 +85,9 @@ class KeyParser {
   void Feed(std::string_view bytes);
   /// Whether the bytes fed end inside a sequence that may still be completed.
   bool HasPartial() const { return !pending_.empty(); }
-  /// Ends the pending partial sequence: a lone Esc becomes the Esc key, a lone Esc before one
-  /// character Alt with that character; a broken sequence is dropped.
+  /// Ends the pending partial sequence: a lone Esc becomes the Esc key, and an Esc before a
+  /// character that starts no sequence is the Esc key and that character; a broken sequence is
+  /// dropped.
   void Flush();
   /// Takes the oldest complete event; nothing when there is none.
   std::optional<InputEvent> Take();

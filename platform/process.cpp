@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,12 +12,16 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace zelmor::platform {
 namespace {
+
+// The program running now, for `StopRunningProgram`; 0 when none runs.
+volatile sig_atomic_t g_running = 0;
 
 bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -89,18 +93,41 @@ bool OpenPseudoTerminal(Fd& reader, Fd& writer) {
   return true;
 }
 
-ProgramOutcome NotStarted(int error_number) {
+ProgramOutcome NotStarted(int error_number, const std::string& file) {
+  using Failure = ProgramOutcome::Failure;
   ProgramOutcome outcome;
   outcome.kind = ProgramOutcome::Kind::kNotStarted;
   outcome.error_number = error_number;
-  outcome.failure = error_number == ENOENT ? ProgramOutcome::Failure::kNotFound
-                    : (error_number == ENOMEM || error_number == E2BIG)
-                        ? ProgramOutcome::Failure::kNoMemory
-                        : ProgramOutcome::Failure::kOther;
+  switch (error_number) {
+    case ENOENT:
+      outcome.failure = Failure::kNotFound;
+      break;
+    case ENOMEM:
+    case E2BIG:
+      outcome.failure = Failure::kNoMemory;
+      break;
+    case ENOEXEC:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      outcome.failure = Failure::kNotExecutable;
+      break;
+    default:
+      outcome.failure = Failure::kOther;
+  }
+  const std::string what = std::strerror(error_number);
+  outcome.reason = outcome.failure == Failure::kNotExecutable
+                       ? file + " cannot be run: it is not an executable program (" + what + ")"
+                       : file + ": " + what;
   return outcome;
 }
 
 }  // namespace
+
+void StopRunningProgram() {
+  const pid_t pid = g_running;
+  if (pid > 0) ::kill(pid, SIGKILL);
+}
 
 std::optional<std::filesystem::path> FindProgram(std::string_view name) {
   std::string_view stem = name;
@@ -124,44 +151,66 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name) {
 ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
                           std::span<const WatchedInput> watches) {
   const auto path = FindProgram(name);
-  if (!path) return NotStarted(ENOENT);
+  if (!path) return NotStarted(ENOENT, std::string(name));
 
   Fd reader, writer;
   if (!OpenPseudoTerminal(reader, writer)) {
     std::array<int, 2> ends{};
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return NotStarted(errno);
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return NotStarted(errno, path->string());
     reader.Reset(ends[0]);
     writer.Reset(ends[1]);
   }
   Fd empty_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (empty_input.get() < 0) return NotStarted(errno);
+  if (empty_input.get() < 0) return NotStarted(errno, path->string());
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, empty_input.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, writer.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, writer.get(), STDERR_FILENO);
-  // The program starts with the signals as a fresh process has them, whatever the driver set.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH}) {
-    sigaddset(&defaults, s);
-  }
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // The child learns of a failed exec through this pipe, which the exec closes on success.
+  std::array<int, 2> status_ends{};
+  if (::pipe2(status_ends.data(), O_CLOEXEC) != 0) return NotStarted(errno, path->string());
+  Fd status_reader(status_ends[0]), status_writer(status_ends[1]);
 
   std::string program_name = path->filename().string();
   std::array<char*, 2> arguments{program_name.data(), nullptr};
-  pid_t pid = 0;
-  const int error =
-      ::posix_spawn(&pid, path->c_str(), &actions, &attributes, arguments.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) return NotStarted(error);
+  const std::string file = path->string();
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) return NotStarted(errno, file);
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to the exec. The program ends with the driver that
+    // started it, however the driver ends: the kernel kills it when its parent dies.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(empty_input.get(), STDIN_FILENO);
+    ::dup2(writer.get(), STDOUT_FILENO);
+    ::dup2(writer.get(), STDERR_FILENO);
+    // The program starts with the signals as a fresh process has them, whatever the driver set.
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH}) {
+      ::sigaction(s, &defaults, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(file.c_str(), arguments.data(), environ);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t n = ::write(status_writer.get(), &error, sizeof error);
+    ::_exit(127);
+  }
+  g_running = pid;
+  status_writer.Reset();
+  int exec_error = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(status_reader.get(), &exec_error, sizeof exec_error);
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof exec_error)) {
+    int ignored = 0;
+    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+    }
+    g_running = 0;
+    return NotStarted(exec_error, file);
+  }
   // Only the program holds the writing end now, so its end is the end of the output.
   writer.Reset();
   empty_input.Reset();
@@ -171,6 +220,19 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
   for (const auto& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
   std::array<char, 4096> buffer{};
   bool reading = true;
+  // A watch that throws (the terminal gone) ends the program before the driver goes on.
+  struct StopOnThrow {
+    pid_t pid;
+    bool armed = true;
+    ~StopOnThrow() {
+      if (!armed) return;
+      ::kill(pid, SIGKILL);
+      int ignored = 0;
+      while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+      }
+      g_running = 0;
+    }
+  } stop_on_throw{pid};
   while (reading) {
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -189,10 +251,15 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
     }
   }
 
+  stop_on_throw.armed = false;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return NotStarted(errno);
+    if (errno != EINTR) {
+      g_running = 0;
+      return NotStarted(errno, file);
+    }
   }
+  g_running = 0;
   ProgramOutcome outcome;
   if (WIFSIGNALED(status)) {
     outcome.kind = ProgramOutcome::Kind::kSignalled;

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -44,8 +45,13 @@ Restore g_restore;
 Terminal* g_open = nullptr;
 SCREEN* g_screen = nullptr;
 
-constexpr std::array<int, 9> kFatalSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                              SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+// Signals that end the driver at once, the terminal given back first.
+constexpr std::array<int, 7> kFatalSignals = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
+                                              SIGBUS, SIGFPE,  SIGILL};
+// Signals that ask the driver to end (the window closed, the system shutting down): the running
+// program is stopped at once and the driver ends through its usual clean-up at its next wait.
+constexpr std::array<int, 2> kEndSignals = {SIGHUP, SIGTERM};
+volatile sig_atomic_t g_end_signal = 0;
 
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -66,8 +72,31 @@ void RestoreNow() {
 
 void OnFatalSignal(int signal_number) {
   RestoreNow();
+  StopRunningProgram();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+void OnEndSignal(int signal_number) {
+  // A second request, or one while no screen waits for it, ends the driver at once.
+  if (g_end_signal != 0 || g_open == nullptr || g_restore.wake[1] < 0) {
+    OnFatalSignal(signal_number);
+    return;
+  }
+  const int saved = errno;
+  g_end_signal = signal_number;
+  StopRunningProgram();
+  const char byte = 'e';
+  [[maybe_unused]] const ssize_t n = ::write(g_restore.wake[1], &byte, 1);
+  errno = saved;
+}
+
+// Throws the end that a signal asked for.
+void CheckEndSignal() {
+  if (g_end_signal == SIGHUP) throw TerminalError("The terminal has gone.");
+  if (g_end_signal != 0) {
+    throw TerminalError("Zelmor was asked to end (signal " + std::to_string(g_end_signal) + ").");
+  }
 }
 
 void OnResize(int) {
@@ -92,6 +121,11 @@ void InstallHandlers() {
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);
   for (int s : kFatalSignals) ::sigaction(s, &fatal, nullptr);
+  struct sigaction end {};
+  end.sa_handler = OnEndSignal;
+  end.sa_flags = SA_RESTART;
+  sigemptyset(&end.sa_mask);
+  for (int s : kEndSignals) ::sigaction(s, &end, nullptr);
   struct sigaction resize {};
   resize.sa_handler = OnResize;
   resize.sa_flags = SA_RESTART;
@@ -101,6 +135,10 @@ void InstallHandlers() {
 
 void RemoveHandlers() {
   for (int s : kFatalSignals) ::signal(s, SIG_DFL);
+  // A request to end that came meanwhile stays pending until the driver has cleaned up.
+  if (g_end_signal == 0) {
+    for (int s : kEndSignals) ::signal(s, SIG_DFL);
+  }
   ::signal(SIGWINCH, SIG_DFL);
 }
 
@@ -168,6 +206,13 @@ std::string SizeMessage(int columns, int rows) {
 }  // namespace
 
 Terminal::Terminal() = default;
+
+void Terminal::EndAsAskedBySignal() {
+  const int signal_number = g_end_signal;
+  if (signal_number == 0) return;
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
 
 std::unique_ptr<Terminal> Terminal::Open() {
   if (g_open != nullptr) throw TerminalError("The screen is already in use.");
@@ -261,12 +306,25 @@ void Terminal::Close() {
 void Terminal::SetCursorShape(CursorShape shape) {
   cursor_ = shape;
   if (!open_) return;
-  curs_set(shape == CursorShape::kHidden ? 0 : shape == CursorShape::kBlock ? 2 : 1);
+  ShowCursorAs(shape);
   // Where the terminal can set the cursor's form: 2 a steady block, 4 a steady underline.
   if (shape != CursorShape::kHidden && HasCapability("Ss")) {
     putp(tiparm(tigetstr(const_cast<char*>("Ss")), shape == CursorShape::kBlock ? 2 : 4));
     std::fflush(stdout);
   }
+}
+
+void Terminal::ShowCursorAs(CursorShape shape) {
+  if (shown_cursor_ == shape) return;
+  shown_cursor_ = shape;
+  if (shape == CursorShape::kHidden) {
+    curs_set(0);
+    return;
+  }
+  // The normal cursor first, always: on some terminals (tmux, screen) the very visible form only
+  // changes how a cursor looks and does not undo an earlier hide.
+  curs_set(1);
+  if (shape == CursorShape::kBlock && !HasCapability("Ss")) curs_set(2);
 }
 
 void Terminal::Refresh() {
@@ -278,8 +336,41 @@ void Terminal::ShowText() {
   Refresh();
 }
 
+bool Terminal::TooSmall() const {
+  return COLS < kScreenColumns || LINES < kScreenRows;
+}
+
+void Terminal::PaintSizeMessage() {
+  ShowCursorAs(CursorShape::kHidden);
+  erase();
+  // The message in words, folded at the terminal's width.
+  const std::string text = SizeMessage(COLS, LINES) + " Make the window larger to go on.";
+  int row = 0, column = 0;
+  std::size_t at = 0;
+  while (at < text.size() && row < LINES) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const int length = static_cast<int>(end - at);
+    if (column > 0 && column + length > COLS) {
+      ++row;
+      column = 0;
+      if (row >= LINES) break;
+    }
+    for (std::size_t k = at; k < end && column < COLS; ++k) {
+      PutCell(row, column++, static_cast<unsigned char>(text[k]), 7, 0);
+    }
+    if (column < COLS) ++column;
+    at = end + 1;
+  }
+  refresh();
+}
+
 void Terminal::Repaint() {
   if (!open_) return;
+  if (TooSmall()) {
+    PaintSizeMessage();
+    return;
+  }
   erase();
   const int rows = std::min(LINES, kScreenRows), columns = std::min(COLS, kScreenColumns);
   for (int r = 1; r <= rows; ++r) {
@@ -292,17 +383,21 @@ void Terminal::Repaint() {
   const TextWindow w = screen_.Window();
   const int y = w.top + screen_.CursorRow() - 2, x = w.left + screen_.CursorColumn() - 2;
   if (cursor_ != CursorShape::kHidden && y < LINES && x < COLS) {
-    curs_set(cursor_ == CursorShape::kBlock ? 2 : 1);
+    ShowCursorAs(cursor_);
     move(y, x);
   } else {
-    curs_set(0);
+    ShowCursorAs(CursorShape::kHidden);
   }
   refresh();
 }
 
 void Terminal::PaintCanvas() {
+  if (TooSmall()) {
+    PaintSizeMessage();
+    return;
+  }
   const Canvas& canvas = *canvas_shown_;
-  curs_set(0);
+  ShowCursorAs(CursorShape::kHidden);
   erase();
   const int rows = LINES, columns = COLS;
   std::vector<int> background(static_cast<std::size_t>(rows * columns), 0);
@@ -345,15 +440,58 @@ void Terminal::PaintCanvas() {
       PutCell(cy, cx, dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots), fg < 0 ? 7 : fg, bg);
     }
   }
-  // The texts as characters, so that they stay readable at any size; blanks leave the picture.
-  for (const CanvasText& text : canvas.Texts()) {
-    const int cy = (text.y + 4) * rows / Canvas::kHeight;
+  // The texts as characters, so that they stay readable at any size; blanks at their ends leave
+  // the picture. A text row of the terminal is taller than a line of the canvas font, so two lines
+  // close together may fall on one row. The texts are set from the top down, and one that would run
+  // into another goes to the next row when that row is free for it; one in the very columns of
+  // the other (the labels of an axis) takes its place, as before.
+  const std::vector<CanvasText>& texts = canvas.Texts();
+  std::vector<std::size_t> order(texts.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return texts[a].y < texts[b].y; });
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> holder(static_cast<std::size_t>(rows * columns), kNone);
+  text_origin_.assign(static_cast<std::size_t>(rows * columns), std::nullopt);
+  for (const std::size_t index : order) {
+    const CanvasText& text = texts[index];
+    const auto column_of = [&](std::size_t k) {
+      return (text.x + 8 * static_cast<int>(k) + 4) * columns / Canvas::kWidth;
+    };
+    // Whether another text runs into this one on row `cy`.
+    const auto in_the_way = [&](int cy) {
+      for (std::size_t k = 0; k < text.text.size(); ++k) {
+        const int cx = column_of(k);
+        if (cx < 0 || cx >= columns || text.text[k] == ' ') continue;
+        const std::size_t other = holder[static_cast<std::size_t>(cy * columns + cx)];
+        if (other == kNone) continue;
+        const CanvasText& o = texts[other];
+        const bool same_place = o.x == text.x && o.text.size() == text.text.size();
+        const auto ok = static_cast<std::size_t>((text.x + 8 * static_cast<int>(k) - o.x) / 8);
+        if (!same_place && !(ok < o.text.size() && o.text[ok] == text.text[k])) return true;
+      }
+      return false;
+    };
+    int cy = (text.y + 4) * rows / Canvas::kHeight;
     if (cy < 0 || cy >= rows) continue;
+    if (in_the_way(cy) && cy + 1 < rows && !in_the_way(cy + 1)) ++cy;
+    // Blanks between the words are blank cells, so that the words read as one line.
+    const std::size_t first = text.text.find_first_not_of(' ');
+    const std::size_t last = text.text.find_last_not_of(' ');
     for (std::size_t k = 0; k < text.text.size(); ++k) {
-      const int cx = (text.x + 8 * static_cast<int>(k) + 4) * columns / Canvas::kWidth;
-      if (cx < 0 || cx >= columns || text.text[k] == ' ') continue;
+      const int cx = column_of(k);
+      if (cx < 0 || cx >= columns) continue;
+      const auto cell = static_cast<std::size_t>(cy * columns + cx);
+      if (text.text[k] == ' ') {
+        if (k > first && k < last && holder[cell] == kNone) {
+          PutCell(cy, cx, U' ', text.colour, background[cell]);
+        }
+        continue;
+      }
+      holder[cell] = index;
+      text_origin_[cell] = PixelClick{text.x + 8 * static_cast<int>(k) + 4, text.y + 4};
       PutCell(cy, cx, Cp866ToUnicode(static_cast<std::uint8_t>(text.text[k])), text.colour,
-              background[static_cast<std::size_t>(cy * columns + cx)]);
+              background[cell]);
     }
   }
   refresh();
@@ -364,13 +502,17 @@ PlotEvent Terminal::ShowCanvas(const Canvas& canvas) {
   PaintCanvas();
   for (;;) {
     while (auto event = parser_.Take()) {
+      if (TooSmall()) continue;  // nothing is seen to answer until the picture fits again
       if (const Key* k = std::get_if<Key>(&*event)) return *k;
       const CellClick click = std::get<CellClick>(*event);
       if (click.right || click.column < 1 || click.row < 1 || click.column > COLS ||
           click.row > LINES) {
         continue;
       }
-      // The middle of the clicked cell, in canvas pixels.
+      // A click on a text is a click where the canvas has that character; elsewhere the middle
+      // of the clicked cell, in canvas pixels.
+      const auto cell = static_cast<std::size_t>((click.row - 1) * COLS + (click.column - 1));
+      if (cell < text_origin_.size() && text_origin_[cell]) return *text_origin_[cell];
       return PixelClick{((2 * click.column - 1) * Canvas::kWidth) / (2 * COLS),
                         ((2 * click.row - 1) * Canvas::kHeight) / (2 * LINES)};
     }
@@ -382,6 +524,7 @@ void Terminal::HandleWake() {
   std::array<char, 64> drain{};
   while (::read(g_restore.wake[0], drain.data(), drain.size()) > 0) {
   }
+  CheckEndSignal();
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
@@ -408,6 +551,7 @@ void Terminal::ReadInput() {
 
 void Terminal::FillParser(int timeout_ms) {
   if (!open_) throw TerminalError("The screen is closed.");
+  CheckEndSignal();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_restore.wake[0], POLLIN, 0}}};
   const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
   if (ready <= 0) return;
@@ -423,7 +567,9 @@ bool Terminal::KeyPressed() {
 InputEvent Terminal::ReadEvent() {
   Refresh();
   for (;;) {
-    if (auto event = parser_.Take()) return *event;
+    // While the terminal is too small the screen cannot be seen, so no key counts: the reader
+    // waits for a size that fits, which shows the screen again.
+    if (auto event = parser_.Take(); event && !TooSmall()) return *event;
     FillParser(-1);
   }
 }
@@ -445,13 +591,16 @@ ProgramOutcome Terminal::RunProgram(std::string_view name) {
       {STDIN_FILENO, [this] { ReadInput(); }},
       {g_restore.wake[0], [this] { HandleWake(); }},
   }};
+  // The programs write UTF-8; the screen holds a code page 866 byte in each cell.
+  Utf8ToCp866 console;
   ProgramOutcome outcome = platform::RunProgram(
       name,
-      [this](std::string_view text) {
-        screen_.Write(text);
+      [this, &console](std::string_view text) {
+        screen_.Write(console.Convert(text));
         Repaint();
       },
       watches);
+  screen_.Write(console.Rest());
   Repaint();
   return outcome;
 }

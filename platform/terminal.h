@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/cell_screen.h"
 #include "platform/keys.h"
@@ -44,7 +45,9 @@ class Terminal {
 
   /// Whether a key or click waits; does not wait itself.
   bool KeyPressed();
-  /// The next key or click, waiting for it (after a `Refresh`). A resize meanwhile repaints.
+  /// The next key or click, waiting for it (after a `Refresh`). A resize meanwhile repaints; a
+  /// terminal made smaller than 80 x 25 shows a message saying so instead of a cropped screen,
+  /// and keys and clicks are dropped until it fits again.
   InputEvent ReadEvent();
   /// The next waiting key or click, or nothing, without waiting.
   std::optional<InputEvent> PollEvent();
@@ -66,9 +69,20 @@ class Terminal {
   /// Text printed to standard output afterwards stays readable.
   void Close();
 
+  /// A hangup (the window closed) or SIGTERM stops the running program at once and makes the
+  /// next wait for a key or for the program throw `TerminalError`, so that the driver ends
+  /// through its clean-up; a second such signal ends it at once. After the clean-up this ends
+  /// the process by that signal, as the one who sent it expects; without one it returns.
+  static void EndAsAskedBySignal();
+
  private:
   Terminal();
   void Repaint();
+  /// Whether the terminal is smaller than the screen; it then shows only a message saying so.
+  bool TooSmall() const;
+  void PaintSizeMessage();
+  /// Makes the terminal's cursor hidden, normal or a block, where it is not so already.
+  void ShowCursorAs(CursorShape shape);
   void PaintCanvas();
   void HandleWake();
   void ReadInput();
@@ -77,7 +91,11 @@ class Terminal {
   CellScreen screen_;
   KeyParser parser_;
   CursorShape cursor_ = CursorShape::kNormal;
+  std::optional<CursorShape> shown_cursor_;  ///< as the terminal now shows it; unknown at first
   const Canvas* canvas_shown_ = nullptr;
+  /// For each cell of the picture shown that holds a character of a canvas text, the canvas
+  /// pixel of that character, where a click on it lands.
+  std::vector<std::optional<PixelClick>> text_origin_;
   bool open_ = false;
 };
 

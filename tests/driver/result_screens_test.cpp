@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "common/files.h"
@@ -117,6 +119,43 @@ TEST(RunEphemeris, DateFieldListsAndTheLowerWindowWhileTheProgramsRun) {
   EXPECT_EQ(lower_window[1].find("to add short periodic terms"), std::string::npos);
   EXPECT_NE(lower_window[2].find("prognoz interval :"), std::string::npos);
   EXPECT_FALSE(FileExists("ProgDay.Tmp"));
+}
+
+// With every number of the pointing tables taken, the run writes table 00 again; a table 00 that
+// the run did not write is not shown as its result.
+TEST(RunEphemeris, ATableIsShownOnlyWhenThisRunWroteIt) {
+  for (const bool writes : {false, true}) {
+    SCOPED_TRACE(writes ? "written" : "not written");
+    WorkingDirectory dir("ephemeris-own-table");
+    PrepareSatelliteAndStation();
+    for (int n = 0; n <= 99; ++n) {
+      std::ofstream("EfKesp" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".AFU")
+          << "an older run\n";
+    }
+    std::filesystem::last_write_time(
+        "EfKesp00.AFU", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    RecordingDisplay display;
+    display.keys_wait = false;
+    display.run = [&](const std::string& name) {
+      if (writes && name == "Zelmor10.Exe") std::ofstream("EfKesp00.AFU") << "this run\n";
+      return Ok();
+    };
+    Ui ui(display);
+    Session session(ui);
+    // Station, dates, step, altitude, visibility; then the note or " Any Key for continue ",
+    // and Esc in the viewer.
+    for (int k = 0; k < 7; ++k) display.Keys({Plain(kEnter)});
+    display.Keys({Plain(kEsc)});
+    EXPECT_EQ(RunEphemeris(session), 'Y');
+    bool noted = false, viewed = false;
+    for (const Waited& w : display.waits) {
+      noted =
+          noted || w.screen.find("EfKesp00.AFU was not written by this run") != std::string::npos;
+      viewed = viewed || w.screen.find(writes ? "this run" : "an older run") != std::string::npos;
+    }
+    EXPECT_EQ(noted, !writes);
+    EXPECT_EQ(viewed, writes);
+  }
 }
 
 TEST(ViewTextFile, KeysClicksAndErase) {

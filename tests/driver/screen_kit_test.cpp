@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/files.h"
 #include "scripted_display.h"
 
@@ -151,6 +153,40 @@ TEST(RunComputingProgram, FailedStartEndsTheDriverWithItsMessage) {
     ASSERT_EQ(e.message.size(), 4u);
     EXPECT_EQ(e.message[0], "unsuccessful attempt to call program  Zelmor02.Exe");
     EXPECT_EQ(e.message[1], "value for DosError variable  2");
+  }
+}
+
+// The DOS number of each failed start, and the words where the legend does not explain it: a
+// file that is no program is not "no memory".
+TEST(RunComputingProgram, FailedStartsSayWhatHappened) {
+  using Failure = platform::ProgramOutcome::Failure;
+  struct Case {
+    Failure failure;
+    int error_number;
+    const char* number_line;
+    const char* reason;  // the fifth line, none when empty
+  };
+  for (const Case& c : {
+           Case{Failure::kNoMemory, ENOMEM, "value for DosError variable  8", ""},
+           Case{Failure::kNotExecutable, ENOEXEC, "value for DosError variable 11",
+                "./Zelmor02 cannot be run: it is not an executable program (Exec format error)"},
+           Case{Failure::kNotExecutable, EACCES, "value for DosError variable  5",
+                "./Zelmor02 cannot be run: it is not an executable program (Permission denied)"},
+           Case{Failure::kOther, EIO, "value for DosError variable  5", "./Zelmor02: I/O error"},
+       }) {
+    platform::ProgramOutcome o;
+    o.kind = platform::ProgramOutcome::Kind::kNotStarted;
+    o.failure = c.failure;
+    o.error_number = c.error_number;
+    o.reason = c.reason;
+    const std::vector<std::string> lines = StartFailureMessage("Zelmor02.Exe", o);
+    SCOPED_TRACE(c.number_line);
+    ASSERT_EQ(lines.size(), *c.reason ? 5u : 4u);
+    EXPECT_EQ(lines[1], c.number_line);
+    EXPECT_EQ(lines[3], "          DOSError = 8  if there is no memory for run");
+    if (*c.reason) {
+      EXPECT_EQ(lines[4], std::string("          ") + c.reason);
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace zelmor::terminal_testing {
 
@@ -48,6 +49,27 @@ inline std::string Shell(const std::string& command) {
   return text;
 }
 
+/// `pid` and the processes it started, theirs too.
+inline std::vector<pid_t> Descendants(pid_t pid) {
+  std::vector<pid_t> all;
+  if (pid > 0) all.push_back(pid);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    std::ifstream in("/proc/" + std::to_string(all[k]) + "/task/" + std::to_string(all[k]) +
+                     "/children");
+    for (pid_t child = 0; in >> child;) all.push_back(child);
+  }
+  return all;
+}
+
+/// Whether the process runs still: there, and not a zombie that only waits to be reaped.
+inline bool Alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
 /// How long the terminal is given after each thing sent to it.
 struct Pacing {
   std::chrono::milliseconds key{60};   // after each key
@@ -70,7 +92,16 @@ class TmuxSession {
     while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
   }
   ~TmuxSession() {
+    // The window's processes end their own way once the terminal is gone (the driver cleans up
+    // first): the next session in the same directory waits for them.
+    const std::vector<pid_t> processes = Descendants(pid_);
     Tmux("kill-server");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (pid_t p : processes) {
+      while (Alive(p) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
     // A server whose window ended with its process leaves its socket behind.
     if (!socket_path_.empty()) {
       std::error_code ignored;
@@ -83,6 +114,18 @@ class TmuxSession {
   /// The process of the window, as it was started.
   pid_t pid() const { return pid_; }
   std::string Screen() { return Tmux("capture-pane -p"); }
+  /// A value of the window as tmux formats it, such as "#{cursor_flag}", without the line end.
+  std::string Format(const std::string& format) {
+    std::string value = Tmux("display-message -p " + Quote(format));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  /// Gives the window a new size, as a terminal that is made smaller or larger does.
+  void Resize(int columns, int rows) {
+    Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  /// Closes the window and its terminal, as an operator closes a terminal window.
+  void Kill() { Tmux("kill-server"); }
   /// Keys by their tmux names, separated by spaces.
   void Keys(const std::string& keys) {
     for (std::istringstream in(keys); !in.eof();) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace zelmor::platform {
 namespace {
@@ -32,6 +34,35 @@ TEST(Cp866, EveryByteHasItsOwnCharacterAndComesBack) {
   // Control bytes never reach the terminal as controls.
   for (int c = 0; c < 32; ++c) EXPECT_GE(Cp866ToUnicode(static_cast<std::uint8_t>(c)), U' ');
   EXPECT_FALSE(UnicodeToCp866(U'€').has_value());
+}
+
+TEST(Utf8ToCp866, OneByteACharacterWhereverThePiecesAreCut) {
+  struct Case {
+    std::vector<std::string_view> pieces;
+    std::string cp866;
+  };
+  const Case cases[] = {
+      {{"Длина"}, "\x84\xAB\xA8\xAD\xA0"},
+      {{"\xD0", "\x94", "a"},
+       "\x84"
+       "a"},
+      {{"\xE2\x95", "\x94=\r\n"}, "\xC9=\r\n"},  // a frame corner cut in two
+      {{"20\xC2\xB0"}, "20\xF8"},                // the degree sign
+      {{"\xE2\x82\xAC"}, "?"},                   // the code page has no euro sign
+      {{"\x8F\xAE"}, "\x8F\xAE"},                // code page 866 bytes, not UTF-8, pass as they are
+      {{"\xD0"
+        "a"},
+       "\xD0"
+       "a"},
+      {{"ok\xD0"}, "ok\xD0"},  // cut off at the end: the byte as it is
+  };
+  for (const Case& c : cases) {
+    Utf8ToCp866 converter;
+    std::string out;
+    for (std::string_view piece : c.pieces) out += converter.Convert(piece);
+    out += converter.Rest();
+    EXPECT_EQ(out, c.cp866) << testing::PrintToString(c.pieces);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "platform/file_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -102,6 +107,37 @@ TEST_F(FileServices, RenameReplacesAndReportsFailure) {
   in >> text;
   EXPECT_EQ(text, "Derv.tmp");
   EXPECT_THROW(RenameFile(dir_ / "missing", to), fs::filesystem_error);
+}
+
+// A second holder is refused and told the first one's number; once the first dies, even by
+// SIGKILL, the lock is free at once.
+TEST_F(FileServices, DirectoryLockKeepsASecondHolderOutUntilTheFirstDies) {
+  const fs::path name = dir_ / "Zelmor.lck";
+  std::array<int, 2> ready{};
+  ASSERT_EQ(::pipe(ready.data()), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    long ignored = 0;
+    const auto lock = DirectoryLock::Take(name, std::chrono::milliseconds(0), ignored);
+    const char byte = lock ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(byte, 'y');
+  long holder = 0;
+  EXPECT_EQ(DirectoryLock::Take(name, std::chrono::milliseconds(100), holder), nullptr);
+  EXPECT_EQ(holder, first);
+  ::kill(first, SIGKILL);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  const auto lock = DirectoryLock::Take(name, std::chrono::milliseconds(0), holder);
+  EXPECT_NE(lock, nullptr) << "the dead holder's lock stayed";
 }
 
 }  // namespace

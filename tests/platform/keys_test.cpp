@@ -106,6 +106,32 @@ TEST(KeyParser, SeveralKeysInOneReadComeInOrder) {
   EXPECT_EQ(events, expected);
 }
 
+// Esc and the next key typed at once, in one read or up to the delay: both keys, in order.
+TEST(KeyParser, EscFollowedAtOnceByAnotherKeyGivesBoth) {
+  const Key esc = Key::Plain(key::kEsc);
+  const std::pair<std::string_view, std::vector<InputEvent>> cases[] = {
+      {"\x1b"
+       "a",
+       {esc, Key::Plain('a')}},
+      {"\x1b"
+       "1",
+       {esc, Key::Plain('1')}},
+      {"\x1b\r", {esc, Key::Plain(key::kEnter)}},
+      {"\x1b\t", {esc, Key::Plain(key::kTab)}},
+      {"\x1b\xD0\x94", {esc, Key::Plain(0x84)}},
+      {"\x1bO", {esc, Key::Plain('O')}},
+      {"\x1bOz", {esc, Key::Plain('O'), Key::Plain('z')}},
+      {"\x1b[", {esc, Key::Plain('[')}},
+      {"\x1b\x1b[A", {esc, Key::Extended(scan::kUp)}},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    KeyParser parser;
+    parser.Feed(bytes);
+    parser.Flush();
+    EXPECT_EQ(Events(parser), expected) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(KeyParser, LeftAndRightPressesAreClicksOnTheirCell) {
   const std::string x10 = std::string("\x1b[M") + char(32 + 0) + char(32 + 5) + char(32 + 3);
   const std::string x10_right = std::string("\x1b[M") + char(32 + 2) + char(32 + 5) + char(32 + 3);

@@ -3,7 +3,8 @@
 // and the satellite's observation file (an import). The driver is killed, with the program it
 // runs, as it asks for each of its first renames or deletions (it runs traced) and after short
 // delays, and it is given a full disk. Afterwards the file is the old or the new one whole, and
-// the driver starts again.
+// the driver starts again. And the driver is killed alone while each computing program runs:
+// the program ends with it, and the results are the old or the new ones whole.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -471,6 +473,173 @@ TEST_F(DriverFaults, Rejection) {
     }
   };
   DisturbThroughout(a, check);
+}
+
+// The processes whose working directory is `dir`.
+std::vector<pid_t> ProcessesIn(const fs::path& dir) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (fs::read_symlink(entry.path() / "cwd", error) == dir) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// The name of a child of `pid` that runs now, or nothing.
+std::optional<std::string> RunningChild(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  if (!(in >> child)) return std::nullopt;
+  std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+  std::string name;
+  if (!std::getline(comm, name)) return std::nullopt;
+  return name;
+}
+
+// The results of the programs, as they are after a run: the satellites' files and the tables.
+// The observation file is completed in place, so only its size counts.
+std::map<std::string, std::string> Results(const fs::path& dir) {
+  std::map<std::string, std::string> results;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    // A new file not yet renamed over the old one is no result.
+    if (name.find(".new-") != std::string::npos) continue;
+    for (const char* stem :
+         {"Zlmr", "SThr", "StPr", "STPr", "SApp", "SObs", "EfKesp", "SatOrb", "SatVux", "S_Hour"}) {
+      if (name.rfind(stem, 0) != 0) continue;
+      const std::string bytes = ReadBytes(entry.path());
+      results[name] = name.rfind("SObs", 0) == 0 ? std::to_string(bytes.size()) : bytes;
+    }
+  }
+  return results;
+}
+
+// The driver killed alone, by SIGKILL, as soon as each computing program is seen to run: the
+// program does not outlive it, the results are the old or the new ones, and the driver starts
+// again.
+TEST_F(DriverFaults, DriverKilledAloneDuringEachProgram) {
+  LaserState();
+  {
+    // A station to compute the ephemerides for.
+    Terminal t(old_);
+    t.WaitFor("for Quit   Q or Esc");
+    if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
+    t.WaitFor("to improve Orbit");
+    t.Keys("Enter");
+    t.WaitFor("Number of Station ?");
+    t.Type("123");
+    t.Keys("Enter Enter Enter Enter");
+    t.WaitFor("choice of Station");
+  }
+  const auto import = [](Terminal& t) {
+    t.Keys("Up Up Enter");
+    t.WaitFor("lageos2.obs");
+    t.WaitFor(" 99999");
+  };
+  const auto ephemeris = [](Terminal& t) {
+    t.Keys("Enter");
+    t.WaitFor("choice of Station");
+    t.Keys("Enter Enter Enter Enter Enter");  // the station, the dates, the step, the altitude
+  };
+  const Activity rebuild{"rebuild", [](Terminal& t) { t.Keys("Up Up Up"); }, "Enter",
+                         "Any Key for continue"};
+  const Activity improvement{"improvement", import, "Enter", "choice of Process"};
+  const Activity accuracy{"accuracy",
+                          [&](Terminal& t) {
+                            import(t);
+                            t.Keys("Enter");
+                            t.WaitFor("choice of Process", 120s);
+                            t.Keys("Down Down Down");
+                          },
+                          "Enter", "Q or Esc for ReTurn"};
+  const Activity tables{"tables", ephemeris, "Enter", "Any Key for continue"};
+  struct Case {
+    const char* program;
+    const Activity* activity;
+  };
+  const Case cases[] = {
+      {"Zelmor02", &rebuild},     {"Zelmor03", &rebuild},     {"Zelmor04", &improvement},
+      {"Zelmor05", &improvement}, {"Zelmor06", &improvement}, {"Zelmor07", &accuracy},
+      {"Zelmor08", &tables},      {"Zelmor09", &tables},      {"Zelmor10", &tables}};
+  const std::map<std::string, std::string> old = Results(old_);
+  std::map<const Activity*, std::map<std::string, std::string>> fresh;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const Activity& a = *c.activity;
+    if (!fresh.count(&a)) {
+      // What the activity leaves when nothing disturbs it.
+      const fs::path dir = Trial(root_, a.name + "-undisturbed");
+      {
+        Terminal t(dir);
+        t.WaitFor("for Quit   Q or Esc");
+        if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
+        t.WaitFor("to improve Orbit");
+        a.lead_in(t);
+        t.Keys(a.commit_key);
+        t.WaitFor(a.done, 300s);
+      }
+      fresh[&a] = Results(dir);
+    }
+    const fs::path dir = Trial(root_, a.name + "-" + c.program);
+    bool caught = false;
+    {
+      Terminal t(dir);
+      t.WaitFor("for Quit   Q or Esc");
+      if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
+      t.WaitFor("to improve Orbit");
+      a.lead_in(t);
+      // Watched from before the key, since some programs run for a few milliseconds only; the
+      // driver is killed the moment its program is seen.
+      std::atomic<bool> seen{false}, stop{false};
+      std::thread watcher([&] {
+        while (!stop && !seen) {
+          if (RunningChild(t.pid()) == std::string(c.program)) {
+            kill(t.pid(), SIGKILL);
+            seen = true;
+          }
+        }
+      });
+      t.Keys(a.commit_key);
+      const auto end = std::chrono::steady_clock::now() + 120s;
+      while (!seen && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+      stop = true;
+      watcher.join();
+      caught = seen;
+      ASSERT_TRUE(caught) << c.program << " was not seen to run:\n" << t.Screen();
+      bool alone = false;
+      for (int k = 0; k < 300 && !alone; ++k) {
+        alone = ProcessesIn(dir).empty();
+        if (!alone) std::this_thread::sleep_for(10ms);
+      }
+      EXPECT_TRUE(alone) << c.program << " outlived the driver";
+    }
+    const std::map<std::string, std::string> left = Results(dir);
+    const std::map<std::string, std::string>& now = fresh[&a];
+    for (const auto& [name, bytes] : left) {
+      const bool as_old = old.count(name) && old.at(name) == bytes;
+      const bool as_new = now.count(name) && now.at(name) == bytes;
+      EXPECT_TRUE(as_old || as_new) << name << " is neither the old nor the new one";
+    }
+    // A rebuild cut short may have taken the old terms away, so that they never stand beside
+    // another theory data file; the driver then offers to build the theory.
+    bool terms_gone = false;
+    for (const auto& [name, bytes] : old) {
+      const bool terms = name.rfind("SThr", 0) == 0 || name.rfind("StPr", 0) == 0;
+      if (terms && &a == &rebuild && !left.count(name)) {
+        terms_gone = true;
+        continue;
+      }
+      EXPECT_TRUE(left.count(name) || !now.count(name)) << name << " is gone";
+    }
+    Terminal again(dir);
+    EXPECT_TRUE(again.Shows("for Quit   Q or Esc")) << "the driver does not start again";
+    if (terms_gone) {
+      if (again.Screen().find("choice of Satellite") != std::string::npos) again.Keys("Enter");
+      EXPECT_TRUE(again.Shows("to constr. Theory")) << again.Screen();
+    }
+  }
 }
 
 // An improvement on a disk that fills up as it runs. It ends with the process menu and the
