@@ -74,15 +74,15 @@ void ImprovementCleanup(Session& s) {
   for (std::string_view name : kPassFiles) DeleteFileIfExists(name);
 }
 
-/// After an improvement that failed part way: the theory data file from before it is written
-/// back, once the passes' files have given back their space (the failure may be a full disk).
-/// The line that tells the operator which theory data are left.
-std::string KeepTheoryBefore(const Session& s, const ImprovementState& state) {
+/// After an improvement that failed part way: the theory data file `before` its passes is
+/// written back, once the passes' files have given back their space (the failure may be a full
+/// disk). The line that tells the operator which theory data are left.
+std::string KeepTheoryBefore(const Session& s, const std::optional<std::string>& before) {
   for (std::string_view name : kPassFiles) RemoveFile(name);
   const std::string name = TheoryDataFileName(s.code);
-  if (state.theory_before && ReadFileBytes(name) != state.theory_before) {
+  if (before && ReadFileBytes(name) != before) {
     try {
-      ReplaceFile(name, *state.theory_before);
+      ReplaceFile(name, *before);
     } catch (const InputError&) {
       return "the earlier theory data could not be written back: these are unfinished";
     }
@@ -90,10 +90,77 @@ std::string KeepTheoryBefore(const Session& s, const ImprovementState& state) {
   return "the theory data are those from before the improvement";
 }
 
-/// One improvement pass: Zelmor05 then Zelmor06. False when a program failed.
-bool RunPass(Ui& ui, int pass) {
+/// The rows of Derv.tmp; none when Zelmor05 stopped before writing it.
+std::vector<DerivativeRecord> DerivativeRows() {
+  return FileExists(kDerivativeFileName) ? ReadDerivativeFile() : std::vector<DerivativeRecord>{};
+}
+
+/// One improvement pass: Zelmor05 then Zelmor06. False when a program failed. `start` receives
+/// the residuals of the elements the pass began with.
+bool RunPass(Ui& ui, int pass, std::vector<DerivativeRecord>* start = nullptr) {
   WriteIterationRequest(pass);
-  return ui.RunComputingProgram("Zelmor05.Exe") && ui.RunComputingProgram("Zelmor06.Exe");
+  if (!ui.RunComputingProgram("Zelmor05.Exe")) return false;
+  if (start) *start = DerivativeRows();
+  return ui.RunComputingProgram("Zelmor06.Exe");
+}
+
+/// How the elements that the passes saved compare with those they began with.
+enum class SavedFit { kUnmeasured, kBetter, kWorse, kFailed };
+
+/// The saved elements measured: Zelmor05 once more, so that Derv.tmp, Iter.tmp and the print file
+/// hold the residuals of what was saved, and their spread as Zelmor06 measures its own. Zelmor06
+/// gives the spread that its linear step predicts, which a step far from the solution misses: the
+/// saved elements' figure follows its lines, and it is this figure that a round is judged by.
+/// Passes that leave the fit worse than at their start put the theory data file `start_theory`
+/// back and say so.
+SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
+                              const std::vector<DerivativeRecord>& start,
+                              const std::optional<std::string>& start_theory) {
+  Ui& ui = s.ui;
+  WriteIterationRequest(pass);
+  if (!ui.RunComputingProgram("Zelmor05.Exe")) return SavedFit::kFailed;
+  const bool angles = state.observation_kind == 0;
+  int rank = 0;
+  if (auto report = ReadTextFileIfExists("Zelmor6" + std::to_string(pass) + ".PRT")) {
+    rank = ReportedRank(*report);
+  }
+  const std::vector<DerivativeRecord> rows = DerivativeRows();
+  const std::optional<ResidualSpread> saved = SpreadOfResiduals(rows, angles, rank);
+  if (!saved) return SavedFit::kUnmeasured;
+  state.saved_sigma = saved->sigma;
+  const int observations = static_cast<int>(rows.size()) / (angles ? 2 : 1);
+  const int in_use = angles ? saved->rows_in_use / 2 : saved->rows_in_use;
+  ui.WriteLine("     the saved elements, with the Use of " + FormatInt(in_use, 5) + " from" +
+               FormatInt(observations, 5) + (angles ? "  optical Observ." : "  laser Observ."));
+  if (angles) {
+    ui.WriteLine("      alfa   -" + FormatFixed(saved->first_min, 10, 2) + " : " +
+                 FormatFixed(saved->first_max, 10, 2) + "     delta   -" +
+                 FormatFixed(saved->second_min, 10, 2) + " : " +
+                 FormatFixed(saved->second_max, 10, 2));
+  } else {
+    ui.WriteLine("         from " + FormatFixed(saved->first_min, 12, 2) + "  to " +
+                 FormatFixed(saved->first_max, 12, 2));
+  }
+  // In the form of the passes' own lines.
+  ui.WriteLine(std::string(15, ' ') +
+               (angles
+                    ? "standard deviation   -" + FormatFixed(saved->sigma, 11, 3) + "  in  ArcSec"
+                    : "standard deviation   - " + FormatFixed(saved->sigma, 12, 3) + "  in metr"));
+
+  const std::optional<ResidualSpread> before = SpreadOfResiduals(start, angles, rank);
+  if (!before || !(saved->sigma > before->sigma)) return SavedFit::kBetter;
+  if (start_theory) ReplaceFile(TheoryDataFileName(s.code), *start_theory);
+  ui.ClearScreen();
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(3, 3, "the orbit improvement failed: the passes left the standard deviation");
+  const std::string units = angles ? " ArcSec" : " metr";
+  ui.WriteAt(3, 4,
+             "at " + TrimBlanks(FormatFixed(saved->sigma, 14, 3)) + units + ", from " +
+                 TrimBlanks(FormatFixed(before->sigma, 14, 3)) + units + " at their start;");
+  ui.WriteAt(3, 5, "the theory data are those from before the improvement");
+  ui.WriteAt(3, 7, " Any Key for continue ");
+  ui.WaitKeyOrClick();
+  return SavedFit::kWorse;
 }
 
 std::optional<double> RmsOfRound() {
@@ -210,7 +277,12 @@ bool VaryParameters(Session& s, ImprovementState& state) {
       ui.ClearScreen();
       SatellitePanel(s, " orbit improvement  ", "just a moment please");
       ui.ClearBox(2, 12, 78, 17, colour::kPanelBackground);
-      if (!RunPass(ui, 4)) return false;
+      const std::optional<std::string> pass_start = ReadFileBytes(TheoryDataFileName(s.code));
+      std::vector<DerivativeRecord> start;
+      if (!RunPass(ui, 4, &start)) return false;
+      const SavedFit saved = MeasureSavedElements(s, state, 4, start, pass_start);
+      if (saved == SavedFit::kFailed || saved == SavedFit::kWorse) return false;
+      if (saved == SavedFit::kBetter) state.residual_limit = 5.0 * state.saved_sigma;
       ui.DrawFrame();
       return true;
     }
@@ -304,9 +376,10 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
   };
 
   // A program that fails, or a file that cannot be written, ends the improvement with the
-  // theory data from before it rather than those of the passes that did run.
+  // theory data from before its passes rather than those of the passes that did run.
+  std::optional<std::string> round_start;
   auto failed = [&]() {
-    const std::string kept = KeepTheoryBefore(s, state);
+    const std::string kept = KeepTheoryBefore(s, round_start);
     ui.ClearScreen();
     ui.TextColour(colour::kHighlightText);
     ui.WriteAt(3, 3, "the orbit improvement failed;");
@@ -315,6 +388,8 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
     ui.WaitKeyOrClick();
     return finish(0);
   };
+  std::vector<DerivativeRecord> start;
+  SavedFit saved = SavedFit::kUnmeasured;
   try {
     // The differences of the observation file belong to the theory they were formed with.
     if (DifferencesOlderThanTheory(s.code, s.observation_file) &&
@@ -322,20 +397,24 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
       return failed();
     if (!state.theory_before) state.theory_before = ReadFileBytes(TheoryDataFileName(s.code));
 
+    round_start = ReadFileBytes(TheoryDataFileName(s.code));
     for (int pass = 1; pass <= 4; ++pass) {
-      if (!RunPass(ui, pass)) return failed();
+      if (!RunPass(ui, pass, pass == 1 ? &start : nullptr)) return failed();
     }
+    saved = MeasureSavedElements(s, state, 4, start, round_start);
   } catch (const InputError& error) {
     // Still the run-time error report and the end of the driver, now telling the theory left.
-    const std::string kept = KeepTheoryBefore(s, state);
+    const std::string kept = KeepTheoryBefore(s, round_start);
     CleanUpAndHalt(
         {std::string("run-time error: ") + error.what(), "the orbit improvement failed; " + kept},
         100);
   }
+  if (saved == SavedFit::kFailed) return failed();
+  if (saved == SavedFit::kWorse) return finish(0);
   ui.DrawFrame();
   ClearTitlePanel(ui, 2);
 
-  auto rms = RmsOfRound();
+  auto rms = saved == SavedFit::kBetter ? std::optional<double>(state.saved_sigma) : RmsOfRound();
   if (!rms || *rms > kLargestRms) {
     if (++state.failed_rounds < kMostFailedRounds) return finish(1);
     if (state.theory_before) ReplaceFile(TheoryDataFileName(s.code), *state.theory_before);

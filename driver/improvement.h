@@ -16,6 +16,7 @@ struct ImprovementState {
   int observation_kind = 0;         ///< 0 angles, 1 ranges, -1 initial vectors
   int observation_count = 0;        ///< records of the last import
   double residual_limit = 0.0;      ///< five times the last RMS, for the plots
+  double saved_sigma = 0.0;         ///< the spread of the residuals of the elements last saved
   int failed_rounds = 0;            ///< rounds in a row whose RMS was above the limit
   /// The theory data file as it was before the improvement began, put back when it fails.
   std::optional<std::string> theory_before;

@@ -1,5 +1,8 @@
 #include "driver/improvement_steps.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/satellite_number.h"
@@ -39,6 +42,64 @@ TableResiduals ResidualsOfTable(const AccuracyTable& table) {
   if (!table.residuals) return {};
   const std::array<double, 5>& r = *table.residuals;
   return {r[0], r[1], r[2], r[3], r[4]};
+}
+
+std::optional<ResidualSpread> SpreadOfResiduals(const std::vector<DerivativeRecord>& rows,
+                                                bool angles, int rank) {
+  const std::size_t m = rows.size();
+  if (m < 2) return std::nullopt;
+  std::vector<bool> excluded(m, false);
+  ResidualSpread out;
+  out.rows_in_use = static_cast<int>(m);
+  for (;;) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < m; ++k) sum += excluded[k] ? 0.0 : rows[k].residual;
+    const double mean = sum / static_cast<double>(m);
+    double ss = 0.0;
+    for (std::size_t k = 0; k < m; ++k) {
+      const double v = excluded[k] ? 0.0 : rows[k].residual;
+      ss += (v - mean) * (v - mean);
+    }
+    const long div = static_cast<long>(m) - rank;
+    out.sigma = std::sqrt(ss / static_cast<double>(div >= 2 ? div : 1));
+    if (!(out.sigma > 0.0)) break;
+    std::vector<std::size_t> reject;
+    for (std::size_t k = 0; k < m; ++k) {
+      if (!excluded[k] && std::fabs(rows[k].residual) >= 5.0 * out.sigma) reject.push_back(k);
+    }
+    if (reject.empty() || static_cast<int>(reject.size()) >= out.rows_in_use) break;
+    for (std::size_t k : reject) excluded[k] = true;
+    out.rows_in_use -= static_cast<int>(reject.size());
+  }
+  out.first_min = out.second_min = 1e6;
+  out.first_max = out.second_max = -1e6;
+  for (std::size_t k = 0; k < m; ++k) {
+    const double v = excluded[k] ? 0.0 : rows[k].residual;
+    const bool second = angles && k % 2 == 1;
+    double& lo = second ? out.second_min : out.first_min;
+    double& hi = second ? out.second_max : out.first_max;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  if (!angles) {
+    out.second_min = out.first_min;
+    out.second_max = out.first_max;
+  }
+  return out;
+}
+
+int ReportedRank(const TextFile& report) {
+  int rank = 0;
+  for (const auto& line : report.lines) {
+    const std::size_t at = line.find("Rank of Matrix =");
+    if (at == std::string::npos) continue;
+    try {
+      rank = std::stoi(line.substr(at + 16, 5));
+    } catch (const std::exception&) {
+      // A field that does not read leaves the rank found before.
+    }
+  }
+  return rank;
 }
 
 bool DifferencesOlderThanTheory(const std::string& code, const std::string& observation_file) {

@@ -1,11 +1,13 @@
 #pragma once
 // The decisions of the orbit improvement that do not touch the screen: reading the RMS of a
-// round, the limit of rounds, the parameter selection of the accuracy table's rows, and whether
-// the short-periodic differences of the observation file are older than the theory.
+// round, the spread of the residuals of the saved elements, the limit of rounds, the parameter
+// selection of the accuracy table's rows, and whether the short-periodic differences of the
+// observation file are older than the theory.
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/iteration_files.h"
 #include "common/text_file.h"
@@ -38,6 +40,25 @@ struct TableResiduals {
   double sigma = 0.0;
 };
 TableResiduals ResidualsOfTable(const AccuracyTable& table);
+
+/// The spread of the residuals of Derv.tmp about the elements that wrote them, measured as the
+/// least-squares step measures its own (rows of five standard deviations or more set aside in
+/// turn and counted as zero; the squares about the mean divided by the rows less `rank`), with the
+/// extremes of the rows in use: for angles those of right ascension and of declination, for
+/// ranges the range's twice.
+struct ResidualSpread {
+  double sigma = 0.0;
+  double first_min = 0.0, first_max = 0.0;
+  double second_min = 0.0, second_max = 0.0;
+  int rows_in_use = 0;
+};
+/// Nothing when there are fewer than two rows.
+std::optional<ResidualSpread> SpreadOfResiduals(const std::vector<DerivativeRecord>& rows,
+                                                bool angles, int rank);
+
+/// The rank of the last solution that a pass report (Zelmor61.PRT .. Zelmor64.PRT) gives; 0
+/// when it gives none.
+int ReportedRank(const TextFile& report);
 
 /// Whether the short-periodic differences in the observation file must be formed again: the
 /// satellite's term file SThr<code>.seq was written after the observation file.

@@ -120,6 +120,10 @@ void Ui::GotoXY(int column, int row) {
 void Ui::Write(std::string_view text) {
   screen().Write(Printable(text));
 }
+void Ui::WriteLine(std::string_view text) {
+  screen().Write(Printable(text));
+  screen().Write("\r\n");
+}
 void Ui::WriteAt(int column, int row, std::string_view text) {
   GotoXY(column, row);
   Write(text);

@@ -128,6 +128,9 @@ class Ui {
   void Clear();
   void GotoXY(int column, int row);
   void Write(std::string_view text);
+  /// `text` at the cursor, then on to the start of the next line, the window scrolling as it
+  /// does under a computing program's output.
+  void WriteLine(std::string_view text);
   void WriteAt(int column, int row, std::string_view text);
   void TextColour(int c);
   void Background(int c);

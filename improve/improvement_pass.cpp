@@ -37,6 +37,8 @@ constexpr double kLightKmPerSecond = 299792.46875;
 constexpr double kEarthRotation = 7.292115333257243e-05;
 // sin of the obliquity 23.44125 degrees as a single-precision value, 23.44124984741211.
 constexpr double kObliquitySine = 0.3978085211060575;
+// The unit of the acceleration's solution, rad/day^2.
+constexpr double kAccelerationUnit = 1e-8;
 
 // The six mean values of an element set: n (rad/s), e, i (degrees), l, g, h (radians).
 struct MeanValues {
@@ -164,6 +166,34 @@ double SeamDifference(double d) {
   return d;
 }
 
+// What the empirical acceleration of the mean anomaly, raised by one unit of its solution, does to
+// the theory: the momenta drift, the semi-major axis following the changing mean motion, and the
+// angles gain the integral of the rates that follow the momenta. Besides the quadratic term of the
+// mean anomaly the orbit's height changes and the perigee and the node move with it; a sensitivity
+// of the mean anomaly alone misses that, most of all in ranges to a high orbit.
+struct AccelerationShift {
+  Triple momentum_rates;       ///< per second
+  Triple angle_accelerations;  ///< rad/s^2
+};
+
+AccelerationShift AccelerationShiftOf(const orbit::LinearTheory& linear,
+                                      const TheoryParameters& base) {
+  const Triple rates =
+      orbit::ElementRates(kAccelerationUnit, base, linear.reference.momenta).momentum_rates;
+  AccelerationShift shift{rates, {}};
+  for (int i = 0; i < 3; ++i) {
+    for (int q = 0; q < 3; ++q)
+      shift.angle_accelerations[i] += linear.angle_rates[i][q + 1] * rates[q];
+  }
+  return shift;
+}
+
+MeanState Accelerated(MeanState s, const AccelerationShift& shift, double seconds) {
+  s.momenta = s.momenta + seconds * shift.momentum_rates;
+  s.angles = s.angles + (0.5 * seconds * seconds) * shift.angle_accelerations;
+  return s;
+}
+
 std::array<double, 6> EarthFixed(const orbit::PositionVelocity& pv, double sS, double cS) {
   const Vector3& r = pv.position;
   const Vector3& v = pv.velocity;
@@ -254,9 +284,12 @@ void RunImprovementPass() {
     start.states[k] = {{E0}, angles, MomentaOf(base, raised[0], raised[1], raised[2])};
   }
   start.states[6] = start.states[7] = start.states[8] = state;
-  const double c88 = data->reflectance;
-  const double pressure_factor = c88 == 0.0 ? 1.0 : 1.0 + 0.1 / c88;
+  // The pressure terms are already scaled to the coefficient in use: raising that coefficient by
+  // 0.1 multiplies them by 1 + 0.1 / c.
+  const double in_use = setup.reflectance_in_use;
+  const double pressure_factor = in_use == 0.0 ? 1.0 : 1.0 + 0.1 / in_use;
   ComparisonDay comparison(motion, start, pressure_factor);
+  const AccelerationShift acceleration = AccelerationShiftOf(linear, base);
   ObservationSpan span(motion, state, spacing);
 
   TextWriter print;
@@ -280,7 +313,7 @@ void RunImprovementPass() {
 
     const orbit::MotionPiece& piece = span.Covering(t);
     const ComparisonStates cmp = comparison.At(t);
-    const double acceleration_factor = 0.001 * (t - E0) * (t - E0);
+    const MeanState accelerated = Accelerated(cmp.states[6], acceleration, (t - E0) * 86400.0);
 
     // The computed state, for angles at the time the light left the satellite.
     double d = 0.0, sin_elevation = 0.0;
@@ -326,8 +359,10 @@ void RunImprovementPass() {
       }
       ra_row.partials[7] = kArcseconds * SeamDifference(dirs[7].ra - dirs[8].ra) * cd9;
       dec_row.partials[7] = kArcseconds * (dirs[7].dec - dirs[8].dec);
-      ra_row.partials[6] = ra_row.partials[3] * acceleration_factor;
-      dec_row.partials[6] = dec_row.partials[3] * acceleration_factor;
+      const Direction faster =
+          DirectionOf(precession * (PositionOf(setup.current, linear, accelerated) - station));
+      ra_row.partials[6] = kArcseconds * SeamDifference(faster.ra - dirs[6].ra) * cd9;
+      dec_row.partials[6] = kArcseconds * (faster.dec - dirs[6].dec);
       rows.push_back(ra_row);
       rows.push_back(dec_row);
       ra_min = std::min(ra_min, ra_row.residual);
@@ -352,7 +387,8 @@ void RunImprovementPass() {
       DerivativeRecord row{r.time, r.measurement[0] - 1000.0 * d - delay, {}};
       for (std::size_t k = 0; k < 6; ++k) row.partials[k] = range[k] - range[6];
       row.partials[7] = range[7] - range[8];
-      row.partials[6] = row.partials[3] * acceleration_factor;
+      row.partials[6] =
+          1000.0 * (PositionOf(setup.current, linear, accelerated) - station).Norm() - range[6];
       rows.push_back(row);
       if (printing) {
         print.Line(" " + FormatInt(number, 6) + FormatInt(r.station_number, 7) +
@@ -369,13 +405,15 @@ void RunImprovementPass() {
       for (std::size_t k = 0; k < 9; ++k) {
         fixed[k] = EarthFixed(StateOf(setup.current, linear, cmp.states[k]), sS, cS);
       }
+      const std::array<double, 6> faster =
+          EarthFixed(StateOf(setup.current, linear, accelerated), sS, cS);
       const std::array<double, 6> observed = {r.measurement[0], r.measurement[1], r.measurement[2],
                                               r.station[0],     r.station[1],     r.station[2]};
       for (std::size_t j = 0; j < 6; ++j) {
         DerivativeRecord row{r.time, observed[j] - computed[j], {}};
         for (std::size_t k = 0; k < 6; ++k) row.partials[k] = fixed[k][j] - fixed[6][j];
         row.partials[7] = fixed[7][j] - fixed[8][j];
-        row.partials[6] = row.partials[3] * acceleration_factor;
+        row.partials[6] = faster[j] - fixed[6][j];
         rows.push_back(row);
       }
     }

@@ -1,5 +1,6 @@
 #include "improve/least_squares.h"
 
+#include <array>
 #include <cmath>
 
 #include "orbitlib/least_squares_inverse.h"
@@ -27,15 +28,29 @@ Solution SolveOnce(const std::vector<DerivativeRecord>& rows, const std::vector<
   for (int i = 0; i < kParameterCount; ++i) {
     for (int j = i + 1; j < kParameterCount; ++j) N(j, i) = N(i, j);
   }
-  const orbit::ColumnSelection s = orbit::SelectIndependentColumns(N, 1e-10);
+  // Which parameters the matrix determines is decided on it as it stands; the solution is then
+  // taken from the matrix of those parameters with a unit diagonal. The sensitivities differ by
+  // orders of magnitude from one parameter to another, and unscaled the inverse of a nearly
+  // dependent set (the mean anomaly and the perigee of a near-circular orbit beside the
+  // acceleration) loses the solution.
+  const orbit::ColumnSelection found = orbit::SelectIndependentColumns(N, 1e-10);
+  std::array<double, kParameterCount> scale{};
+  for (int i = 0; i < kParameterCount; ++i) {
+    scale[i] = N(i, i) > 0.0 ? 1.0 / std::sqrt(N(i, i)) : 1.0;
+  }
+  for (int k = found.rank; k < kParameterCount; ++k) scale[found.order[k]] = 0.0;
+  for (int i = 0; i < kParameterCount; ++i) {
+    for (int j = 0; j < kParameterCount; ++j) N(i, j) *= scale[i] * scale[j];
+  }
+  const orbit::ColumnSelection s = orbit::SelectIndependentColumns(N, 1e-30);
   Solution out;
   out.rank = s.rank;
   for (int j = 0; j < kParameterCount; ++j) {
-    out.order[j] = s.order[j] + 1;
+    out.order[j] = (s.rank == found.rank ? found.order[j] : s.order[j]) + 1;
     double y = 0.0;
-    for (int i = 0; i < kParameterCount; ++i) y += s.inverse(j, i) * B[i];
-    out.corrections[j] = kParameterScales[j] * y;
-    out.variance_factors[j] = std::fabs(s.inverse(j, j));
+    for (int i = 0; i < kParameterCount; ++i) y += s.inverse(j, i) * scale[i] * B[i];
+    out.corrections[j] = kParameterScales[j] * scale[j] * y;
+    out.variance_factors[j] = std::fabs(s.inverse(j, j)) * scale[j] * scale[j];
   }
   return out;
 }

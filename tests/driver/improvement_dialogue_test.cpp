@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "common/files.h"
 #include "common/iteration_files.h"
@@ -89,7 +91,7 @@ TEST(ImproveOrbit, GivesUpAfterFiveRoundsAndRestoresTheTheory) {
   display.Answer(kEnter);  // the notice that the improvement gives up
   EXPECT_EQ(ImproveOrbit(session, state), 0);
   EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
-  EXPECT_EQ(display.programs.size(), 5u * 8u);
+  EXPECT_EQ(display.programs.size(), 5u * 9u);  // four passes and the saved elements measured
   EXPECT_EQ(state.failed_rounds, 0);
   EXPECT_FALSE(FileExists("Iter.Sar"));
 }
@@ -210,7 +212,7 @@ TEST(ImproveOrbit, RunsOnAnObservationFileOfAnEarlierRun) {
   std::ofstream("SThrTEST.seq") << "terms\r\n";
   display.Answer('q');
   EXPECT_EQ(ImproveOrbit(session, state), 0);
-  ASSERT_EQ(display.programs.size(), 9u);
+  ASSERT_EQ(display.programs.size(), 10u);
   EXPECT_EQ(display.programs.front(), "Zelmor04.Exe");
   // Without a newer term file the passes start at once.
   display.programs.clear();
@@ -218,7 +220,7 @@ TEST(ImproveOrbit, RunsOnAnObservationFileOfAnEarlierRun) {
   std::filesystem::last_write_time(
       "SThrTEST.seq", std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
   EXPECT_EQ(ImproveOrbit(session, state), 0);
-  ASSERT_EQ(display.programs.size(), 8u);
+  ASSERT_EQ(display.programs.size(), 9u);
   EXPECT_EQ(display.programs.front(), "Zelmor05.Exe");
 }
 
@@ -252,6 +254,71 @@ TEST(ImproveOrbit, TheParameterChoiceLeavesTheMenuClean) {
   EXPECT_NE(display.waited_on.find(" to continue"), std::string::npos);
   EXPECT_FALSE(FileExists("Zelmor07.Tmp"));
   EXPECT_FALSE(FileExists("SelVar.Tmp"));  // 'Q' before the eighth answer writes no choice
+}
+
+/// Zelmor05 stood in for as well: its n-th run writes ranges of `residuals[n]` (the last list
+/// for any later run) into Derv.tmp.
+std::function<platform::ProgramOutcome(const std::string&)> Passes(
+    const std::vector<std::vector<double>>& residuals) {
+  auto report = Programs("       9.999");
+  auto run = std::make_shared<std::size_t>(0);
+  return [=](const std::string& name) {
+    if (name == "Zelmor05.Exe") {
+      const std::vector<double>& values = residuals[std::min(*run, residuals.size() - 1)];
+      ++*run;
+      std::vector<DerivativeRecord> rows;
+      for (double v : values) rows.push_back({61000.5, v, {}});
+      WriteDerivativeFile(rows);
+      return Ok();
+    }
+    return report(name);
+  };
+}
+
+TEST(ImproveOrbit, ShowsAndJudgesTheSpreadOfTheSavedElements) {
+  // The passes start from residuals of spread 2, and the elements they save give a spread of 1:
+  // the screen shows that, not the 9.999 of the passes' report, and the
+  // plots' limit follows it.
+  WorkingDirectory dir("improve-saved");
+  PrepareSatellite();
+  WaitingDisplay display;
+  display.run =
+      Passes({{2, -2, 2, -2}, {1, -1, 1, -1}, {1, -1, 1, -1}, {1, -1, 1, -1}, {1, -1, 1, -1}});
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;
+  display.Answer(kEnter);
+  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(display.programs.size(), 9u);
+  EXPECT_EQ(display.programs.back(), "Zelmor05.Exe");
+  EXPECT_DOUBLE_EQ(state.saved_sigma, 1.0);  // four rows, no rank reported
+  EXPECT_DOUBLE_EQ(state.residual_limit, 5.0);
+  EXPECT_NE(display.waited_on.find("standard deviation   -        1.000  in metr"),
+            std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(ReadFileBytes(TheoryDataFileName("TEST")).value().find("changed by a pass"),
+            std::string::npos);
+}
+
+TEST(ImproveOrbit, PassesThatLeaveTheFitWorseKeepTheTheoryAndSaySo) {
+  WorkingDirectory dir("improve-worse");
+  PrepareSatellite();
+  const auto before = ReadFileBytes(TheoryDataFileName("TEST"));
+  WaitingDisplay display;
+  display.run = Passes({{1, -1, 1, -1}, {3, -3, 3, -3}});
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;
+  display.Answer(kEnter);  // the notice
+  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
+  EXPECT_NE(display.waited_on.find("the orbit improvement failed"), std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(display.waited_on.find("at 3.000 metr, from 1.000 metr at their start"),
+            std::string::npos)
+      << display.waited_on;
+  EXPECT_EQ(display.waited_on.find("choice of Process"), std::string::npos);
+  EXPECT_FALSE(FileExists("Iter.Sar"));
 }
 
 TEST(DeleteTemporaryFiles, TakesTheParameterChoice) {

@@ -42,6 +42,32 @@ DerivativeRecord Row(double time, double residual) {
   return DerivativeRecord{time, residual, {}};
 }
 
+TEST(SavedSpread, SetsOutliersAsideAsTheStepDoes) {
+  // Sixty rows of +-1 and one of 100: the first spread (13.5) sets the 100 aside, which then
+  // counts as zero; the squares about the mean are divided by the rows less the rank.
+  std::vector<DerivativeRecord> rows;
+  for (int k = 0; k < 60; ++k) rows.push_back(Row(k, k % 2 == 0 ? 1.0 : -1.0));
+  rows.push_back(Row(60, 100.0));
+  const auto spread = SpreadOfResiduals(rows, false, 7);
+  ASSERT_TRUE(spread);
+  EXPECT_EQ(spread->rows_in_use, 60);
+  EXPECT_NEAR(spread->sigma, std::sqrt(60.0 / 54.0), 1e-12);
+  EXPECT_DOUBLE_EQ(spread->first_max, 1.0);
+  EXPECT_DOUBLE_EQ(spread->second_min, -1.0);  // ranges give their extremes twice
+  // Angles: right ascension and declination rows alternate.
+  const auto angles =
+      SpreadOfResiduals({Row(1, 2.0), Row(1, -0.5), Row(2, -3.0), Row(2, 0.5)}, true, 0);
+  ASSERT_TRUE(angles);
+  EXPECT_DOUBLE_EQ(angles->first_min, -3.0);
+  EXPECT_DOUBLE_EQ(angles->second_max, 0.5);
+  EXPECT_FALSE(SpreadOfResiduals({Row(1, 1.0)}, false, 0));
+  // The rank of the last solution of a pass report.
+  const TextFile report{"Zelmor64.PRT",
+                        {" Rank of Matrix =    7", "   Vectors  -->", " Rank of Matrix =    6"}};
+  EXPECT_EQ(ReportedRank(report), 6);
+  EXPECT_EQ(ReportedRank(TextFile{"Zelmor64.PRT", {"nothing"}}), 0);
+}
+
 TEST(ResidualStatistics, LimitAndMark) {
   // Angles: rows alternate alpha and delta. A residual equal to the limit is not shown.
   std::vector<DerivativeRecord> rows = {Row(1, 2.0), Row(1, -3.0), Row(2, 5.0),

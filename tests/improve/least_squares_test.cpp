@@ -48,6 +48,39 @@ TEST(LeastSquares, RecoversTheCorrectionsOfEveryRow) {
               0.0003);
 }
 
+// Sensitivities as far apart in size as those of the parameters are, with the mean anomaly and the
+// perigee of a near-circular orbit nearly opposite and the acceleration beside them: the solution
+// is recovered and leaves less than the residuals it started from.
+TEST(LeastSquares, NearlyDependentSensitivitiesOfUnlikeSizes) {
+  std::mt19937 random(5);
+  std::normal_distribution<double> unit(0.0, 1.0);
+  const std::array<double, 8> y = {-6.7, -8.4e-3, 1.5e-3, -48.9, 49.7, -1.5e-3, 98.4, 0};
+  std::vector<DerivativeRecord> rows(62);
+  double before = 0.0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    DerivativeRecord& r = rows[k];
+    r.time = 61158.8 + 0.05 * static_cast<double>(k);
+    const double along = unit(random), tau = r.time - 61158.0;
+    r.partials[0] = 8.0 * unit(random);
+    r.partials[1] = 55.0 * unit(random);
+    r.partials[2] = 100.0 * unit(random);
+    r.partials[3] = 30.0 * along;
+    r.partials[4] = -30.0 * along + 3e-2 * unit(random);
+    r.partials[5] = 27.0 * unit(random);
+    r.partials[6] = 0.1 * tau * tau * along + 0.01 * unit(random);
+    for (int j = 0; j < 8; ++j) r.residual += r.partials[j] * y[j];
+    r.residual += 0.01 * unit(random);
+    before += r.residual * r.residual;
+  }
+  const improve::FitResult fit = FitParameters(rows, Selection::Defaults(1), 1, 1.67);
+  EXPECT_EQ(fit.solution.rank, 7);
+  double after = 0.0;
+  for (double v : fit.post_fit) after += v * v;
+  EXPECT_LT(after, before);
+  EXPECT_NEAR(fit.sigma, 0.01, 0.005);
+  for (int j : {0, 6}) EXPECT_NEAR(fit.solution.corrections[j] / kParameterScales[j], y[j], 0.05);
+}
+
 TEST(LeastSquares, OutliersAtFiveSigmaAreLeftOut) {
   auto rows = Rows(200, {1, 1, 1, 1, 1, 1, 0, 0}, 0.1);
   rows[17].residual += 5.0;

@@ -60,20 +60,6 @@ TEST_F(ZonalTheory, AnEmptyLongPeriodicSeriesIsStillIntegrated) {
   EXPECT_EQ(Read("irvsdata.tmp"), before);
 }
 
-// The acceleration's sensitivity is that of the mean anomaly times 0.001 (t - E0)^2: the
-// acceleration is solved in radians a day squared.
-TEST_F(ZonalTheory, AccelerationSensitivityFollowsTheMeanAnomaly) {
-  ASSERT_EQ(Run("Zelmor04"), 0);
-  WriteIterationRequest(1);
-  ASSERT_EQ(Run("Zelmor05"), 0);
-  const IterationResult it = ReadIterationResult();
-  for (const DerivativeRecord& r : ReadDerivativeFile()) {
-    const double dt = r.time - it.epoch_mjd;
-    EXPECT_NEAR(r.partials[6], r.partials[3] * 0.001 * dt * dt,
-                1e-9 * std::fabs(r.partials[3]) * (1 + dt * dt));
-  }
-}
-
 // A step with nothing to correct saves the pass's own values at the pass's own epoch: the next
 // pass starts from them unchanged, with no mean-anomaly correction of its own.
 TEST_F(ZonalTheory, AStepWithoutResidualsKeepsThePassValues) {
