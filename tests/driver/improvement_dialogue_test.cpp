@@ -104,20 +104,24 @@ TEST(ImproveOrbit, AFailedPassPutsBackTheTheoryFromBefore) {
     const char* program;
     int pass;                  // the pass in which it fails
     bool writes_theory_first;  // Zelmor06 rewrites the theory data file before it fails
+    int runs_before = 0;       // of the program in that pass: 1 for the measuring run after it
   };
   const Case cases[] = {{"Zelmor05.Exe", 1, false},
                         {"Zelmor05.Exe", 3, false},
                         {"Zelmor06.Exe", 2, true},
-                        {"Zelmor06.Exe", 4, true}};
+                        {"Zelmor06.Exe", 4, true},
+                        {"Zelmor05.Exe", 4, false, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.program) + " in pass " + std::to_string(c.pass));
+    SCOPED_TRACE(std::string(c.program) + " in pass " + std::to_string(c.pass) + " after " +
+                 std::to_string(c.runs_before));
+    int runs = 0;
     WorkingDirectory dir("improve-failed");
     PrepareSatellite();
     const auto before = ReadFileBytes(TheoryDataFileName("TEST"));
     WaitingDisplay display;
     auto passes = Programs("       0.305");
     display.run = [&](const std::string& name) {
-      if (name == c.program && ReadIterationRequest() == c.pass) {
+      if (name == c.program && ReadIterationRequest() == c.pass && runs++ == c.runs_before) {
         if (c.writes_theory_first) passes(name);
         platform::ProgramOutcome failure = Ok();
         failure.code = 1;
