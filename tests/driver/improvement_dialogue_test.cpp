@@ -154,7 +154,7 @@ TEST(ImproveOrbit, AFileThatCannotBeWrittenPutsBackTheTheoryFromBefore) {
   WaitingDisplay display;
   auto passes = Programs("       0.305");
   display.run = [&](const std::string& name) {
-    const platform::ProgramOutcome outcome = passes(name);
+    platform::ProgramOutcome outcome = passes(name);
     if (name == "Zelmor06.Exe") {
       // The pass request of the next pass cannot take the place of this one.
       std::filesystem::remove("Iter.Sar");
