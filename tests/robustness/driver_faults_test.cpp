@@ -582,9 +582,12 @@ TEST_F(DriverFaults, DriverKilledAloneDuringEachProgram) {
       }
       fresh[&a] = Results(dir);
     }
-    const fs::path dir = Trial(root_, a.name + "-" + c.program);
+    // A program of a few milliseconds can end between two looks of the watcher, most of all on
+    // a busy machine: the trial is then made again from the old state, a few times at most.
+    fs::path dir;
     bool caught = false;
-    {
+    for (int attempt = 1; attempt <= 5 && !caught; ++attempt) {
+      dir = Trial(root_, a.name + "-" + c.program);
       Terminal t(dir);
       t.WaitFor("for Quit   Q or Esc");
       if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
@@ -607,7 +610,8 @@ TEST_F(DriverFaults, DriverKilledAloneDuringEachProgram) {
       stop = true;
       watcher.join();
       caught = seen;
-      ASSERT_TRUE(caught) << c.program << " was not seen to run:\n" << t.Screen();
+      if (!caught && attempt < 5) continue;
+      ASSERT_TRUE(caught) << c.program << " was not seen to run in five trials:\n" << t.Screen();
       bool alone = false;
       for (int k = 0; k < 300 && !alone; ++k) {
         alone = ProcessesIn(dir).empty();
