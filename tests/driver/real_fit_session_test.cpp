@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
                          ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.22, false},
                                            LaserCase{"lageos2-2026", "lageos2", 0.31, true},
                                            LaserCase{"lageos1-2026", "lageos1", 0.32, true},
-                                           LaserCase{"etalon1-2026", "etalon1", 1.34, true},
+                                           LaserCase{"etalon1-2026", "etalon1", 1.00, true},
                                            LaserCase{"ajisai-2026", "ajisai", 4.5, true},
                                            LaserCase{"stella-2026", "stella", 14.9, true}),
                          [](const ::testing::TestParamInfo<LaserCase>& param) {
