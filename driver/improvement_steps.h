@@ -56,6 +56,24 @@ struct ResidualSpread {
 std::optional<ResidualSpread> SpreadOfResiduals(const std::vector<DerivativeRecord>& rows,
                                                 bool angles, int rank);
 
+/// The spread of the residuals of Derv.tmp about initial vectors, measured as the least-squares
+/// step measures its own: rows in sixes (three of position in metres, three of velocity in metres
+/// a second), the squares about the mean of each kind divided by its rows less one.
+struct VectorSpread {
+  double position = 0.0;
+  double velocity = 0.0;
+  int vectors = 0;
+};
+/// Nothing when the rows hold no whole vector.
+std::optional<VectorSpread> SpreadOfVectorResiduals(const std::vector<DerivativeRecord>& rows);
+
+/// The largest position spread (metres) of a fit to initial vectors that is kept as the theory.
+/// Sound vectors, simulated or of real satellites, fit to metres; vectors that do not belong to
+/// one orbit (two satellites under one number, a wrong frame, a damaged line) leave kilometres to
+/// thousands of kilometres, since a single line 100 km off among the 160 vectors of a large file
+/// still leaves about 5 km. A kilometre lies well apart from both.
+inline constexpr double kLargestVectorSpread = 1000.0;
+
 /// The rank of the last solution that a pass report (Zelmor61.PRT .. Zelmor64.PRT) gives; 0
 /// when it gives none.
 int ReportedRank(const TextFile& report);
