@@ -372,7 +372,10 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
     for (int pass = 1; pass <= 4 && ok; ++pass) {
       ok = RunPass(ui, pass, pass == 1 ? &residuals : nullptr);
     }
-    if (ok) saved = MeasureSavedElements(session, session.improvement, 4, residuals, passes_start);
+    if (ok) {
+      saved = MeasureSavedElements(session, session.improvement, 4, residuals, passes_start,
+                                   kLargestVectorSpread);
+    }
   }
   DeleteFileIfExists("irvsdata.tmp");
   if (!ok || saved == SavedFit::kFailed) return {};
@@ -392,7 +395,7 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
                saved == SavedFit::kUnmeasured
                    ? "its residuals could not be measured, so the vectors may fit no orbit;"
                    : "it ends " + TrimBlanks(FormatFixed(kept_sigma, 16, 3)) +
-                         " m off, where vectors of one orbit fit to metres;");
+                         " m off; vectors of one orbit fit within a kilometre;");
     ui.WriteAt(3, 5, "no theory is made of them, and the satellite's files are as before");
     ui.WriteAt(3, 7, " Any Key for continue ");
     ui.WaitKeyOrClick();

@@ -224,7 +224,8 @@ bool RunPass(Ui& ui, int pass, std::vector<DerivativeRecord>* start) {
 
 SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
                               const std::vector<DerivativeRecord>& start,
-                              const std::optional<std::string>& start_theory) {
+                              const std::optional<std::string>& start_theory,
+                              std::optional<double> refused_above) {
   Ui& ui = s.ui;
   WriteIterationRequest(pass);
   if (!ui.RunComputingProgram("Zelmor05.Exe")) return SavedFit::kFailed;
@@ -279,6 +280,7 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
 
   if (!before || !(state.saved_sigma > *before)) return SavedFit::kBetter;
   if (start_theory) ReplaceFile(TheoryDataFileName(s.code), *start_theory);
+  if (refused_above && !(*before <= *refused_above)) return SavedFit::kWorse;
   ui.ClearScreen();
   ui.TextColour(colour::kHighlightText);
   ui.WriteAt(3, 3,

@@ -50,9 +50,11 @@ enum class SavedFit { kUnmeasured, kBetter, kWorse, kFailed };
 /// step predicts, which a step far from the solution misses: the saved elements' figure follows
 /// its lines, and it is this figure (`state.saved_sigma`, beside `state.start_sigma` of the
 /// residuals `start` the passes began with) that a round is judged by. Passes that leave the fit
-/// worse than at their start put the theory data file `start_theory` back and say so.
+/// worse than at their start put the theory data file `start_theory` back and say so, unless the
+/// spread of that theory is above `refused_above`, where the caller refuses the fit and says so.
 SavedFit MeasureSavedElements(Session& session, ImprovementState& state, int pass,
                               const std::vector<DerivativeRecord>& start,
-                              const std::optional<std::string>& start_theory);
+                              const std::optional<std::string>& start_theory,
+                              std::optional<double> refused_above = std::nullopt);
 
 }  // namespace zelmor::driver

@@ -68,11 +68,13 @@ struct VectorSpread {
 std::optional<VectorSpread> SpreadOfVectorResiduals(const std::vector<DerivativeRecord>& rows);
 
 /// The largest position spread (metres) of a fit to initial vectors that is kept as the theory.
-/// Sound vectors, simulated or of real satellites, fit to metres; vectors that do not belong to
-/// one orbit (two satellites under one number, a wrong frame, a damaged line) leave kilometres to
-/// thousands of kilometres, since a single line 100 km off among the 160 vectors of a large file
-/// still leaves about 5 km. A kilometre lies well apart from both.
-inline constexpr double kLargestVectorSpread = 1000.0;
+/// Vectors of one orbit fit from decimetres (a medium orbit of simulated vectors) through tens of
+/// metres (laser satellites' vectors) to 0.7 km (a geostationary satellite's precise orbit) and
+/// 0.85 km (a simulated orbit of eccentricity 0.72, where the theory is weakest; its 3-D figure
+/// may reach 4 km, 2.3 km a coordinate). Vectors that do not belong to one orbit leave far more:
+/// a line of 57 moved 100 km leaves 7.6 km, two satellites under one number, a wrong frame or a
+/// wrong month thousands of kilometres. Five kilometres keeps every sound fit and refuses those.
+inline constexpr double kLargestVectorSpread = 5000.0;
 
 /// The rank of the last solution that a pass report (Zelmor61.PRT .. Zelmor64.PRT) gives; 0
 /// when it gives none.
