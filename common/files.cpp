@@ -73,6 +73,11 @@ std::optional<std::string> ReadFileBytes(std::string_view name) {
 }
 
 void ReplaceFile(std::string_view name, std::string_view bytes) {
+  ReplaceFile(name, bytes, [] {});
+}
+
+void ReplaceFile(std::string_view name, std::string_view bytes,
+                 const std::function<void()>& before_rename) {
   fs::path target = LinkTarget(PathForWriting(name));
   static std::mt19937_64 random{std::random_device{}()};
   fs::path temporary = target;
@@ -87,6 +92,7 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
       throw InputError(std::string(name), "cannot be written");
     }
   }
+  before_rename();
   std::error_code ec;
   fs::rename(temporary, target, ec);
   if (ec) {

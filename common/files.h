@@ -4,6 +4,7 @@
 // that a kill or a full disk leaves the old one as it was.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ std::optional<std::string> ReadFileBytes(std::string_view name);
 /// Replaces the file by one holding `bytes`, atomically. Throws `InputError` when it cannot be
 /// written; the old file then stays whole.
 void ReplaceFile(std::string_view name, std::string_view bytes);
+/// The same, with `before_rename` called once the new file is wholly written, just before it
+/// takes the old one's place: files that belong only to the old one are removed there, so that a
+/// failed write still leaves them, and the old file, as they were.
+void ReplaceFile(std::string_view name, std::string_view bytes,
+                 const std::function<void()>& before_rename);
 
 /// Deletes the file (any case); false when there was none.
 bool RemoveFile(std::string_view name);

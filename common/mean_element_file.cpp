@@ -14,6 +14,7 @@ MeanElementFile ParseMeanElementFile(const TextFile& file) {
   e.name = header.Text(20);
   e.magnitude = header.Real(5, 1);
   if (e.magnitude == 0.0) e.magnitude = 99.0;
+  e.designator = DesignatorOfLineRest(header.Rest());
   for (double* value : {&e.epoch_mjd, &e.perigee, &e.node, &e.inclination, &e.eccentricity,
                         &e.mean_anomaly, &e.mean_motion, &e.drift}) {
     *value = in.Real();
@@ -28,6 +29,17 @@ MeanElementFile ParseMeanElementFile(const TextFile& file) {
   return result;
 }
 
+std::string DesignatorOfLineRest(std::string_view rest) {
+  const std::size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  rest.remove_prefix(first);
+  return std::string(rest.substr(0, rest.find_first_of(" \t")));
+}
+
+std::string DesignatorLineText(const std::string& designator) {
+  return designator.empty() ? std::string() : " " + designator;
+}
+
 MeanElementFile ReadMeanElementFile() {
   return ParseMeanElementFile(ReadTextFile(kMeanElementFileName));
 }
@@ -35,7 +47,8 @@ MeanElementFile ReadMeanElementFile() {
 std::string FormatMeanElementFile(const MeanElementFile& file) {
   const MeanElements& e = file.elements;
   TextWriter out;
-  out.Line(FormatText(e.name, 20) + FormatFixed(e.magnitude, 5, 1));
+  out.Line(FormatText(e.name, 20) + FormatFixed(e.magnitude, 5, 1) +
+           DesignatorLineText(e.designator));
   for (double value : {e.epoch_mjd, e.perigee, e.node, e.inclination, e.eccentricity,
                        e.mean_anomaly, e.mean_motion, e.drift}) {
     // A fixed number of decimals would lose the drift of a slow decay.

@@ -3,6 +3,7 @@
 // flag that asks for a gravity-only theory.
 
 #include <string>
+#include <string_view>
 
 #include "common/text_file.h"
 
@@ -20,6 +21,9 @@ struct MeanElements {
   double mean_anomaly = 0.0;  ///< revolutions
   double mean_motion = 0.0;   ///< revolutions a day
   double drift = 0.0;         ///< second derivative of the mean anomaly, revolutions a day squared
+  /// The international designator of the two-line set the elements came from ("92070B"), which
+  /// names the satellite in laser normal points; empty when unknown.
+  std::string designator{};
 };
 
 struct MeanElementFile {
@@ -30,10 +34,17 @@ struct MeanElementFile {
 
 inline constexpr const char* kMeanElementFileName = "ElmSao.Tmp";
 
-/// Parses the file: line 1 the name (20 columns) and magnitude (5 columns, 0 or blank read as
-/// 99.0), then eight numbers, then the flag (0 when it is missing or unreadable). Throws
-/// `InputError` naming the file and line for a missing or bad value.
+/// Parses the file: line 1 the name (20 columns), magnitude (5 columns, 0 or blank read as
+/// 99.0) and, after a blank, the designator when there is one; then eight numbers, then the flag
+/// (0 when it is missing or unreadable). Throws `InputError` naming the file and line for a
+/// missing or bad value.
 MeanElementFile ParseMeanElementFile(const TextFile& file);
+/// The designator after the magnitude of a line 1 (of this file or of the theory data file): the
+/// first word of the rest of the line; empty when there is none.
+std::string DesignatorOfLineRest(std::string_view rest);
+/// What line 1 holds after the magnitude: a blank and the designator, or nothing.
+std::string DesignatorLineText(const std::string& designator);
+
 /// Reads ElmSao.Tmp of the working directory; a missing file throws `InputError`.
 MeanElementFile ReadMeanElementFile();
 

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
+#include "common/mean_element_file.h"
 
 namespace zelmor {
 namespace {
@@ -15,7 +16,7 @@ TheoryElements ElementsFrom(const std::vector<double>& v) {
 
 void WriteHeader(TextWriter& out, const TheoryDataFile& data) {
   out.Line(FormatText(data.name + std::string(20, ' '), 20).substr(0, 20) +
-           FormatFixed(data.magnitude, 5, 1));
+           FormatFixed(data.magnitude, 5, 1) + DesignatorLineText(data.designator));
 }
 
 void WriteParameters(TextWriter& out, const TheoryParameters& p) {
@@ -50,6 +51,7 @@ TheoryDataFile ParseTheoryDataFile(const TextFile& file, MagnitudeField magnitud
     data.magnitude = 0.0;
   }
   if (data.magnitude == 0.0) data.magnitude = 99.0;
+  data.designator = DesignatorOfLineRest(header.Rest());
   for (double& p : data.parameters) p = in.Real();
   data.elements = ElementsFrom(in.Reals(6));
   for (auto& row : data.derivatives) {

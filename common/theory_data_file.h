@@ -38,8 +38,9 @@ struct ImprovedSet {
 };
 
 struct TheoryDataFile {
-  std::string name;         ///< 20 characters
-  double magnitude = 99.0;  ///< standard magnitude
+  std::string name;          ///< 20 characters
+  double magnitude = 99.0;   ///< standard magnitude
+  std::string designator{};  ///< of the two-line set the theory was built from; may be empty
   TheoryParameters parameters{};
   TheoryElements elements;
   DerivativeTable derivatives{};

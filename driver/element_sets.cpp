@@ -182,9 +182,27 @@ std::string CatalogueText(std::string_view line) {
   return text;
 }
 
+namespace {
+
+constexpr std::string_view kNameLabel = "name of satellite";
+
+// The name line of a block as the driver writes it: the name, then the label.
+bool IsLabelledNameLine(std::string_view line) {
+  return line.size() > 20 && TrimBlanks(line.substr(20)) == kNameLabel;
+}
+
+}  // namespace
+
 std::vector<CatalogueEntry> ParseCatalogue(const TextFile& file, ElementFormat format) {
   std::vector<CatalogueEntry> entries;
   std::size_t next = 0;
+  // Whether the next line that is not blank starts a block of its own.
+  auto next_is_name_line = [&] {
+    for (std::size_t i = next; i < file.lines.size(); ++i) {
+      if (!CatalogueText(file.lines[i]).empty()) return IsLabelledNameLine(file.lines[i]);
+    }
+    return false;
+  };
   // The next line that is not blank, with its number.
   auto next_text = [&]() -> std::optional<std::pair<std::string, int>> {
     while (next < file.lines.size()) {
@@ -201,6 +219,9 @@ std::vector<CatalogueEntry> ParseCatalogue(const TextFile& file, ElementFormat f
     entry.name = name->first;
     int k = 0;
     while (k < 8) {
+      // A block cut short ends at the labelled name line of the next, so that the blocks after
+      // a damaged one (a set typed since, say) still read whole.
+      if (next_is_name_line()) break;
       std::optional<std::pair<std::string, int>> value = next_text();
       if (!value) break;
       if (format == ElementFormat::kDraconic && k == 3) {
@@ -217,7 +238,7 @@ std::vector<CatalogueEntry> ParseCatalogue(const TextFile& file, ElementFormat f
       entry.lines[static_cast<std::size_t>(k)] = value->second;
       ++k;
     }
-    if (k < 8) break;
+    if (k < 8) continue;  // dropped
     bool replaced = false;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       if (it->name == entry.name) {
@@ -236,7 +257,7 @@ std::vector<CatalogueEntry> ParseCatalogue(const TextFile& file, ElementFormat f
 
 std::vector<std::string> FormatCatalogueBlock(const CatalogueEntry& entry, ElementFormat format) {
   std::vector<std::string> lines;
-  lines.push_back(FormatText(entry.name, 20) + std::string(10, ' ') + "name of satellite");
+  lines.push_back(FormatText(entry.name, 20) + std::string(10, ' ') + std::string(kNameLabel));
   const ValueTexts& labels = FormatValueLabels(format);
   for (std::size_t k = 0; k < 8; ++k) {
     lines.push_back(FormatText(entry.values[k], 20) + std::string(10, ' ') + labels[k]);

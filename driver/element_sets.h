@@ -49,14 +49,16 @@ struct CatalogueEntry {
 std::string CatalogueText(std::string_view line);
 
 /// Reads a catalogue: blocks of a name line and eight value lines, blank lines passed over; a
-/// later block of an equal name replaces the earlier; an incomplete last block is dropped; at
+/// later block of an equal name replaces the earlier; an incomplete block is dropped, the last
+/// one or one that a name line as the driver writes it (with its label) cuts short; at
 /// most 20 satellites. In the draconic format a fourth value above 0.001 is an inclination: the
 /// set has no change of period.
 std::vector<CatalogueEntry> ParseCatalogue(const TextFile& file, ElementFormat format);
 
 /// The nine lines of a catalogue block, as the driver appends it.
 std::vector<std::string> FormatCatalogueBlock(const CatalogueEntry& entry, ElementFormat format);
-/// Appends a block to a catalogue file (creating it), replacing the file whole.
+/// Appends a block to a catalogue file (creating it), replacing the file whole. Its labelled
+/// name line starts a block of its own, also after a damaged last block.
 void AppendCatalogueBlock(std::string_view file_name, const CatalogueEntry& entry,
                           ElementFormat format);
 

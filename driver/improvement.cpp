@@ -1,7 +1,10 @@
 #include "driver/improvement.h"
 
+#include <array>
+#include <string>
 #include <variant>
 
+#include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/iteration_files.h"
@@ -59,14 +62,32 @@ void WriteSatNumFile(Session& s, ImprovementState& state) {
   WriteSatelliteNumber(number);
 }
 
+constexpr std::array<std::string_view, 4> kPassFiles = {"Derv.Tmp", "Iter.Tmp", "Iter.Sar",
+                                                        "SelVar.Tmp"};
+
 void ImprovementCleanup(Session& s) {
   Ui& ui = s.ui;
   ui.Background(colour::kBackground);
   ui.TextColour(7);
   ui.WholeScreen();
   ui.Clear();
-  for (std::string_view name : {"Derv.Tmp", "Iter.Tmp", "Iter.Sar", "SelVar.Tmp"})
-    DeleteFileIfExists(name);
+  for (std::string_view name : kPassFiles) DeleteFileIfExists(name);
+}
+
+/// After an improvement that failed part way: the theory data file `before` its passes is
+/// written back, once the passes' files have given back their space (the failure may be a full
+/// disk). The line that tells the operator which theory data are left.
+std::string KeepTheoryBefore(const Session& s, const std::optional<std::string>& before) {
+  for (std::string_view name : kPassFiles) RemoveFile(name);
+  const std::string name = TheoryDataFileName(s.code);
+  if (before && ReadFileBytes(name) != before) {
+    try {
+      ReplaceFile(name, *before);
+    } catch (const InputError&) {
+      return "the earlier theory data could not be written back: these are unfinished";
+    }
+  }
+  return "the theory data are those from before the improvement";
 }
 
 std::optional<double> RmsOfRound() {
@@ -369,19 +390,42 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
     return again;
   };
 
-  // The differences of the observation file belong to the theory they were formed with.
-  if (DifferencesOlderThanTheory(s.code, s.observation_file) &&
-      !ui.RunComputingProgram("Zelmor04.Exe"))
+  // A program that fails, or a file that cannot be written, ends the improvement with the
+  // theory data from before its passes rather than those of the passes that did run.
+  std::optional<std::string> round_start;
+  auto failed = [&]() {
+    const std::string kept = KeepTheoryBefore(s, round_start);
+    ui.ClearScreen();
+    ui.TextColour(colour::kHighlightText);
+    ui.WriteAt(3, 3, "the orbit improvement failed;");
+    ui.WriteAt(3, 4, kept);
+    ui.WriteAt(3, 6, " Any Key for continue ");
+    ui.WaitKeyOrClick();
     return finish(0);
-  if (!state.theory_before) state.theory_before = ReadFileBytes(TheoryDataFileName(s.code));
-
-  const std::optional<std::string> round_start = ReadFileBytes(TheoryDataFileName(s.code));
+  };
   std::vector<DerivativeRecord> start;
-  for (int pass = 1; pass <= 4; ++pass) {
-    if (!RunPass(ui, pass, pass == 1 ? &start : nullptr)) return finish(0);
+  SavedFit saved = SavedFit::kUnmeasured;
+  try {
+    // The differences of the observation file belong to the theory they were formed with.
+    if (DifferencesOlderThanTheory(s.code, s.observation_file) &&
+        !ui.RunComputingProgram("Zelmor04.Exe"))
+      return failed();
+    if (!state.theory_before) state.theory_before = ReadFileBytes(TheoryDataFileName(s.code));
+
+    round_start = ReadFileBytes(TheoryDataFileName(s.code));
+    for (int pass = 1; pass <= 4; ++pass) {
+      if (!RunPass(ui, pass, pass == 1 ? &start : nullptr)) return failed();
+    }
+    saved = MeasureSavedElements(s, state, 4, start, round_start);
+  } catch (const InputError& error) {
+    // Still the run-time error report and the end of the driver, now telling the theory left.
+    const std::string kept = KeepTheoryBefore(s, round_start);
+    CleanUpAndHalt(
+        {std::string("run-time error: ") + error.what(), "the orbit improvement failed; " + kept},
+        100);
   }
-  const SavedFit saved = MeasureSavedElements(s, state, 4, start, round_start);
-  if (saved == SavedFit::kFailed || saved == SavedFit::kWorse) return finish(0);
+  if (saved == SavedFit::kFailed) return failed();
+  if (saved == SavedFit::kWorse) return finish(0);
   ui.DrawFrame();
   ClearTitlePanel(ui, 2);
 

@@ -58,8 +58,9 @@ bool IsBlockStart(std::string_view line) {
 
 bool HeaderNamesTarget(std::string_view header, long target) {
   if (target <= 0) return true;
-  auto id = DigitsOf(target) <= 5 ? Field(header, 1, 5) : Field(header, 1, 7);
-  return id && *id == target;
+  if (DigitsOf(target) <= 5 && Field(header, 1, 5) == target) return true;
+  // A seven-digit target of the years 2000-2009 has leading zeros: 0003902 is 3902.
+  return Field(header, 1, 7) == target;
 }
 
 int WavelengthCode(std::string_view header) {

@@ -30,8 +30,9 @@ std::vector<ObservingStation> ParseLaserStations(const TextFile& file);
 /// Whether `line` begins a block.
 bool IsBlockStart(std::string_view line);
 
-/// Whether the header of a block names the laser target `target` in its first 7 columns, or in
-/// its first 5 for a target of at most 5 digits. A target of 0 (unknown) matches every block.
+/// Whether the header of a block names the laser target `target` in its first 7 columns (with
+/// leading zeros), or in its first 5 for a target of at most 5 digits. A target of 0 (unknown)
+/// matches every block.
 bool HeaderNamesTarget(std::string_view header, long target);
 
 /// The wavelength code (0.1 nm) of a header's columns 21-24: 5321 when they do not convert; the

@@ -109,9 +109,9 @@ DerivedState DeriveState(const SatelliteFileFacts& facts) {
   if (!terms) {
     out.state = DriverState::kNoTheory;
   } else {
-    // The term files are written after the theory data file, so a complete build has them at
-    // the same moment or later; only a theory data file rewritten since (an improvement) is
-    // newer.
+    // A rebuild removes the old term files before its theory data file replaces the old one
+    // and writes the new terms after it, so term files beside a theory data file are of its
+    // build; a theory data file newer than them has been rewritten since, by an improvement.
     out.state = *facts.theory_data > *facts.term_sequence ? DriverState::kEightItemMenu
                                                           : DriverState::kSixItemMenu;
     if (out.state == DriverState::kSixItemMenu && !facts.pressure_terms) {
@@ -132,6 +132,7 @@ MeanElements ElementsOfTheory(const TheoryDataFile& data) {
   MeanElements e;
   e.name = data.name;
   e.magnitude = data.magnitude;
+  e.designator = data.designator;
   e.epoch_mjd = t.epoch_mjd;
   e.perigee = t.perigee * kDegreesPerRadian;
   e.node = t.node * kDegreesPerRadian;
@@ -362,9 +363,29 @@ double LookupStandardMagnitude(long satellite_number) {
   return magnitude;
 }
 
+long LaserTargetOfDesignator(std::string_view designator) {
+  // Two digits of the year, three of the launch, one letter of the piece: 92070B is 9207002.
+  if (designator.size() != 6) return 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (designator[i] < '0' || designator[i] > '9') return 0;
+  }
+  const char piece = designator[5];
+  if (piece < 'A' || piece > 'Z') return 0;
+  return *StrictInteger(designator.substr(0, 5)) * 100 + (piece - 'A' + 1);
+}
+
 long LaserTargetOfWorkingSatellite() {
-  const std::optional<long> number = StrictInteger(ReadSatelliteCode());
-  return number ? LookupLaserTarget(*number) : 0;
+  const std::string code = ReadSatelliteCode();
+  const std::optional<long> number = StrictInteger(code);
+  if (const long target = number ? LookupLaserTarget(*number) : 0; target != 0) return target;
+  // A satellite taken from a two-line set is named in the normal points by its designator.
+  std::optional<TheoryDataFile> data;
+  try {
+    data = ReadTheoryDataFile(code, MagnitudeField::kOptional);
+  } catch (const InputError&) {
+    return 0;
+  }
+  return data ? LaserTargetOfDesignator(data->designator) : 0;
 }
 
 bool NormalPointFileMatches(const TextFile& file, long target) {

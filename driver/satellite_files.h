@@ -116,7 +116,12 @@ std::vector<MagnitudeTableRow> ParseMagnitudeTable(const TextFile& file);
 long LookupLaserTarget(long satellite_number);
 /// The standard magnitude of a satellite number (99.0 when none or no table).
 double LookupStandardMagnitude(long satellite_number);
-/// The laser target of the working satellite: its code read as a number; 0 when it is none.
+/// The laser target that an international designator of one piece letter gives: the year's two
+/// digits, the launch's three and the piece's place in the alphabet (92070B: 9207002); 0 for
+/// anything else.
+long LaserTargetOfDesignator(std::string_view designator);
+/// The laser target of the working satellite: that of SatStdM.pgm for its code read as a
+/// number, else that of the designator in its theory data file; 0 when there is none.
 long LaserTargetOfWorkingSatellite();
 /// Whether a normal-point file belongs to the satellite of laser target `target`: its first
 /// block after a "99999" line names the target; a file without such a line, or target 0,

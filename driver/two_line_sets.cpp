@@ -43,6 +43,23 @@ std::string SuppliedName(const TwoLineSet& set, const std::vector<SatelliteNameR
   return name;
 }
 
+// The international designator of line 1 (columns 10-17): the year's two digits, the launch's
+// three and one to three letters of the piece. Empty for anything else, and for the catalogue
+// number that a repaired file holds there in place of a designator it lacked.
+std::string Designator(const std::string& line1) {
+  const std::string field = Columns(line1, 10, 17);
+  if (field.substr(0, 6) == Columns(line1, 3, 8)) return {};
+  std::string text = TrimBlanks(field);
+  if (text.size() < 6 || text.size() > 8 || text.size() != field.find_last_not_of(' ') + 1) {
+    return {};
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i < 5 ? (c < '0' || c > '9') : (c < 'A' || c > 'Z')) return {};
+  }
+  return text;
+}
+
 // A number read after leading blanks up to the next blank, from column `from` (0-based); the
 // column after it is returned in `end`.
 std::optional<double> NextNumber(const std::string& line, std::size_t from, std::size_t& end) {
@@ -150,6 +167,7 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   const int n2 = set.line_number + 1;
   CheckTwoLineLine(l1, file, n1);
   CheckTwoLineLine(l2, file, n2);
+  e.designator = Designator(l1);
   int year = 0;
   double day = 0.0;
   try {

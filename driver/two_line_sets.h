@@ -38,7 +38,8 @@ std::vector<TwoLineSet> ReadTwoLineSets(const TextFile& file,
 std::optional<int> FindSetByName(const std::vector<TwoLineSet>& sets, const std::string& pattern,
                                  int after);
 
-/// The set as SAO mean elements and as the eight value texts of the screens. Throws
+/// The set as SAO mean elements (with the set's designator when line 1 holds one) and as the
+/// eight value texts of the screens. Throws
 /// `InputError` naming the file and line when inclination, node, perigee, anomaly or the mean
 /// motion's derivative is no number.
 struct ConvertedSet {

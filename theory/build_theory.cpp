@@ -7,8 +7,10 @@
 #include "common/console.h"
 #include "common/fields.h"
 #include "common/files.h"
+#include "common/satellite_number.h"
 #include "common/term_file.h"
 #include "common/text_file.h"
+#include "common/theory_data_file.h"
 #include "theory/programs.h"
 #include "theory/sections.h"
 #include "theory/series_tables.h"
@@ -92,7 +94,18 @@ void BuildTheory() {
     WriteTermFile(work_files::kPressureShortTerms, pressure->short_terms);
     WriteTermFile(work_files::kPressureLongTerms, pressure->long_terms);
   }
-  if (!in.reused) WriteTheoryDataFile(in.number.code, in.data);
+  if (!in.reused) {
+    // The old term files go just before the new theory data file takes the old one's place: a
+    // rebuild cut short after it then leaves a theory data file without terms, which asks for a
+    // rebuild, never the new file beside the old file's terms.
+    ReplaceFile(TheoryDataFileName(in.number.code), FormatTheoryDataFile(in.data), [&] {
+      for (const char* prefix : {"SThr", "StPr"}) {
+        for (const char* extension : {".Seq", ".Sat"}) {
+          RemoveFile(SatelliteFileName(prefix, in.number.code, extension));
+        }
+      }
+    });
+  }
   print.Commit("vrkth.prt");
   WriteAccuracyLimits(limits);
 }

@@ -140,6 +140,7 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   TheoryDataFile& data = in.data;
   data.name = e.name;
   data.magnitude = e.magnitude;
+  data.designator = e.designator;
   data.reflectance = reflection.coefficient;
   TheoryParameters p{};
   p[0] = model.mu;

@@ -392,7 +392,8 @@ int main(int argc, char** argv) {
     // The two-line set of the same mean elements.
     const Civil epoch = CivilOf(mean.epoch);
     const double day = epoch.day_of_year + (mean.epoch - std::floor(mean.epoch));
-    std::string l1 = Format("1 %05dU 26999A   %02d%012.8f  .00000000  00000-0  00000-0 0  999",
+    // The designator gives the laser target of the normal points: 00090C is 0009003.
+    std::string l1 = Format("1 %05dU 00090C   %02d%012.8f  .00000000  00000-0  00000-0 0  999",
                             number, epoch.year % 100, day);
     std::string ecc = Format("%.7f", mean.e).substr(2);
     std::string l2 = Format("2 %05d %8.4f %8.4f %s %8.4f %8.4f %11.8f    1", number,

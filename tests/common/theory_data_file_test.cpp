@@ -39,8 +39,10 @@ TEST(TheoryDataFile, ImprovedFileHas146LinesAndItsSetIsInForce) {
   TheoryDataFile d = Sample();
   ImprovedSet improved{3, d.parameters, {57001.0, 6.39, 1.1, 2.1, 3.1, 0.0}, 1.25};
   d.improved = improved;
+  d.designator = "92070B";
   TextFile file = TextFile::FromBytes("x", FormatTheoryDataFile(d));
   ASSERT_EQ(file.lines.size(), 146u);
+  EXPECT_EQ(file.lines[0].substr(20), "  0.0 92070B");
   EXPECT_EQ(file.lines[88], "    3");
   TheoryDataFile back = ParseTheoryDataFile(file);
   ASSERT_TRUE(back.improved);
@@ -48,6 +50,7 @@ TEST(TheoryDataFile, ImprovedFileHas146LinesAndItsSetIsInForce) {
   EXPECT_EQ(back.CurrentReflectance(), 1.25);
   EXPECT_EQ(back.elements.epoch_mjd, 57000.25);
   EXPECT_EQ(back.magnitude, 99.0);  // a magnitude of 0 means none
+  EXPECT_EQ(back.designator, "92070B");
 }
 
 }  // namespace

@@ -124,6 +124,49 @@ TEST(CatalogueBlock, AppendedBlocksReadBack) {
   EXPECT_EQ(ReadTextFile("SAO.Elm").lines[0], "               typed          name of satellite");
 }
 
+// A catalogue whose last block is damaged: a set typed since is appended as a whole block of its
+// own and reads back, as do the blocks before the damaged one.
+TEST(CatalogueBlock, AppendedAfterADamagedLastBlockReadsBack) {
+  const std::vector<std::string> whole = Block("first", kSao);
+  const std::vector<std::string> typed_block = {"               first          name of satellite",
+                                                "   50685.0", "   129.95249"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> tail;  // after the whole first block
+    const char* end;                // the file's last bytes
+  };
+  const Case cases[] = {
+      {"values missing", Block("cut", {"50685.0", "129.95249", "63.427"}), "\r\n"},
+      {"a block of the driver's of the same name, cut short", typed_block, "\r\n"},
+      {"the name line alone, no line end", {"lonely"}, ""},
+      {"a line too many", {"0.5"}, "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WorkingDirectory dir("catalogue-damaged");
+    std::string bytes;
+    for (const auto& l : whole) bytes += l + "\r\n";
+    for (std::size_t i = 0; i < c.tail.size(); ++i) {
+      bytes += c.tail[i] + (i + 1 < c.tail.size() ? "\r\n" : c.end);
+    }
+    ReplaceFile("SAO.Elm", bytes);
+    CatalogueEntry entry;
+    entry.name = "typed";
+    for (std::size_t k = 0; k < 8; ++k) entry.values[k] = " " + kSao[k];
+    entry.values[6] = " 12.5";
+    AppendCatalogueBlock("SAO.Elm", entry, ElementFormat::kSao);
+    const std::vector<CatalogueEntry> back =
+        ParseCatalogue(ReadTextFile("SAO.Elm"), ElementFormat::kSao);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, "first");
+    EXPECT_EQ(ParseSaoValues(back[0], "SAO.Elm").mean_motion, 13.141582);
+    EXPECT_EQ(TrimBlanks(back[1].name), "typed");
+    EXPECT_EQ(ParseSaoValues(back[1], "SAO.Elm").mean_motion, 12.5);
+    // The damaged lines stay in the file for the operator to mend.
+    EXPECT_EQ(ReadFileBytes("SAO.Elm")->substr(0, bytes.size()), bytes);
+  }
+}
+
 TEST(DraconicToMean, CircularSetAndPeriod) {
   DraconicSet set;
   set.day = 5;

@@ -96,6 +96,89 @@ TEST(ImproveOrbit, GivesUpAfterFiveRoundsAndRestoresTheTheory) {
   EXPECT_FALSE(FileExists("Iter.Sar"));
 }
 
+// A program that fails part way through the passes (a full disk, say) leaves the theory data of
+// the passes that ran: they are put back as they were before the improvement, and the operator
+// is told so.
+TEST(ImproveOrbit, AFailedPassPutsBackTheTheoryFromBefore) {
+  struct Case {
+    const char* program;
+    int pass;                  // the pass in which it fails
+    bool writes_theory_first;  // Zelmor06 rewrites the theory data file before it fails
+    int runs_before = 0;       // of the program in that pass: 1 for the measuring run after it
+  };
+  const Case cases[] = {{"Zelmor05.Exe", 1, false},
+                        {"Zelmor05.Exe", 3, false},
+                        {"Zelmor06.Exe", 2, true},
+                        {"Zelmor06.Exe", 4, true},
+                        {"Zelmor05.Exe", 4, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " in pass " + std::to_string(c.pass) + " after " +
+                 std::to_string(c.runs_before));
+    int runs = 0;
+    WorkingDirectory dir("improve-failed");
+    PrepareSatellite();
+    const auto before = ReadFileBytes(TheoryDataFileName("TEST"));
+    WaitingDisplay display;
+    auto passes = Programs("       0.305");
+    display.run = [&](const std::string& name) {
+      if (name == c.program && ReadIterationRequest() == c.pass && runs++ == c.runs_before) {
+        if (c.writes_theory_first) passes(name);
+        platform::ProgramOutcome failure = Ok();
+        failure.code = 1;
+        return failure;
+      }
+      return passes(name);
+    };
+    Ui ui(display);
+    Session session(ui);
+    ImprovementState state;
+    display.Answer(kEnter);  // the program's failure
+    display.Answer(kEnter);  // the notice
+    EXPECT_EQ(ImproveOrbit(session, state), 0);
+    EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
+    EXPECT_NE(display.waited_on.find("the orbit improvement failed;"), std::string::npos);
+    EXPECT_NE(display.waited_on.find("the theory data are those from before the improvement"),
+              std::string::npos);
+    EXPECT_EQ(display.waited_on.find("choice of Process"), std::string::npos);
+    EXPECT_FALSE(state.theory_before);
+    EXPECT_FALSE(FileExists("Iter.Sar"));
+  }
+}
+
+// A hand-over file that cannot be written still ends the driver with the run-time error report,
+// which now also says that the theory data from before the improvement are kept.
+TEST(ImproveOrbit, AFileThatCannotBeWrittenPutsBackTheTheoryFromBefore) {
+  WorkingDirectory dir("improve-unwritable");
+  PrepareSatellite();
+  const auto before = ReadFileBytes(TheoryDataFileName("TEST"));
+  WaitingDisplay display;
+  auto passes = Programs("       0.305");
+  display.run = [&](const std::string& name) {
+    platform::ProgramOutcome outcome = passes(name);
+    if (name == "Zelmor06.Exe") {
+      // The pass request of the next pass cannot take the place of this one.
+      std::filesystem::remove("Iter.Sar");
+      std::filesystem::create_directory("Iter.Sar");
+    }
+    return outcome;
+  };
+  Ui ui(display);
+  Session session(ui);
+  ImprovementState state;
+  try {
+    ImproveOrbit(session, state);
+    ADD_FAILURE() << "the improvement goes on";
+  } catch (const DriverExit& end) {
+    EXPECT_EQ(end.code, 100);
+    ASSERT_EQ(end.message.size(), 2u);
+    EXPECT_NE(end.message[0].find("Iter.Sar"), std::string::npos) << end.message[0];
+    EXPECT_EQ(end.message[1],
+              "the orbit improvement failed; the theory data are those from before the "
+              "improvement");
+  }
+  EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
+}
+
 TEST(ImproveOrbit, LargeRmsRoundsAreCountedUntilOneSucceeds) {
   WorkingDirectory dir("improve-large");
   PrepareSatellite();

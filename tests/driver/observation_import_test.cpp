@@ -170,6 +170,9 @@ TEST(NormalPoints, HeaderFields) {
   EXPECT_TRUE(HeaderNamesTarget("9207002261178834", 92070));
   EXPECT_FALSE(HeaderNamesTarget("9207003261178834", 9207002));
   EXPECT_TRUE(HeaderNamesTarget("anything", 0));
+  // A target of the years 2000-2009 written with its leading zeros.
+  EXPECT_TRUE(HeaderNamesTarget("0003902261178834", 3902));
+  EXPECT_FALSE(HeaderNamesTarget("0003903261178834", 3902));
 }
 
 TEST(NormalPoints, BlocksOfOtherTargetsAndStationsAreSkipped) {

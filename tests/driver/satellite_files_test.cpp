@@ -212,6 +212,37 @@ TEST(MagnitudeTable, LaserTargetsAndMagnitudes) {
   EXPECT_EQ(LaserTargetOfWorkingSatellite(), 0);
 }
 
+TEST(LaserTargetOfDesignator, YearLaunchAndPiece) {
+  const std::pair<const char*, long> cases[] = {
+      {"92070B", 9207002}, {"86061A", 8606101}, {"00039B", 3902}, {"16002Z", 1600226}, {"", 0},
+      {"9207B", 0},        {"92070b", 0},       {"98067AB", 0},   {"92O70B", 0}};
+  for (const auto& [designator, target] : cases) {
+    EXPECT_EQ(LaserTargetOfDesignator(designator), target) << designator;
+  }
+}
+
+// A satellite taken from a two-line set is known by the designator in its theory data file; a
+// target of SatStdM.pgm for a numeric code still comes first.
+TEST(LaserTargetOfWorkingSatellite, TheDesignatorOfTheTheoryDataFile) {
+  WorkingDirectory dir("laser-target");
+  TheoryDataFile data;
+  data.name = "LAGEOS 2";
+  data.designator = "92070B";
+  WriteTheoryDataFile("LAGE", data);
+  WriteSatelliteNumber({0, "LAGE"});
+  EXPECT_EQ(LaserTargetOfWorkingSatellite(), 9207002);
+  data.designator.clear();
+  WriteTheoryDataFile("LAGE", data);
+  EXPECT_EQ(LaserTargetOfWorkingSatellite(), 0);
+
+  data.designator = "86061A";
+  WriteTheoryDataFile("1500", data);
+  WriteSatelliteNumber({0, "1500"});
+  EXPECT_EQ(LaserTargetOfWorkingSatellite(), 8606101);
+  std::ofstream("SatStdM.pgm") << "header\n1500 123456 8606199" << std::string(33, ' ') << " 3.5\n";
+  EXPECT_EQ(LaserTargetOfWorkingSatellite(), 8606199);
+}
+
 TEST(NormalPointFileMatches, FirstBlockDecides) {
   EXPECT_TRUE(NormalPointFileMatches({"a", {"no blocks"}}, 7603901));
   EXPECT_TRUE(NormalPointFileMatches({"a", {"99999", "76039 rest"}}, 76039));

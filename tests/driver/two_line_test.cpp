@@ -97,6 +97,22 @@ TEST(ConvertNoradSet, FieldsOfASet) {
   EXPECT_EQ(m.elements.magnitude, 4.5);
 }
 
+// The designator of line 1 goes with the elements; what only looks like one does not.
+TEST(ConvertNoradSet, TheDesignatorOfLineOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"98067A  ", "98067A"},    // the set's own
+      {"98067ABC", "98067ABC"},  // a piece of three letters
+      {"        ", ""},          // none
+      {"25544U  ", ""},          // the catalogue number of a repaired file
+      {"98067a  ", ""},         {"9806 7A ", ""}, {"98067A1 ", ""}};
+  for (const auto& [field, designator] : cases) {
+    SCOPED_TRACE(field);
+    const std::string line1 = WithChecksum(std::string(kIss1).replace(9, 8, field));
+    const TwoLineSet set{"ISS (ZARYA)", line1, kIss2, 2, true};
+    EXPECT_EQ(ConvertNoradSet(set, "t.tle").elements.designator, designator);
+  }
+}
+
 TEST(ConvertNoradSet, TheMarkOfAThreeLineNameIsNoPartOfTheName) {
   EXPECT_EQ(ConvertNoradSet({"0 ISS (ZARYA)", kIss1, kIss2, 2, true}, "t").elements.name,
             "ISS (ZARYA)   ");

@@ -23,12 +23,16 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/observation_record.h"
+#include "common/text_file.h"
+#include "common/theory_data_file.h"
 #include "tests/driver/tmux_session.h"
 #include "tests/robustness/fault_runs.h"
 #include "tests/robustness/fault_support.h"
@@ -578,9 +582,12 @@ TEST_F(DriverFaults, DriverKilledAloneDuringEachProgram) {
       }
       fresh[&a] = Results(dir);
     }
-    const fs::path dir = Trial(root_, a.name + "-" + c.program);
+    // A program of a few milliseconds can end between two looks of the watcher, most of all on
+    // a busy machine: the trial is then made again from the old state, a few times at most.
+    fs::path dir;
     bool caught = false;
-    {
+    for (int attempt = 1; attempt <= 5 && !caught; ++attempt) {
+      dir = Trial(root_, a.name + "-" + c.program);
       Terminal t(dir);
       t.WaitFor("for Quit   Q or Esc");
       if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
@@ -603,7 +610,8 @@ TEST_F(DriverFaults, DriverKilledAloneDuringEachProgram) {
       stop = true;
       watcher.join();
       caught = seen;
-      ASSERT_TRUE(caught) << c.program << " was not seen to run:\n" << t.Screen();
+      if (!caught && attempt < 5) continue;
+      ASSERT_TRUE(caught) << c.program << " was not seen to run in five trials:\n" << t.Screen();
       bool alone = false;
       for (int k = 0; k < 300 && !alone; ++k) {
         alone = ProcessesIn(dir).empty();
@@ -618,12 +626,126 @@ TEST_F(DriverFaults, DriverKilledAloneDuringEachProgram) {
       const bool as_new = now.count(name) && now.at(name) == bytes;
       EXPECT_TRUE(as_old || as_new) << name << " is neither the old nor the new one";
     }
+    // A rebuild cut short may have taken the old terms away, so that they never stand beside
+    // another theory data file; the driver then offers to build the theory.
+    bool terms_gone = false;
     for (const auto& [name, bytes] : old) {
+      const bool terms = name.rfind("SThr", 0) == 0 || name.rfind("StPr", 0) == 0;
+      if (terms && &a == &rebuild && !left.count(name)) {
+        terms_gone = true;
+        continue;
+      }
       EXPECT_TRUE(left.count(name) || !now.count(name)) << name << " is gone";
     }
     Terminal again(dir);
     EXPECT_TRUE(again.Shows("for Quit   Q or Esc")) << "the driver does not start again";
+    if (terms_gone) {
+      if (again.Screen().find("choice of Satellite") != std::string::npos) again.Keys("Enter");
+      EXPECT_TRUE(again.Shows("to constr. Theory")) << again.Screen();
+    }
   }
+}
+
+// An improvement on a disk that fills up as it runs. It ends with the process menu and the
+// improved theory, or with the notice that it failed and the theory from before it, or with the
+// run-time error report, which then says the same; never with the theory of some of its passes.
+TEST_F(DriverFaults, ImprovementOnAFullDisk) {
+  LaserState();
+  // The observations imported and improved on once, so that the next improvement starts at once.
+  {
+    Terminal t(old_);
+    t.WaitFor("for Quit   Q or Esc");
+    if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
+    t.WaitFor("to improve Orbit");
+    t.Keys("Up Up Enter");
+    t.WaitFor(" 99999");
+    t.Keys("Enter");
+    t.WaitFor("choice of Process", 300s);
+    t.Keys("Enter");
+    t.WaitFor("to improve Orbit");
+  }
+  std::string theory;
+  for (const auto& entry : fs::directory_iterator(old_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Zlmr", 0) == 0 && name.find("ARAX") == std::string::npos) theory = name;
+  }
+  ASSERT_FALSE(theory.empty()) << "no theory of the working satellite";
+  const std::string old = ReadBytes(old_ / theory);
+  if (!SmallDiskMounted()) FAIL() << "no small file system can be mounted here";
+
+  enum class End { kImproved, kFailedNotice, kReport, kNone };
+  // The improvement in a copy of the old state on the small disk, filled but for `pages` pages
+  // as it starts (none: not filled); what it ended with and the theory data file it left.
+  const auto improve = [&](std::optional<std::uintmax_t> pages) {
+    const fs::path dir = Trial(disk_->path(), "improvement");
+    End end = End::kNone;
+    std::string screen;
+    {
+      // The driver's report stays on the screen after it ends.
+      terminal_testing::TmuxSession t(
+          "zelmor-driver-faults-",
+          "cd " + Quote(dir.string()) + " && " + Quote((kBin / "Zelmor").string()) +
+              "; echo driver ended; sleep 600",
+          {.key = 150ms, .typed = 150ms, .poll = 100ms, .settle = 300ms});
+      t.WaitFor("for Quit   Q or Esc");
+      if (t.Screen().find("choice of Satellite") != std::string::npos) t.Keys("Enter");
+      t.WaitFor("to improve Orbit");
+      t.Keys("Up Up");
+      if (pages) disk_->Fill(*pages);
+      t.Keys("Enter");
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (end == End::kNone && std::chrono::steady_clock::now() < deadline) {
+        screen = t.Screen();
+        if (screen.find("choice of Process") != std::string::npos) {
+          end = End::kImproved;
+        } else if (screen.find("driver ended") != std::string::npos) {
+          end = End::kReport;
+        } else if (screen.find("the orbit improvement failed;") != std::string::npos) {
+          end = End::kFailedNotice;
+        } else if (screen.find("any key to continue") != std::string::npos) {
+          t.Keys("Space");  // a program's failure
+        }
+        std::this_thread::sleep_for(200ms);
+      }
+    }
+    disk_->Free();
+    return std::make_tuple(end, screen, ReadBytes(dir / theory));
+  };
+
+  const auto [reference_end, reference_screen, improved] = improve(std::nullopt);
+  ASSERT_EQ(reference_end, End::kImproved) << reference_screen;
+  ASSERT_NE(improved, old);
+  std::set<End> seen;
+  for (std::uintmax_t pages : {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64}) {
+    SCOPED_TRACE("disk full but " + std::to_string(pages) + " pages");
+    const auto [end, screen, left] = improve(pages);
+    seen.insert(end);
+    switch (end) {
+      case End::kImproved: {
+        // The theory of all four passes.
+        const TheoryDataFile data = ParseTheoryDataFile(TextFile::FromBytes(theory, left));
+        EXPECT_NE(left, old);
+        ASSERT_TRUE(data.improved);
+        EXPECT_EQ(data.improved->pass, 4);
+        break;
+      }
+      case End::kFailedNotice:
+        EXPECT_NE(screen.find("the theory data are those from before the improvement"),
+                  std::string::npos)
+            << screen;
+        EXPECT_EQ(left, old) << "the theory is not the one from before the improvement";
+        break;
+      case End::kReport:
+        // Ended before the passes began, or during them with the theory put back.
+        EXPECT_EQ(left, old) << screen;
+        break;
+      case End::kNone:
+        ADD_FAILURE() << "the improvement does not end:\n" << screen;
+        break;
+    }
+  }
+  // The disk filled within the passes for some of the cases.
+  EXPECT_TRUE(seen.count(End::kFailedNotice) || seen.count(End::kReport));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A theory rebuild (the first theory program, then the second) killed or starved of disk space at
 // many moments. Afterwards the theory data file and each term file is the old one or the new one
 // whole, the state the driver derives from the files either shows a complete theory whose files
-// all belong to one build or asks for a rebuild, and a rebuild then succeeds.
+// all belong to one build or offers only the construction of a theory, and a rebuild then
+// succeeds.
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,11 @@ class TheoryBuildFaults : public testing::FaultScratch {
           << "a mixture of " << old_count << " old and " << new_count
           << " new files is taken for a complete theory";
     } else {
-      EXPECT_EQ(state, driver::DriverState::kEightItemMenu) << "the theory is not offered again";
+      // Not the menu of an improved theory either: that would go on with the new theory data
+      // file beside the old terms.
+      EXPECT_EQ(state, driver::DriverState::kNoTheory)
+          << "a mixture of " << old_count << " old and " << new_count
+          << " new files is offered without a rebuild";
     }
 
     bool killed = false;
@@ -228,6 +233,7 @@ TEST_F(TheoryBuildFaults, FullDisk) {
     const fs::path dir = disk.path() / "work";
     fs::remove_all(dir);
     fs::copy(Trial("disk-case"), dir);
+    testing::AgeFiles(dir);  // the copies are stamped in the order they were made
     // Fill the disk but for the pages that the case leaves to the rebuild.
     disk.Fill(pages);
     bool killed = false;

@@ -186,6 +186,21 @@ TEST_F(TheoryRun, EarthModelReflectionAndFlagReachTheTheoryDataFile) {
   EXPECT_FALSE(Has("StPrTEST.Sat"));
 }
 
+// The designator of a two-line set goes from the element file to the theory data file, where the
+// driver finds the satellite's laser target; elements without one write line 1 as before.
+TEST_F(TheoryRun, TheDesignatorReachesTheTheoryDataFile) {
+  Write("ElmSao.Tmp",
+        "                TEST 99.0 92070B\r\n61400.0\r\n10.0\r\n20.0\r\n52.5\r\n"
+        "0.0135\r\n0.1\r\n6.47\r\n0.0\r\n1\r\n");
+  Build();
+  EXPECT_EQ(Data().designator, "92070B");
+  EXPECT_EQ(Read("ZlmrTEST.sao").substr(0, 34), "                TEST 99.0 92070B\r\n");
+  Elements(52.5, 0.0135, 6.47, 1);
+  Build();
+  EXPECT_EQ(Data().designator, "");
+  EXPECT_EQ(Read("ZlmrTEST.sao").substr(0, 27), "                TEST 99.0\r\n");
+}
+
 TEST_F(TheoryRun, InitialVectorStartKeepsACloseOldTheory) {
   Elements(52.5, 0.0135, 6.47, 0);
   Build();
