@@ -1,6 +1,7 @@
 // The initial-vector start in the real driver, with the real computing programs: the spread it
 // shows is that of the elements it keeps, measured here by a pass of our own on a copy of what
-// it left, and vectors that fit no orbit are refused without leaving or changing a theory.
+// it left, and vectors that fit no orbit are refused without leaving or changing a theory; with
+// the programs stood in for, passes that make the fit worse leave the theory they began with.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
 #include "common/text_file.h"
+#include "common/theory_data_file.h"
+#include "driver/element_entry.h"
 #include "driver/initial_vectors.h"
+#include "driver/session.h"
 #include "platform/file_services.h"
 #include "scripted_display.h"
 #include "tmux_session.h"
@@ -202,3 +207,71 @@ TEST(VectorStart, ShowsTheSavedElementsAndRefusesVectorsOfNoOrbit) {
 }
 
 }  // namespace
+
+namespace zelmor::driver {
+namespace {
+
+using testing::Plain;
+using testing::ScriptedDisplay;
+using testing::WorkingDirectory;
+
+// Keys given only when a screen waits for one.
+class WaitingDisplay : public ScriptedDisplay {
+ public:
+  InputEvent ReadEvent() override {
+    if (events.empty() && !answers.empty()) {
+      events.push_back(answers.front());
+      answers.pop_front();
+    }
+    InputEvent event = ScriptedDisplay::ReadEvent();
+    screens += waited_on;
+    return event;
+  }
+  std::deque<InputEvent> answers;
+  std::string screens;  ///< every screen that waited for a key
+};
+
+TEST(VectorStart, PassesThatMakeTheFitWorseKeepTheTheoryTheyBeganWith) {
+  WorkingDirectory dir("vector-worse");
+  fs::copy_file(kVectors, "vectors.irv");
+  // The programs stood in for: the theory program writes a theory data file, each pass rewrites
+  // it, and the residuals of the start spread by 100 m, those of the saved elements by 300 m.
+  auto run = std::make_shared<int>(0);
+  WaitingDisplay display;
+  display.run = [run](const std::string& name) {
+    if (name == "Zelmor02.Exe") {
+      TheoryDataFile t;
+      t.name = "9003";
+      t.elements.epoch_mjd = 61400.0;
+      t.elements.mean_motion = 6.47;
+      WriteTheoryDataFile("9003", t);
+    } else if (name == "Zelmor05.Exe") {
+      const double spread = (*run)++ == 0 ? 100.0 : 300.0;
+      std::vector<DerivativeRecord> rows;
+      for (int k = 0; k < 57 * 6; ++k) rows.push_back({61400.0, k % 2 ? spread : -spread, {}});
+      WriteDerivativeFile(rows);
+    } else if (name == "Zelmor06.Exe") {
+      std::ofstream(PathForWriting(TheoryDataFileName("9003")), std::ios::app) << "a pass\r\n";
+    }
+    platform::ProgramOutcome ok;
+    ok.kind = platform::ProgramOutcome::Kind::kExited;
+    return ok;
+  };
+  Ui ui(display);
+  Session session(ui);
+  for (char key : {kEnter, kEnter, ' ', ' '}) display.answers.push_back(Plain(key));
+  EXPECT_EQ(ChooseSatelliteFormat(session), 'I');
+  EXPECT_EQ(display.programs.size(), 3u + 4u * 2u + 1u);
+  EXPECT_NE(display.screens.find("the fit to the initial vectors failed"), std::string::npos)
+      << display.screens;
+  EXPECT_NE(display.screens.find("the theory data are those from before the passes"),
+            std::string::npos);
+  EXPECT_EQ(display.screens.find("is refused"), std::string::npos);
+  // The theory is that of the first vector, as the theory program built it.
+  const std::string theory = ReadFileBytes(TheoryDataFileName("9003")).value_or("");
+  EXPECT_EQ(theory.find("a pass"), std::string::npos);
+  EXPECT_FALSE(theory.empty());
+}
+
+}  // namespace
+}  // namespace zelmor::driver
