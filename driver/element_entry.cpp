@@ -14,6 +14,8 @@
 #include "driver/catalogue_scan.h"
 #include "driver/draconic.h"
 #include "driver/element_sets.h"
+#include "driver/improvement.h"
+#include "driver/improvement_steps.h"
 #include "driver/initial_vectors.h"
 #include "driver/main_loop.h"
 #include "driver/satellite_files.h"
@@ -21,6 +23,7 @@
 #include "driver/session.h"
 #include "driver/special_objects.h"
 #include "driver/two_line_sets.h"
+#include "platform/file_services.h"
 
 namespace zelmor::driver {
 namespace {
@@ -265,6 +268,45 @@ std::optional<std::string> CodeForNewSet(Ui& ui, const std::string& name, const 
   }
 }
 
+// A file as it was before a start, to be put back when the start is refused.
+struct KeptFile {
+  std::string name;
+  std::optional<std::string> bytes;  // nothing: the file did not exist
+  platform::FileStamp stamp;
+};
+
+// The theory files of a satellite and the satellite number file, as they are now.
+std::vector<KeptFile> KeepTheoryFiles(const std::string& code) {
+  std::vector<KeptFile> kept;
+  for (const std::string& name :
+       {SatelliteFileName("Zlmr", code, ".Sao"), SatelliteFileName("SThr", code, ".seq"),
+        SatelliteFileName("SThr", code, ".sat"), SatelliteFileName("STPr", code, ".seq"),
+        SatelliteFileName("STPr", code, ".sat"), std::string("SatNumF.in")}) {
+    KeptFile file{name, ReadFileBytes(name), {}};
+    if (const std::optional<std::filesystem::path> path = FindFile(name)) {
+      file.stamp = platform::FileTimeStamp(*path).value_or(platform::FileStamp{});
+    }
+    kept.push_back(std::move(file));
+  }
+  return kept;
+}
+
+// The kept files put back: those that did not exist are removed, so that a new satellite leaves
+// no theory behind for the chooser to offer. The others are written oldest first, so that of the
+// theory data file and its term files the one that was the newer stays the newer (it tells
+// whether the theory has been improved since it was built).
+void PutBack(std::vector<KeptFile> kept) {
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const KeptFile& a, const KeptFile& b) { return a.stamp < b.stamp; });
+  for (const KeptFile& file : kept) {
+    if (file.bytes) {
+      ReplaceFile(file.name, *file.bytes);
+    } else {
+      DeleteFileIfExists(file.name);
+    }
+  }
+}
+
 // The initial-vector start: the file, the conversion, the theory and four passes of the fit.
 FormatResult InitialVectorFormat(Session& session, int& remembered) {
   Ui& ui = session.ui;
@@ -290,6 +332,9 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
       ConvertInitialVectors(all.front(), pairs, LookupStandardMagnitude(all.front().satellite),
                             EarthRotationTable::Read());
   if (!CodeForNewSet(ui, start.elements.name, start.code)) return {};
+  const std::vector<KeptFile> kept = KeepTheoryFiles(start.code);
+  const std::string code_before = session.code, observation_file_before = session.observation_file;
+  const bool full_menu_before = session.full_menu;
   WriteMeanElementFile({start.elements, 0});
   WriteSatelliteNumber({-1, start.code});
   session.code = start.code;
@@ -317,17 +362,45 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
     ui.TextColour(colour::kHighlightText);
     ok = ui.RunComputingProgram("Zelmor04.Exe");
   }
+  SavedFit saved = SavedFit::kFailed;
   if (ok) {
     ui.TitlePanel(2, " to adjust elements");
     ui.ClearBox(2, 9, 78, 25, colour::kPanelBackground);
     ui.PanelColours();
+    const std::optional<std::string> passes_start = ReadFileBytes(TheoryDataFileName(start.code));
+    std::vector<DerivativeRecord> residuals;
     for (int pass = 1; pass <= 4 && ok; ++pass) {
-      WriteIterationRequest(pass);
-      ok = ui.RunComputingProgram("Zelmor05.Exe") && ui.RunComputingProgram("Zelmor06.Exe");
+      ok = RunPass(ui, pass, pass == 1 ? &residuals : nullptr);
+    }
+    if (ok) {
+      saved = MeasureSavedElements(session, session.improvement, 4, residuals, passes_start,
+                                   kLargestVectorSpread);
     }
   }
   DeleteFileIfExists("irvsdata.tmp");
-  if (!ok) return {};
+  if (!ok || saved == SavedFit::kFailed) return {};
+  // Passes that made the fit worse have put back the theory they began with.
+  const double kept_sigma =
+      saved == SavedFit::kWorse ? session.improvement.start_sigma : session.improvement.saved_sigma;
+  if (saved == SavedFit::kUnmeasured || !(kept_sigma <= kLargestVectorSpread)) {
+    // Vectors that fit no orbit give no theory: the satellite's files are put back as they were.
+    PutBack(kept);
+    session.code = code_before;
+    session.observation_file = observation_file_before;
+    session.full_menu = full_menu_before;
+    ui.ClearScreen();
+    ui.TextColour(colour::kHighlightText);
+    ui.WriteAt(3, 3, "the fit to the initial vectors of file  " + *chosen + "  is refused:");
+    ui.WriteAt(3, 4,
+               saved == SavedFit::kUnmeasured
+                   ? "its residuals could not be measured, so the vectors may fit no orbit;"
+                   : "it ends " + TrimBlanks(FormatFixed(kept_sigma, 16, 3)) +
+                         " m off; vectors of one orbit fit within a kilometre;");
+    ui.WriteAt(3, 5, "no theory is made of them, and the satellite's files are as before");
+    ui.WriteAt(3, 7, " Any Key for continue ");
+    ui.WaitKeyOrClick();
+    return {};
+  }
   ui.DrawFrame();
   ui.TitlePanel(3, " Any Key for continue ");
   ui.WaitKeyOrClick();

@@ -90,79 +90,6 @@ std::string KeepTheoryBefore(const Session& s, const std::optional<std::string>&
   return "the theory data are those from before the improvement";
 }
 
-/// The rows of Derv.tmp; none when Zelmor05 stopped before writing it.
-std::vector<DerivativeRecord> DerivativeRows() {
-  return FileExists(kDerivativeFileName) ? ReadDerivativeFile() : std::vector<DerivativeRecord>{};
-}
-
-/// One improvement pass: Zelmor05 then Zelmor06. False when a program failed. `start` receives
-/// the residuals of the elements the pass began with.
-bool RunPass(Ui& ui, int pass, std::vector<DerivativeRecord>* start = nullptr) {
-  WriteIterationRequest(pass);
-  if (!ui.RunComputingProgram("Zelmor05.Exe")) return false;
-  if (start) *start = DerivativeRows();
-  return ui.RunComputingProgram("Zelmor06.Exe");
-}
-
-/// How the elements that the passes saved compare with those they began with.
-enum class SavedFit { kUnmeasured, kBetter, kWorse, kFailed };
-
-/// The saved elements measured: Zelmor05 once more, so that Derv.tmp, Iter.tmp and the print file
-/// hold the residuals of what was saved, and their spread as Zelmor06 measures its own. Zelmor06
-/// gives the spread that its linear step predicts, which a step far from the solution misses: the
-/// saved elements' figure follows its lines, and it is this figure that a round is judged by.
-/// Passes that leave the fit worse than at their start put the theory data file `start_theory`
-/// back and say so.
-SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
-                              const std::vector<DerivativeRecord>& start,
-                              const std::optional<std::string>& start_theory) {
-  Ui& ui = s.ui;
-  WriteIterationRequest(pass);
-  if (!ui.RunComputingProgram("Zelmor05.Exe")) return SavedFit::kFailed;
-  const bool angles = state.observation_kind == 0;
-  int rank = 0;
-  if (auto report = ReadTextFileIfExists("Zelmor6" + std::to_string(pass) + ".PRT")) {
-    rank = ReportedRank(*report);
-  }
-  const std::vector<DerivativeRecord> rows = DerivativeRows();
-  const std::optional<ResidualSpread> saved = SpreadOfResiduals(rows, angles, rank);
-  if (!saved) return SavedFit::kUnmeasured;
-  state.saved_sigma = saved->sigma;
-  const int observations = static_cast<int>(rows.size()) / (angles ? 2 : 1);
-  const int in_use = angles ? saved->rows_in_use / 2 : saved->rows_in_use;
-  ui.WriteLine("     the saved elements, with the Use of " + FormatInt(in_use, 5) + " from" +
-               FormatInt(observations, 5) + (angles ? "  optical Observ." : "  laser Observ."));
-  if (angles) {
-    ui.WriteLine("      alfa   -" + FormatFixed(saved->first_min, 10, 2) + " : " +
-                 FormatFixed(saved->first_max, 10, 2) + "     delta   -" +
-                 FormatFixed(saved->second_min, 10, 2) + " : " +
-                 FormatFixed(saved->second_max, 10, 2));
-  } else {
-    ui.WriteLine("         from " + FormatFixed(saved->first_min, 12, 2) + "  to " +
-                 FormatFixed(saved->first_max, 12, 2));
-  }
-  // In the form of the passes' own lines.
-  ui.WriteLine(std::string(15, ' ') +
-               (angles
-                    ? "standard deviation   -" + FormatFixed(saved->sigma, 11, 3) + "  in  ArcSec"
-                    : "standard deviation   - " + FormatFixed(saved->sigma, 12, 3) + "  in metr"));
-
-  const std::optional<ResidualSpread> before = SpreadOfResiduals(start, angles, rank);
-  if (!before || !(saved->sigma > before->sigma)) return SavedFit::kBetter;
-  if (start_theory) ReplaceFile(TheoryDataFileName(s.code), *start_theory);
-  ui.ClearScreen();
-  ui.TextColour(colour::kHighlightText);
-  ui.WriteAt(3, 3, "the orbit improvement failed: the passes left the standard deviation");
-  const std::string units = angles ? " ArcSec" : " metr";
-  ui.WriteAt(3, 4,
-             "at " + TrimBlanks(FormatFixed(saved->sigma, 14, 3)) + units + ", from " +
-                 TrimBlanks(FormatFixed(before->sigma, 14, 3)) + units + " at their start;");
-  ui.WriteAt(3, 5, "the theory data are those from before the improvement");
-  ui.WriteAt(3, 7, " Any Key for continue ");
-  ui.WaitKeyOrClick();
-  return SavedFit::kWorse;
-}
-
 std::optional<double> RmsOfRound() {
   auto report = ReadTextFileIfExists(kResidualSummaryName);
   if (!report) return std::nullopt;
@@ -302,7 +229,95 @@ std::vector<std::string> ObservationFileCandidates() {
   return listed;
 }
 
+/// The rows of Derv.tmp; none when Zelmor05 stopped before writing it.
+std::vector<DerivativeRecord> DerivativeRows() {
+  return FileExists(kDerivativeFileName) ? ReadDerivativeFile() : std::vector<DerivativeRecord>{};
+}
+
 }  // namespace
+
+bool RunPass(Ui& ui, int pass, std::vector<DerivativeRecord>* start) {
+  WriteIterationRequest(pass);
+  if (!ui.RunComputingProgram("Zelmor05.Exe")) return false;
+  if (start) *start = DerivativeRows();
+  return ui.RunComputingProgram("Zelmor06.Exe");
+}
+
+SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
+                              const std::vector<DerivativeRecord>& start,
+                              const std::optional<std::string>& start_theory,
+                              std::optional<double> refused_above) {
+  Ui& ui = s.ui;
+  WriteIterationRequest(pass);
+  if (!ui.RunComputingProgram("Zelmor05.Exe")) return SavedFit::kFailed;
+  const bool vectors = state.observation_kind == -1;
+  const bool angles = state.observation_kind == 0;
+  const std::vector<DerivativeRecord> rows = DerivativeRows();
+  std::optional<double> before;
+  if (vectors) {
+    const std::optional<VectorSpread> saved = SpreadOfVectorResiduals(rows);
+    if (!saved) return SavedFit::kUnmeasured;
+    state.saved_sigma = saved->position;
+    // In the form of the passes' own lines, to the millimetre.
+    std::string label = "the saved elements";
+    label.resize(28, ' ');
+    ui.WriteLine("     " + label + FormatInt(saved->vectors, 5) +
+                 " points :" + FormatFixed(saved->position, 14, 3) + " m" +
+                 FormatFixed(saved->velocity, 11, 4) + " m/s");
+    if (const std::optional<VectorSpread> first = SpreadOfVectorResiduals(start)) {
+      before = first->position;
+    }
+  } else {
+    int rank = 0;
+    if (auto report = ReadTextFileIfExists("Zelmor6" + std::to_string(pass) + ".PRT")) {
+      rank = ReportedRank(*report);
+    }
+    const std::optional<ResidualSpread> saved = SpreadOfResiduals(rows, angles, rank);
+    if (!saved) return SavedFit::kUnmeasured;
+    state.saved_sigma = saved->sigma;
+    const int observations = static_cast<int>(rows.size()) / (angles ? 2 : 1);
+    const int in_use = angles ? saved->rows_in_use / 2 : saved->rows_in_use;
+    ui.WriteLine("     the saved elements, with the Use of " + FormatInt(in_use, 5) + " from" +
+                 FormatInt(observations, 5) + (angles ? "  optical Observ." : "  laser Observ."));
+    if (angles) {
+      ui.WriteLine("      alfa   -" + FormatFixed(saved->first_min, 10, 2) + " : " +
+                   FormatFixed(saved->first_max, 10, 2) + "     delta   -" +
+                   FormatFixed(saved->second_min, 10, 2) + " : " +
+                   FormatFixed(saved->second_max, 10, 2));
+    } else {
+      ui.WriteLine("         from " + FormatFixed(saved->first_min, 12, 2) + "  to " +
+                   FormatFixed(saved->first_max, 12, 2));
+    }
+    // In the form of the passes' own lines.
+    ui.WriteLine(
+        std::string(15, ' ') +
+        (angles ? "standard deviation   -" + FormatFixed(saved->sigma, 11, 3) + "  in  ArcSec"
+                : "standard deviation   - " + FormatFixed(saved->sigma, 12, 3) + "  in metr"));
+    if (const std::optional<ResidualSpread> first = SpreadOfResiduals(start, angles, rank)) {
+      before = first->sigma;
+    }
+  }
+  state.start_sigma = before.value_or(state.saved_sigma);
+
+  if (!before || !(state.saved_sigma > *before)) return SavedFit::kBetter;
+  if (start_theory) ReplaceFile(TheoryDataFileName(s.code), *start_theory);
+  if (refused_above && !(*before <= *refused_above)) return SavedFit::kWorse;
+  ui.ClearScreen();
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(3, 3,
+             std::string(vectors ? "the fit to the initial vectors" : "the orbit improvement") +
+                 " failed: the passes left the standard deviation");
+  const std::string units = angles ? " ArcSec" : vectors ? " m" : " metr";
+  ui.WriteAt(3, 4,
+             "at " + TrimBlanks(FormatFixed(state.saved_sigma, 14, 3)) + units + ", from " +
+                 TrimBlanks(FormatFixed(*before, 14, 3)) + units + " at their start;");
+  ui.WriteAt(3, 5,
+             vectors ? "the theory data are those from before the passes"
+                     : "the theory data are those from before the improvement");
+  ui.WriteAt(3, 7, " Any Key for continue ");
+  ui.WaitKeyOrClick();
+  return SavedFit::kWorse;
+}
 
 char NewObservations(Session& s, ImprovementState& state) {
   Ui& ui = s.ui;

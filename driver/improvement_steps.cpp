@@ -88,6 +88,31 @@ std::optional<ResidualSpread> SpreadOfResiduals(const std::vector<DerivativeReco
   return out;
 }
 
+std::optional<VectorSpread> SpreadOfVectorResiduals(const std::vector<DerivativeRecord>& rows) {
+  const std::size_t vectors = rows.size() / 6;
+  if (vectors == 0) return std::nullopt;
+  VectorSpread out;
+  out.vectors = static_cast<int>(vectors);
+  for (std::size_t kind = 0; kind < 2; ++kind) {
+    double sum = 0.0;
+    for (std::size_t v = 0; v < vectors; ++v) {
+      for (std::size_t j = 0; j < 3; ++j) sum += rows[6 * v + 3 * kind + j].residual;
+    }
+    const double mean = sum / static_cast<double>(3 * vectors);
+    double ss = 0.0;
+    for (std::size_t v = 0; v < vectors; ++v) {
+      for (std::size_t j = 0; j < 3; ++j) {
+        const double d = rows[6 * v + 3 * kind + j].residual - mean;
+        ss += d * d;
+      }
+    }
+    const double spread =
+        std::sqrt(ss / static_cast<double>(std::max<std::size_t>(3 * vectors - 1, 1)));
+    (kind == 0 ? out.position : out.velocity) = spread;
+  }
+  return out;
+}
+
 int ReportedRank(const TextFile& report) {
   int rank = 0;
   for (const auto& line : report.lines) {

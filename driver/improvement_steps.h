@@ -56,6 +56,26 @@ struct ResidualSpread {
 std::optional<ResidualSpread> SpreadOfResiduals(const std::vector<DerivativeRecord>& rows,
                                                 bool angles, int rank);
 
+/// The spread of the residuals of Derv.tmp about initial vectors, measured as the least-squares
+/// step measures its own: rows in sixes (three of position in metres, three of velocity in metres
+/// a second), the squares about the mean of each kind divided by its rows less one.
+struct VectorSpread {
+  double position = 0.0;
+  double velocity = 0.0;
+  int vectors = 0;
+};
+/// Nothing when the rows hold no whole vector.
+std::optional<VectorSpread> SpreadOfVectorResiduals(const std::vector<DerivativeRecord>& rows);
+
+/// The largest position spread (metres) of a fit to initial vectors that is kept as the theory.
+/// Vectors of one orbit fit from decimetres (a medium orbit of simulated vectors) through tens of
+/// metres (laser satellites' vectors) to 0.7 km (a geostationary satellite's precise orbit) and
+/// 0.85 km (a simulated orbit of eccentricity 0.72, where the theory is weakest; its 3-D figure
+/// may reach 4 km, 2.3 km a coordinate). Vectors that do not belong to one orbit leave far more:
+/// a line of 57 moved 100 km leaves 7.6 km, two satellites under one number, a wrong frame or a
+/// wrong month thousands of kilometres. Five kilometres keeps every sound fit and refuses those.
+inline constexpr double kLargestVectorSpread = 5000.0;
+
 /// The rank of the last solution that a pass report (Zelmor61.PRT .. Zelmor64.PRT) gives; 0
 /// when it gives none.
 int ReportedRank(const TextFile& report);
