@@ -43,7 +43,11 @@ void BuildTheory() {
   const double ratio = p[7] / p[1];
   const AccuracyLimits limits = (ratio < 5.0 && in.flag < 0) ? kFine : Coarse();
   const SeriesTables tables = BuildSeriesTables(p, in.data.derivatives);
-  const SectionContext ctx{p, in.data.derivatives, tables, limits.eps0, print};
+  // The sections write the pieces of a term one by one, and only the selection merges them: a
+  // coarse cut here would drop pieces whose sum passes the coarse limits there (so lost, the
+  // Moon's terms bend a LAGEOS orbit along its track by metres within a week). The pieces are
+  // cut at the fine limit, and the coarse limits act on whole terms.
+  const SectionContext ctx{p, in.data.derivatives, tables, kFine.eps0, print};
 
   TermSink gravity;
   print.Line(" Perturbations due to zonal Harmonics");

@@ -141,8 +141,9 @@ double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
 
 struct LaserCase {
   const char* folder;
-  const char* name;  ///< of the two-line and observation files
-  double arc_sigma;  ///< metres, the bar of the spread shown
+  const char* name;   ///< of the two-line and observation files
+  double arc_sigma;   ///< metres, the bar of the spread shown
+  double week = 0.0;  ///< metres, the bar of the seven-parameter orbit over the week after
 };
 
 TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
@@ -151,10 +152,11 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
     if (!fs::exists(kBin / program)) FAIL() << program << " is not built";
   }
   if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
-  // The bar of the fit's spread where the case has one of its own (0: none here).
-  const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35}, {"etalon1-2026", "etalon1", 0.0},
-                             {"lageos2-2016", "lageos2", 0.0},  {"lageos2-2026", "lageos2", 0.0},
-                             {"ajisai-2026", "ajisai", 0.0},    {"stella-2026", "stella", 0.0}};
+  // The bars of the fit's spread and of the week after where the case has its own (0: none).
+  const LaserCase cases[] = {
+      {"lageos1-2026", "lageos1", 0.35, 8.0}, {"etalon1-2026", "etalon1", 0.0},
+      {"lageos2-2016", "lageos2", 0.0},       {"lageos2-2026", "lageos2", 0.0},
+      {"ajisai-2026", "ajisai", 0.0},         {"stella-2026", "stella", 0.0}};
   for (const LaserCase& c : cases) {
     SCOPED_TRACE(c.folder);
     const fs::path data = kReal / c.folder;
@@ -246,6 +248,9 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
       week[k] = fs::exists(data / "later.txt")
                     ? DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9)
                     : NAN;
+    }
+    if (c.week > 0.0) {
+      EXPECT_LT(week[1], c.week) << "the prediction drifts from the precise orbit";
     }
     std::printf("%s: shown %.3f m, further pass %.3f m; six parameters %.3f m, seven %.3f m\n",
                 c.folder, shown, further, six, seven);
