@@ -299,7 +299,10 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
   }
   state.start_sigma = before.value_or(state.saved_sigma);
 
-  if (!before || !(state.saved_sigma > *before)) return SavedFit::kBetter;
+  // A fit that had converged before the passes comes back the same to the rounding of its
+  // residuals; only a worsening beyond that keeps the earlier theory.
+  constexpr double kSameFit = 1e-4;  // relative
+  if (!before || !(state.saved_sigma > *before * (1.0 + kSameFit))) return SavedFit::kBetter;
   if (start_theory) ReplaceFile(TheoryDataFileName(s.code), *start_theory);
   if (refused_above && !(*before <= *refused_above)) return SavedFit::kWorse;
   ui.ClearScreen();
