@@ -30,6 +30,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/observation_record.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
@@ -624,7 +625,19 @@ TEST_F(DriverFaults, DriverKilledAloneDuringEachProgram) {
     for (const auto& [name, bytes] : left) {
       const bool as_old = old.count(name) && old.at(name) == bytes;
       const bool as_new = now.count(name) && now.at(name) == bytes;
-      EXPECT_TRUE(as_old || as_new) << name << " is neither the old nor the new one";
+      // Nothing can put the theory back once the driver is killed: between the passes of an
+      // improvement it is the whole theory of the passes that ran, from which the next
+      // improvement goes on. Which pass the kill meets depends on how busy the machine is.
+      bool a_pass_of_it = false;
+      if (!as_old && !as_new && &a == &improvement && name.rfind("Zlmr", 0) == 0) {
+        try {
+          zelmor::ParseTheoryDataFile(zelmor::TextFile::FromBytes(name, bytes));
+          a_pass_of_it = true;
+        } catch (const zelmor::InputError&) {
+        }
+      }
+      EXPECT_TRUE(as_old || as_new || a_pass_of_it)
+          << name << " is neither the old nor the new one, nor a whole theory of a pass";
     }
     // A rebuild cut short may have taken the old terms away, so that they never stand beside
     // another theory data file; the driver then offers to build the theory.
