@@ -285,11 +285,10 @@ TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfThe
 
 INSTANTIATE_TEST_SUITE_P(
     Laser, NextWeekSession,
-    ::testing::Values(Case{"lageos2-2026", "lageos2", 0, 0.35, 5.0},
+    ::testing::Values(Case{"lageos2-2026", "lageos2", 0, 0.35, 1.5 * 2.2},
                       // The Earth rotation table ends the day before the last range.
                       Case{"lageos2-2026", "lageos2", 61160.0, 0.35},
-                      // Its orbit drifts along the track over the week; the tables add nothing.
-                      Case{"lageos1-2026", "lageos1", 0, 0.4, 40.0}),
+                      Case{"lageos1-2026", "lageos1", 0, 0.35, 1.5 * 3.7}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.stem) +
              (param.param.erp_last != 0 ? "ShortEarthRotation" : "");

@@ -140,12 +140,12 @@ TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
-                         ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.22, false},
-                                           LaserCase{"lageos2-2026", "lageos2", 0.31, true},
-                                           LaserCase{"lageos1-2026", "lageos1", 0.32, true},
-                                           LaserCase{"etalon1-2026", "etalon1", 1.00, true},
+                         ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.19, false},
+                                           LaserCase{"lageos2-2026", "lageos2", 0.26, true},
+                                           LaserCase{"lageos1-2026", "lageos1", 0.29, true},
+                                           LaserCase{"etalon1-2026", "etalon1", 0.95, true},
                                            LaserCase{"ajisai-2026", "ajisai", 4.5, true},
-                                           LaserCase{"stella-2026", "stella", 14.9, true}),
+                                           LaserCase{"stella-2026", "stella", 14.8, true}),
                          [](const ::testing::TestParamInfo<LaserCase>& param) {
                            std::string name;
                            for (const char* p = param.param.folder; *p; ++p) {
@@ -175,8 +175,8 @@ TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
   t.WaitFor("observations file");
   t.Keys("Enter");
   const double sigma = ShownSigma(t.WaitFor("choice of Process", 900s));
-  std::printf("gps28-optical-2020: %.3f\" (figure 0.44\")\n", sigma);
-  EXPECT_LT(sigma, 1.5 * 0.44);
+  std::printf("gps28-optical-2020: %.3f\" (figure 0.45\")\n", sigma);
+  EXPECT_LT(sigma, 1.5 * 0.45);
 }
 
 }  // namespace

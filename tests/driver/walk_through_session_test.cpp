@@ -94,12 +94,12 @@ TEST(FirstRun, TheWalkThroughGivesTheFiguresOfTheReadme) {
     t.Keys("Down Enter");
     const double photo = ShownSigma(t.WaitFor("choice of Process", 900s));
     std::printf(
-        "first theory %.3f m (figure 39.8 m), full theory %.4f m (figure 0.131 m), "
-        "photographic %.4f\" (figure 0.029\")\n",
+        "first theory %.3f m (figure 39.8 m), full theory %.4f m (figure 0.040 m), "
+        "photographic %.4f\" (figure 0.027\")\n",
         first, full, photo);
     EXPECT_LT(first, 1.5 * 39.8);
-    EXPECT_LT(full, 1.5 * 0.131);
-    EXPECT_LT(photo, 1.5 * 0.029);
+    EXPECT_LT(full, 1.5 * 0.040);
+    EXPECT_LT(photo, 1.5 * 0.027);
   }
   if (!HasFailure()) fs::remove_all(dir);
 }

@@ -167,8 +167,8 @@ TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
         ASSERT_GT(n, 50);
         const double afz = std::sqrt(sum / n) * 1000;
         std::printf(", AFZ %.2f m RMS over %ld rows", afz, n);
-        // The README's figure for these tables is 0.7 to 1.7 m.
-        EXPECT_LT(afz, 1.5 * 1.7);
+        // The README's figure for these tables is 0.5 to 1.6 m.
+        EXPECT_LT(afz, 1.5 * 1.6);
       } else {
         WriteEphemerisRequest(Request(station, 61401, 61406, 60, 10, 'D', 0));
       }

@@ -80,11 +80,11 @@ TEST_F(VectorFit, EverySimulatedCaseComesWithinItsFigure) {
     if (l != "TES.PGM") no_tes.push_back(l);
   }
   const VectorCase cases[] = {
-      {"medium-zonal", {"ZON.PGM"}, 0.17}, {"medium-gravity", {"ZON.PGM", "TES.PGM"}, 0.30},
-      {"medium", kAllLists, 0.78},         {"low", kAllLists, 2.6},
-      {"critical", kAllLists, 0.79},       {"eccentric", kAllLists, 1.75},
-      {"navigation", kAllLists, 3.2},      {"synchronous", kAllLists, 103.0, 34.0},
-      {"circular", kAllLists, 91.0, 4.0},  {"elongated", no_tes, 1500.0}};
+      {"medium-zonal", {"ZON.PGM"}, 0.17}, {"medium-gravity", {"ZON.PGM", "TES.PGM"}, 0.22},
+      {"medium", kAllLists, 0.33},         {"low", kAllLists, 2.4},
+      {"critical", kAllLists, 0.67},       {"eccentric", kAllLists, 1.55},
+      {"navigation", kAllLists, 2.4},      {"synchronous", kAllLists, 106.0, 34.0},
+      {"circular", kAllLists, 91.0, 4.4},  {"elongated", no_tes, 1500.0}};
   for (const VectorCase& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
