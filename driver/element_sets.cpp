@@ -364,8 +364,9 @@ OsculatingSet ParseOsculatingValues(const CatalogueEntry& entry, const std::stri
   set.inclination = NumbersOf(ElementFormat::kOsculating, entry, 5, 1, file)[0];
   set.node = NumbersOf(ElementFormat::kOsculating, entry, 6, 1, file)[0];
   set.perigee = NumbersOf(ElementFormat::kOsculating, entry, 7, 1, file)[0];
-  if (!(set.axis > 6000.0) || !(set.eccentricity >= 0.0 && set.eccentricity < 1.0)) {
-    throw InputError(file, entry.lines[3], "axis or eccentricity outside an Earth orbit");
+  // The eccentricity's range is checked as it is read, with the other values'.
+  if (!(set.axis > 6000.0)) {
+    throw InputError(file, entry.lines[3], "the axis is not that of an Earth orbit");
   }
   return set;
 }
