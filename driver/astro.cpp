@@ -34,7 +34,7 @@ Sexagesimal Split(double v) {
 double CalendarToMjd(int day, int month, int year) {
   if (year < 50) year += 2000;
   if (year < 100) year += 1900;
-  return ephem::DateToMjd(day, month, year);
+  return ephemlib::DateToMjd(day, month, year);
 }
 
 bool IsCalendarDate(int day, int month, int year) {

@@ -94,7 +94,7 @@ MeanOrbit OsculatingToMean(const StateVector& s) {
   P(p, 6) = q * q - r2 * v2 + c * c * s.vz * s.vz -
             k * (rho * c * c * eta * eta + rho2 * c * sigma * eta);
   P(p, 7) = s.x * s.vy - s.y * s.vx;
-  p = orbit::SecondOrderCoefficients(orbit::MeanElementIteration(p));
+  p = orbitlib::SecondOrderCoefficients(orbitlib::MeanElementIteration(p));
   const double a = P(p, 8), e = P(p, 9), si = P(p, 10), ci = P(p, 11), ep = P(p, 14);
 
   const bool receding = rho * q + c * c * eta * s.vz < 0;

@@ -182,15 +182,16 @@ PositionDifference CompareElementSets(const DraconicSet& current, const Draconic
     p[3] = sigma;
     for (int pass = 0; pass < 3; ++pass) {
       const double nu = kTwoPi * n1 / kSecondsPerDay * (1.0 - p[39]);
-      p = orbit::SecondOrderCoefficients(orbit::MeanElementIteration(
-          orbit::MeanMotionToAxisExtended(p, mu, c, sigma, nu, e, s.inclination)));
+      p = orbitlib::SecondOrderCoefficients(orbitlib::MeanElementIteration(
+          orbitlib::MeanMotionToAxisExtended(p, mu, c, sigma, nu, e, s.inclination)));
     }
-    const orbit::Triple angles = {m + p[41] * dt, omega + kPi / 2 + p[42] * dt,
-                                  s.node * kPi / 180.0 - kPi / 2 + p[43] * dt};
-    return orbit::ElementsToPosition(p, angles);
+    const orbitlib::Triple angles = {m + p[41] * dt, omega + kPi / 2 + p[42] * dt,
+                                     s.node * kPi / 180.0 - kPi / 2 + p[43] * dt};
+    return orbitlib::ElementsToPosition(p, angles);
   };
-  const orbit::Vector3 rc = position(current, 0.0);
-  const orbit::Vector3 rb = position(earlier, (current.Epoch() - earlier.Epoch()) * kSecondsPerDay);
+  const orbitlib::Vector3 rc = position(current, 0.0);
+  const orbitlib::Vector3 rb =
+      position(earlier, (current.Epoch() - earlier.Epoch()) * kSecondsPerDay);
   return {rb.x - rc.x, rb.y - rc.y, rb.z - rc.z};
 }
 

@@ -355,7 +355,7 @@ char RunEphemeris(Session& s) {
 
     // The prognosis is made again unless the approximation file serves the interval; the test
     // is the prognosis program's own.
-    ephem::CoverageRequest coverage{
+    ephemlib::CoverageRequest coverage{
         station.x,
         station.y,
         station.z,
@@ -364,7 +364,8 @@ char RunEphemeris(Session& s) {
         s.time_offsets.ToTheory(
             UniversalTime{CalendarToMjd(request.end.day, request.end.month, request.end.year)}),
         s.elements.mean_motion};
-    bool usable = ephem::ApproximationFileServes(ephem::ApproximationFileName(s.code), coverage);
+    bool usable =
+        ephemlib::ApproximationFileServes(ephemlib::ApproximationFileName(s.code), coverage);
     // A table is shown only when this run wrote it, never one that was there before.
     const std::optional<platform::FileStamp> table_before = StampOfFile(names[0]),
                                              ephemeris_before = StampOfFile(names[2]);

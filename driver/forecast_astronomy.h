@@ -13,7 +13,7 @@
 
 namespace zelmor::driver {
 
-using orbit::Vector3;
+using orbitlib::Vector3;
 
 /// What the forecast takes of the theory data file: the parameter vector and mean angles of the
 /// set in force (the improved one when the file holds it).

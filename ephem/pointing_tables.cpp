@@ -24,19 +24,21 @@ constexpr int kMostMoves = 20;
 // The satellite at one universal time, seen from the station. The samples of a passage, its
 // rows, the culmination search and the velocity differences are all made of these.
 struct Observation {
-  Vec3 position;  // km, in the equatorial frame of `sidereal`
-  SiderealAngle sidereal;
-  TopocentricView view;
-  Vec3 sun;
+  ephemlib::Vec3 position;  // km, in the equatorial frame of `sidereal`
+  ephemlib::SiderealAngle sidereal;
+  ephemlib::TopocentricView view;
+  ephemlib::Vec3 sun;
   char letter;  // the visibility letter
 };
 
-Observation Observe(const PointingRun& run, const ChebyshevBlock& block, UniversalTime t) {
-  const Vec3 p = block.Position(run.offsets.ToTheory(t));
-  const SiderealAngle s = SiderealAt(t, run.earth_rotation);
-  const Vec3 sun = SunDirection(t.mjd);
-  return {p, s, Topocentric(s, p, run.station, run.refraction), sun,
-          VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p))};
+Observation Observe(const PointingRun& run, const ephemlib::ChebyshevBlock& block,
+                    UniversalTime t) {
+  const ephemlib::Vec3 p = block.Position(run.offsets.ToTheory(t));
+  const ephemlib::SiderealAngle s = SiderealAt(t, run.earth_rotation);
+  const ephemlib::Vec3 sun = ephemlib::SunDirection(t.mjd);
+  return {p, s, ephemlib::Topocentric(s, p, run.station, run.refraction), sun,
+          ephemlib::VisibilityLetter(ephemlib::StationDaylight(sun, s, run.station),
+                                     ephemlib::InEarthShadow(sun, p))};
 }
 
 // Whether the tables keep the observation: high enough, and not in daylight when only the night
@@ -47,7 +49,7 @@ bool Kept(const PointingRun& run, const Observation& o) {
 }
 
 double PhaseCosine(const PointingRun& run, const Observation& o) {
-  return PhaseAngleCosine(o.sidereal, o.position, run.station, o.sun);
+  return ephemlib::PhaseAngleCosine(o.sidereal, o.position, run.station, o.sun);
 }
 
 double MinuteFloor(double mjd) {
@@ -68,23 +70,23 @@ std::string Word(char letter) {
   }
 }
 
-std::string Clock3(const CalendarTime& c) {
+std::string Clock3(const ephemlib::CalendarTime& c) {
   return FormatInt(c.hour, 3) + FormatInt(c.minute, 3) + FormatInt(c.second, 3);
 }
 
 // The time with its seconds to 0.01 s, split from the moment rounded to that, so that the printed
 // time is the moment of the direction printed with it.
 struct PreciseTime {
-  CalendarTime date;
+  ephemlib::CalendarTime date;
   std::string clock;
 };
 PreciseTime ClockReal(double mjd) {
   const double centiseconds = std::round((mjd - std::floor(mjd)) * 8640000.0);
   const long whole = static_cast<long>(centiseconds);
-  PreciseTime t{MjdToCalendar(std::floor(mjd) + 0.5), ""};
+  PreciseTime t{ephemlib::MjdToCalendar(std::floor(mjd) + 0.5), ""};
   long rest = whole;
   if (rest >= 8640000) {
-    t.date = MjdToCalendar(std::floor(mjd) + 1.5);
+    t.date = ephemlib::MjdToCalendar(std::floor(mjd) + 1.5);
     rest -= 8640000;
   }
   t.clock = FormatInt(rest / 360000, 4) + "h" + FormatInt(rest / 6000 % 60, 3) + "m" +
@@ -92,11 +94,11 @@ PreciseTime ClockReal(double mjd) {
   return t;
 }
 
-TableLines DateLines(UniversalTime t) {
+ephemlib::TableLines DateLines(UniversalTime t) {
   return {" ", DateText(t, true), ""};
 }
 
-TableLines PlaneLines(const PassPlane& plane) {
+ephemlib::TableLines PlaneLines(const PassPlane& plane) {
   return {" A0=" + FormatFixed(plane.pole_azimuth, 7, 2) +
               "   H0=" + FormatFixed(plane.pole_altitude, 6, 2) + "   B0=" +
               FormatFixed(plane.mean_distance, 6, 2) + "   setting  Speed  (-45, 0, +45)",
@@ -106,7 +108,7 @@ TableLines PlaneLines(const PassPlane& plane) {
           ""};
 }
 
-TableLines SearchHeader(bool with_phase) {
+ephemlib::TableLines SearchHeader(bool with_phase) {
   return {std::string(" ") + " h  m  s" + " " + "    Gamma     Beta" +
               "   2*Distance     Azimut  Altitude" + "  " + (with_phase ? "   Phase" : "   Magn.") +
               "  " + "Vis.",
@@ -116,7 +118,7 @@ TableLines SearchHeader(bool with_phase) {
           ""};
 }
 
-TableLines OutputHeader() {
+ephemlib::TableLines OutputHeader() {
   return {
       " ",
       std::string("  h  m  s       Azimut  Altitude      ") + " Distance     Phase   Visibility",
@@ -127,17 +129,18 @@ TableLines OutputHeader() {
 // The velocities of the satellite in the horizon system (North, West, up) and in the Earth-fixed
 // system, km/s, as differences over one second.
 struct Velocities {
-  Vec3 horizon, earth_fixed;
+  ephemlib::Vec3 horizon, earth_fixed;
 };
 
-Vec3 HorizonPosition(double range, double altitude, double azimuth) {
+ephemlib::Vec3 HorizonPosition(double range, double altitude, double azimuth) {
   const double h = altitude / kDegrees, a = azimuth / kDegrees;
   return {range * std::cos(a) * std::cos(h), -range * std::sin(a) * std::cos(h),
           range * std::sin(h)};
 }
 
-Velocities NumericVelocity(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
-  Vec3 horizon[2], fixed[2];
+Velocities NumericVelocity(const ephemlib::ChebyshevBlock& block, const PointingRun& run,
+                           UniversalTime t) {
+  ephemlib::Vec3 horizon[2], fixed[2];
   for (int i = 0; i < 2; ++i) {
     const Observation o = Observe(run, block, {t.mjd + (i == 0 ? -kHalfSecond : kHalfSecond)});
     horizon[i] = HorizonPosition(o.view.range, o.view.altitude, o.view.azimuth);
@@ -151,8 +154,8 @@ Velocities NumericVelocity(const ChebyshevBlock& block, const PointingRun& run, 
   return result;
 }
 
-std::string StateRow(const CalendarTime& c, const Vec3& position, const Vec3& velocity,
-                     const std::string& word) {
+std::string StateRow(const ephemlib::CalendarTime& c, const ephemlib::Vec3& position,
+                     const ephemlib::Vec3& velocity, const std::string& word) {
   std::string row;
   row.reserve(112);
   row += ' ';
@@ -170,7 +173,7 @@ std::string StateRow(const CalendarTime& c, const Vec3& position, const Vec3& ve
 }
 
 // The passage's samples at one step (days) within the block's universal-time limits.
-std::vector<PassPoint> SamplePassage(const ChebyshevBlock& block, const PointingRun& run,
+std::vector<PassPoint> SamplePassage(const ephemlib::ChebyshevBlock& block, const PointingRun& run,
                                      double first, double last, double step_seconds) {
   std::vector<PassPoint> points;
   const double origin = MinuteFloor(first);
@@ -186,34 +189,36 @@ std::vector<PassPoint> SamplePassage(const ChebyshevBlock& block, const Pointing
   return points;
 }
 
-void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBlock& block,
-                  double first, double last, const std::vector<PassPoint>& points,
-                  double step_seconds) {
+void WritePassage(PointingTables& out, const PointingRun& run,
+                  const ephemlib::ChebyshevBlock& block, double first, double last,
+                  const std::vector<PassPoint>& points, double step_seconds) {
   const PassPlane plane = FitPassPlane(points);
   const Culmination top = RefineCulmination(block, run);
   const double step = step_seconds / 86400.0;
   const bool with_phase = run.magnitude > 50.0;
   out.passes += 1;
 
-  Append(out.pointing, DateLines(points.front().time));
-  if (run.hour_earlier) Append(out.hour_earlier, DateLines({points.front().time.mjd - kHour}));
+  ephemlib::Append(out.pointing, DateLines(points.front().time));
+  if (run.hour_earlier)
+    ephemlib::Append(out.hour_earlier, DateLines({points.front().time.mjd - kHour}));
   const PreciseTime tk = ClockReal(top.time.mjd);
   console::Overprint(std::string(6, ' ') + "culmination : date" + FormatInt(tk.date.day, 3) + "." +
                      FormatInt(tk.date.month, 2) + "." + FormatInt(tk.date.year, 4) +
                      "  TK=" + tk.clock + "  HK=" + FormatFixed(top.altitude, 6, 2));
   const std::string direction = " AK=" + FormatFixed(top.azimuth, 10, 5) +
                                 "   HK=" + FormatFixed(top.altitude, 10, 5) + " (in degree)";
-  Append(out.pointing, {" culmination  TK=" + tk.clock, "",
-                        direction + "   RoK=" + FormatFixed(top.range, 10, 3) + " (in km)", ""});
+  ephemlib::Append(out.pointing,
+                   {" culmination  TK=" + tk.clock, "",
+                    direction + "   RoK=" + FormatFixed(top.range, 10, 3) + " (in km)", ""});
   if (run.hour_earlier) {
-    Append(out.hour_earlier,
-           {" culmination  TK=" + ClockReal(top.time.mjd - kHour).clock, "", direction, ""});
+    ephemlib::Append(out.hour_earlier, {" culmination  TK=" + ClockReal(top.time.mjd - kHour).clock,
+                                        "", direction, ""});
   }
-  Append(out.pointing, PlaneLines(plane));
-  Append(out.pointing, SearchHeader(with_phase));
+  ephemlib::Append(out.pointing, PlaneLines(plane));
+  ephemlib::Append(out.pointing, SearchHeader(with_phase));
   if (run.hour_earlier) {
-    Append(out.hour_earlier, PlaneLines(plane));
-    Append(out.hour_earlier, SearchHeader(with_phase));
+    ephemlib::Append(out.hour_earlier, PlaneLines(plane));
+    ephemlib::Append(out.hour_earlier, SearchHeader(with_phase));
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
     const PassPoint& point = points[i];
@@ -233,12 +238,12 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
         " " + FormatFixed(plane.gamma[i], 9, 2) + FormatFixed(plane.beta[i], 9, 2) +
         FormatFixed(point.round_trip, 12, 5) + FormatFixed(point.azimuth, 12, 4) +
         FormatFixed(point.altitude, 10, 4) + tail;
-    out.pointing.push_back(Clock3(MjdToCalendar(point.time.mjd)) + body);
+    out.pointing.push_back(Clock3(ephemlib::MjdToCalendar(point.time.mjd)) + body);
     if (run.hour_earlier)
-      out.hour_earlier.push_back(Clock3(MjdToCalendar(point.time.mjd - kHour)) + body);
+      out.hour_earlier.push_back(Clock3(ephemlib::MjdToCalendar(point.time.mjd - kHour)) + body);
   }
-  Append(out.pointing, OutputHeader());
-  if (run.hour_earlier) Append(out.hour_earlier, OutputHeader());
+  ephemlib::Append(out.pointing, OutputHeader());
+  if (run.hour_earlier) ephemlib::Append(out.hour_earlier, OutputHeader());
 
   // The rows run on a grid of the output step from one search step before the first point to
   // one after the last, each time formed from its index, inside the block only.
@@ -250,10 +255,10 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
     if (t.mjd < first || t.mjd > last) continue;
     const Observation o = Observe(run, block, t);
     if (!Kept(run, o)) continue;
-    const TopocentricView& v = o.view;
+    const ephemlib::TopocentricView& v = o.view;
     const double c = PhaseCosine(run, o);
     const double phase = std::atan2(std::sqrt(std::fabs(1.0 - c * c)), c) * kDegrees;
-    const CalendarTime ctime = MjdToCalendar(t.mjd);
+    const ephemlib::CalendarTime ctime = ephemlib::MjdToCalendar(t.mjd);
     const std::string seen = " " + FormatFixed(v.azimuth, 12, 4) + FormatFixed(v.altitude, 10, 4) +
                              FormatFixed(v.range, 15, 5) + FormatFixed(phase, 10, 3) + "     ";
     out.pointing.push_back(Clock3(ctime) + seen + Word(o.letter));
@@ -264,36 +269,37 @@ void WritePassage(PointingTables& out, const PointingRun& run, const ChebyshevBl
         StateRow(ctime, o.sidereal.EarthFixed(o.position), velocity.earth_fixed, Word(o.letter)));
     if (run.hour_earlier) {
       const UniversalTime t3{t.mjd - kHour};
-      const Daylight daylight =
-          StationDaylight(SunDirection(t3.mjd), SiderealAt(t3, run.earth_rotation), run.station);
-      out.hour_earlier.push_back(Clock3(MjdToCalendar(t3.mjd)) + seen +
-                                 Word(VisibilityLetter(daylight, false)) + "  image");
+      const ephemlib::Daylight daylight = ephemlib::StationDaylight(
+          ephemlib::SunDirection(t3.mjd), SiderealAt(t3, run.earth_rotation), run.station);
+      out.hour_earlier.push_back(Clock3(ephemlib::MjdToCalendar(t3.mjd)) + seen +
+                                 Word(ephemlib::VisibilityLetter(daylight, false)) + "  image");
     }
   }
 }
 
 }  // namespace
 
-double RoundTripSeconds(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t) {
+double RoundTripSeconds(const ephemlib::ChebyshevBlock& block, const PointingRun& run,
+                        UniversalTime t) {
   // Each leg is solved by fixed-point steps, each of which gains about six orders of magnitude
   // (the ratio of the speeds to that of light): three of them reach well below a picosecond.
   constexpr int kIterations = 4;
-  auto distance = [](const Vec3& a, const Vec3& b) {
+  auto distance = [](const ephemlib::Vec3& a, const ephemlib::Vec3& b) {
     return std::hypot(std::hypot(a[0] - b[0], a[1] - b[1]), a[2] - b[2]);
   };
   auto later = [&](double seconds) { return UniversalTime{t.mjd + seconds / 86400.0}; };
-  const Vec3 fired = run.station.Equatorial(SiderealAt(t, run.earth_rotation));
-  Vec3 met = block.Position(run.offsets.ToTheory(t));
+  const ephemlib::Vec3 fired = run.station.Equatorial(SiderealAt(t, run.earth_rotation));
+  ephemlib::Vec3 met = block.Position(run.offsets.ToTheory(t));
   double up = 0.0;
   for (int i = 0; i < kIterations; ++i) {
-    up = distance(met, fired) / kSpeedOfLight;
+    up = distance(met, fired) / ephemlib::kSpeedOfLight;
     met = block.Position(run.offsets.ToTheory(later(up)));
   }
-  up = distance(met, fired) / kSpeedOfLight;
+  up = distance(met, fired) / ephemlib::kSpeedOfLight;
   double down = up;
   for (int i = 0; i < kIterations; ++i)
     down = distance(run.station.Equatorial(SiderealAt(later(up + down), run.earth_rotation)), met) /
-           kSpeedOfLight;
+           ephemlib::kSpeedOfLight;
   return up + down;
 }
 
@@ -351,7 +357,7 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
     const double x = ((V[i] * pn - U[i] * pe) / r) / std::cos(b0);
     plane.gamma.push_back(std::atan2(x, std::sqrt(std::fabs(1.0 - x * x))) * kDegrees);
   }
-  orbit::Matrix normal(3, 3);
+  orbitlib::Matrix normal(3, 3);
   double rhs[3] = {0, 0, 0};
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const double dt = (points[i + 1].time.mjd - points[i - 1].time.mjd) * 86400.0;
@@ -363,7 +369,7 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
       for (int k = 0; k < 3; ++k) normal(j, k) += f[j] * f[k];
     }
   }
-  const orbit::ColumnSelection inverse = orbit::SelectIndependentColumns(normal, 1e-8);
+  const orbitlib::ColumnSelection inverse = orbitlib::SelectIndependentColumns(normal, 1e-8);
   double k[3] = {0, 0, 0};
   for (int j = 0; j < 3; ++j) {
     for (int m = 0; m < 3; ++m) k[j] += inverse.inverse(j, m) * rhs[m];
@@ -376,7 +382,7 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
   return plane;
 }
 
-Culmination RefineCulmination(const ChebyshevBlock& block, const PointingRun& run) {
+Culmination RefineCulmination(const ephemlib::ChebyshevBlock& block, const PointingRun& run) {
   const double a = run.offsets.ToUniversal(block.start()).mjd;
   const double b = run.offsets.ToUniversal(block.end()).mjd;
   double h = (b - a) * static_cast<double>(0.2f) * 10.0;
@@ -402,14 +408,14 @@ Culmination RefineCulmination(const ChebyshevBlock& block, const PointingRun& ru
     if (curvature < 0.0) m -= h * (y3 - y1) / (2.0 * curvature);
     if (m < a || m > b) m = (a + b) / 2.0;
   }
-  const TopocentricView top = Observe(run, block, {m}).view;
+  const ephemlib::TopocentricView top = Observe(run, block, {m}).view;
   return {{m}, top.altitude, top.azimuth, top.range};
 }
 
 PointingTables PointingEphemerisLoop(const PointingRun& run) {
   PointingTables out;
   const double search = SearchStepSeconds(run.mean_motion);
-  for (const ChebyshevBlock& block : run.approximation.blocks) {
+  for (const ephemlib::ChebyshevBlock& block : run.approximation.blocks) {
     const double first = run.offsets.ToUniversal(block.start()).mjd;
     const double last = run.offsets.ToUniversal(block.end()).mjd;
     if (MinuteFloor(first) - search / 86400.0 > run.end.mjd) break;
@@ -430,10 +436,10 @@ PointingTables PointingEphemerisLoop(const PointingRun& run) {
     }
   }
   if (out.passes == 0) {
-    const TableLines none{" ", std::string(10, ' ') + "no visibility"};
-    Append(out.pointing, none);
-    Append(out.topocentric, none);
-    if (run.hour_earlier) Append(out.hour_earlier, none);
+    const ephemlib::TableLines none{" ", std::string(10, ' ') + "no visibility"};
+    ephemlib::Append(out.pointing, none);
+    ephemlib::Append(out.topocentric, none);
+    if (run.hour_earlier) ephemlib::Append(out.hour_earlier, none);
   }
   return out;
 }

@@ -58,16 +58,17 @@ struct PointingRun : BlockRun {
 
 /// The flight time (s) of a light pulse fired from the station at `t`: up to the satellite where
 /// the pulse meets it, and back to where the Earth's rotation has carried the station meanwhile.
-double RoundTripSeconds(const ChebyshevBlock& block, const PointingRun& run, UniversalTime t);
+double RoundTripSeconds(const ephemlib::ChebyshevBlock& block, const PointingRun& run,
+                        UniversalTime t);
 
 /// Finds the highest apparent altitude of the block's passage by parabolas through three samples
 /// in four stages of decreasing spacing, each stage shifting its centre until the middle sample
 /// is the highest; accurate to well under a second for passages of the usual shape.
-Culmination RefineCulmination(const ChebyshevBlock& block, const PointingRun& run);
+Culmination RefineCulmination(const ephemlib::ChebyshevBlock& block, const PointingRun& run);
 
 /// The per-passage lines of the four tables.
 struct PointingTables {
-  TableLines pointing, topocentric, geocentric, hour_earlier;
+  ephemlib::TableLines pointing, topocentric, geocentric, hour_earlier;
   int passes = 0;
 };
 

@@ -15,37 +15,38 @@ namespace zelmor::ephem {
 
 Prognosis::Prognosis(const TheoryDataFile& data, const std::string& code,
                      const TimeOffsetTable& offsets, TheoryTime from, TheoryTime to)
-    : offsets_(offsets), setup_(orbit::PrepareIntegration(data, offsets)) {
-  const orbit::MeanMotion motion = orbit::LongPeriodicMotion(setup_, code, offsets);
-  chain_ = orbit::IntegrateMotion(motion, setup_.start, from, to);
+    : offsets_(offsets), setup_(orbitlib::PrepareIntegration(data, offsets)) {
+  const orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup_, code, offsets);
+  chain_ = orbitlib::IntegrateMotion(motion, setup_.start, from, to);
   const std::string sat = SatelliteFileName("SThr", code, ".Sat");
   // Without its short-periodic series the prognosis is that of the mean motion.
-  if (FindFile(sat)) short_periodic_ = orbit::ReadShortPeriodicTerms(code);
+  if (FindFile(sat)) short_periodic_ = orbitlib::ReadShortPeriodicTerms(code);
 }
 
-Vec3 Prognosis::PositionOf(const orbit::MeanState& mean, const orbit::Triple& dangles,
-                           const orbit::Triple& dmomenta) const {
-  using orbit::operator+;
+ephemlib::Vec3 Prognosis::PositionOf(const orbitlib::MeanState& mean,
+                                     const orbitlib::Triple& dangles,
+                                     const orbitlib::Triple& dmomenta) const {
+  using orbitlib::operator+;
   const TheoryParameters p =
-      orbit::WithConstants(setup_.current, setup_.linear.Constants(mean.momenta + dmomenta));
-  const orbit::Vector3 r = orbit::ElementsToPosition(p, mean.angles + dangles);
+      orbitlib::WithConstants(setup_.current, setup_.linear.Constants(mean.momenta + dmomenta));
+  const orbitlib::Vector3 r = orbitlib::ElementsToPosition(p, mean.angles + dangles);
   return {r.x, r.y, r.z};
 }
 
-Vec3 Prognosis::MeanPosition(TheoryTime t) const {
+ephemlib::Vec3 Prognosis::MeanPosition(TheoryTime t) const {
   return PositionOf(chain_.At(t), {0, 0, 0}, {0, 0, 0});
 }
 
 Prognosis::FullPosition Prognosis::PositionAndDifferences(TheoryTime t) const {
-  const orbit::MeanState mean = chain_.At(t);
+  const orbitlib::MeanState mean = chain_.At(t);
   if (short_periodic_.terms.empty()) return {PositionOf(mean, {0, 0, 0}, {0, 0, 0}), {}};
-  const orbit::ShortPeriodicDifferences d =
-      orbit::ComputeShortPeriodicTerms(setup_, short_periodic_, offsets_, mean);
+  const orbitlib::ShortPeriodicDifferences d =
+      orbitlib::ComputeShortPeriodicTerms(setup_, short_periodic_, offsets_, mean);
   return {PositionOf(mean, d.angles, d.momenta), d};
 }
 
 std::array<double, 6> Prognosis::ElementDifferences(
-    const orbit::ShortPeriodicDifferences& d) const {
+    const orbitlib::ShortPeriodicDifferences& d) const {
   constexpr double kDegrees = 57.29577951308232;
   auto along = [&](int row) {
     double sum = 0.0;
@@ -57,21 +58,22 @@ std::array<double, 6> Prognosis::ElementDifferences(
           d.angles[1] * kDegrees, d.angles[2] * kDegrees};
 }
 
-std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
-                                       const TimeOffsetTable& offsets,
-                                       const EarthRotationTable& earth_rotation,
-                                       UniversalTime start, UniversalTime end, double n) {
-  if (n < kSliceMeanMotion) {
+std::vector<ephemlib::Passage> PrognosisPassages(const Prognosis& prognosis,
+                                                 const ephemlib::Station& station,
+                                                 const TimeOffsetTable& offsets,
+                                                 const EarthRotationTable& earth_rotation,
+                                                 UniversalTime start, UniversalTime end, double n) {
+  if (n < ephemlib::kSliceMeanMotion) {
     console::Line("");
-    return SliceInterval(start, end, n);
+    return ephemlib::SliceInterval(start, end, n);
   }
-  const Refraction refraction = Refraction::Approximate();
-  std::vector<Passage> passages = FindPassages(
+  const ephemlib::Refraction refraction = ephemlib::Refraction::Approximate();
+  std::vector<ephemlib::Passage> passages = ephemlib::FindPassages(
       [&](UniversalTime t) {
-        const TopocentricView v =
-            Topocentric(SiderealAt(t, earth_rotation), prognosis.MeanPosition(offsets.ToTheory(t)),
-                        station, refraction);
-        return Sight{v.altitude, v.range};
+        const ephemlib::TopocentricView v =
+            ephemlib::Topocentric(SiderealAt(t, earth_rotation),
+                                  prognosis.MeanPosition(offsets.ToTheory(t)), station, refraction);
+        return ephemlib::Sight{v.altitude, v.range};
       },
       start, end, n);
   for (std::size_t i = 0; i < passages.size(); ++i) {
@@ -95,15 +97,15 @@ constexpr double kShortestBlock = 1e-4;  // days
 // The blocks of the span [a, b]: one, when its series of at most degree 16 reproduces the theory
 // there, else those of its two halves. Near the perigee of an elongated orbit a slice of a slow
 // satellite is cut down to minutes.
-void AppendBlocks(TheoryTime a, TheoryTime b, const std::function<Vec3(TheoryTime)>& mean,
-                  const std::function<Vec3(TheoryTime)>& position,
-                  std::vector<ChebyshevBlock>& blocks) {
+void AppendBlocks(TheoryTime a, TheoryTime b, const std::function<ephemlib::Vec3(TheoryTime)>& mean,
+                  const std::function<ephemlib::Vec3(TheoryTime)>& position,
+                  std::vector<ephemlib::ChebyshevBlock>& blocks) {
   const bool shortest = b.mjd - a.mjd < 2.0 * kShortestBlock;
   // The degree is found on the mean motion, whose positions cost a fraction of the full ones;
   // the short-periodic terms are kept within it by a tenfold stricter tolerance, and the full
   // series is then tested on what it leaves out.
-  const int degree = ConvergedDegree(a, b, mean, kFitTolerance / 10);
-  FittedBlock fit = FitChebyshevBlockWithTail(a, b, position, degree);
+  const int degree = ephemlib::ConvergedDegree(a, b, mean, kFitTolerance / 10);
+  ephemlib::FittedBlock fit = ephemlib::FitChebyshevBlockWithTail(a, b, position, degree);
   if (fit.tail <= kLeftOut || shortest) {
     blocks.push_back(std::move(fit.block));
     return;
@@ -115,12 +117,13 @@ void AppendBlocks(TheoryTime a, TheoryTime b, const std::function<Vec3(TheoryTim
 
 }  // namespace
 
-ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Passage>& passages,
-                              const TimeOffsetTable& offsets, double n,
-                              const ApproximationHeader& header) {
-  const double longest =
-      n < kSliceMeanMotion ? std::numeric_limits<double>::infinity() : LongestBlock(n);
-  ApproximationFile file;
+ephemlib::ApproximationFile Approximate(const Prognosis& prognosis,
+                                        const std::vector<ephemlib::Passage>& passages,
+                                        const TimeOffsetTable& offsets, double n,
+                                        const ephemlib::ApproximationHeader& header) {
+  const double longest = n < ephemlib::kSliceMeanMotion ? std::numeric_limits<double>::infinity()
+                                                        : ephemlib::LongestBlock(n);
+  ephemlib::ApproximationFile file;
   file.header = header;
   console::Line(std::string(" ") + "   N" + "         MJD" + std::string(8, ' ') + "da" +
                 std::string(8, ' ') + "de" + std::string(8, ' ') + "di" + std::string(8, ' ') +
@@ -139,10 +142,10 @@ ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Pass
     }
     return full.position;
   };
-  const std::function<Vec3(TheoryTime)> mean = [&](TheoryTime t) {
+  const std::function<ephemlib::Vec3(TheoryTime)> mean = [&](TheoryTime t) {
     return prognosis.MeanPosition(t);
   };
-  for (auto [a, b] : BlockLimits(passages, offsets, longest))
+  for (auto [a, b] : ephemlib::BlockLimits(passages, offsets, longest))
     AppendBlocks(a, b, mean, position, file.blocks);
   return file;
 }

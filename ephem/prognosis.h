@@ -25,39 +25,41 @@ class Prognosis {
   Prognosis(const TheoryDataFile& data, const std::string& code, const TimeOffsetTable& offsets,
             TheoryTime from, TheoryTime to);
   /// Geocentric equatorial position (km) of the mean motion alone.
-  Vec3 MeanPosition(TheoryTime t) const;
+  ephemlib::Vec3 MeanPosition(TheoryTime t) const;
   /// The same with the short-periodic differences added: the satellite's position.
-  Vec3 Position(TheoryTime t) const { return PositionAndDifferences(t).position; }
+  ephemlib::Vec3 Position(TheoryTime t) const { return PositionAndDifferences(t).position; }
   struct FullPosition {
-    Vec3 position;
-    orbit::ShortPeriodicDifferences differences;
+    ephemlib::Vec3 position;
+    orbitlib::ShortPeriodicDifferences differences;
   };
   FullPosition PositionAndDifferences(TheoryTime t) const;
   /// The changes of the semi-major axis (m), eccentricity and inclination (degrees) that the
   /// momentum differences make, and the angle differences in degrees, for the progress line.
-  std::array<double, 6> ElementDifferences(const orbit::ShortPeriodicDifferences& d) const;
-  const orbit::MotionChain& chain() const { return chain_; }
+  std::array<double, 6> ElementDifferences(const orbitlib::ShortPeriodicDifferences& d) const;
+  const orbitlib::MotionChain& chain() const { return chain_; }
 
  private:
-  Vec3 PositionOf(const orbit::MeanState& mean, const orbit::Triple& dangles,
-                  const orbit::Triple& dmomenta) const;
+  ephemlib::Vec3 PositionOf(const orbitlib::MeanState& mean, const orbitlib::Triple& dangles,
+                            const orbitlib::Triple& dmomenta) const;
   TimeOffsetTable offsets_;
-  orbit::IntegrationSetup setup_;
-  orbit::MotionChain chain_;
-  orbit::TermTable short_periodic_;
+  orbitlib::IntegrationSetup setup_;
+  orbitlib::MotionChain chain_;
+  orbitlib::TermTable short_periodic_;
 };
 
 /// The passages of the request for the satellite of mean motion `n` (revolutions a day): found in
 /// the mean motion seen with the simple refraction, or fixed slices for a slow satellite. The
 /// station turns with the Earth's orientation of `earth_rotation`.
-std::vector<Passage> PrognosisPassages(const Prognosis& prognosis, const Station& station,
-                                       const TimeOffsetTable& offsets,
-                                       const EarthRotationTable& earth_rotation,
-                                       UniversalTime start, UniversalTime end, double n);
+std::vector<ephemlib::Passage> PrognosisPassages(const Prognosis& prognosis,
+                                                 const ephemlib::Station& station,
+                                                 const TimeOffsetTable& offsets,
+                                                 const EarthRotationTable& earth_rotation,
+                                                 UniversalTime start, UniversalTime end, double n);
 
 /// The approximation file of the passages.
-ApproximationFile Approximate(const Prognosis& prognosis, const std::vector<Passage>& passages,
-                              const TimeOffsetTable& offsets, double n,
-                              const ApproximationHeader& header);
+ephemlib::ApproximationFile Approximate(const Prognosis& prognosis,
+                                        const std::vector<ephemlib::Passage>& passages,
+                                        const TimeOffsetTable& offsets, double n,
+                                        const ephemlib::ApproximationHeader& header);
 
 }  // namespace zelmor::ephem

@@ -15,19 +15,19 @@ namespace zelmor::ephem {
 namespace {
 
 std::string DayText(double mjd) {
-  const CalendarTime c = MjdToCalendar(mjd);
+  const ephemlib::CalendarTime c = ephemlib::MjdToCalendar(mjd);
   return FormatInt(c.day, 2) + "." + FormatInt(c.month, 2) + "." + FormatInt(c.year, 4);
 }
 
 }  // namespace
 
-SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& earth_rotation) {
+ephemlib::SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& earth_rotation) {
   const EarthOrientation e = earth_rotation.At(t.mjd).value_or(EarthOrientation{});
   const double theta = GreenwichSiderealAngle(t.mjd - e.utc_minus_ut1_days);
   return {std::sin(theta), std::cos(theta), e.px, e.py};
 }
 
-SiderealAngle SiderealAt(UniversalTime t) {
+ephemlib::SiderealAngle SiderealAt(UniversalTime t) {
   return SiderealAt(t, EarthRotationTable());
 }
 
@@ -46,20 +46,20 @@ EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end) {
   return table;
 }
 
-Station RequestStation(const EphemerisRequest& request) {
+ephemlib::Station RequestStation(const EphemerisRequest& request) {
   try {
-    return Station(request.x, request.y, request.z, request.LatitudeRadians());
+    return ephemlib::Station(request.x, request.y, request.z, request.LatitudeRadians());
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string(kEphemerisRequestName), 2, e.what());
   }
 }
 
 UniversalTime RequestStart(const EphemerisRequest& r) {
-  return {DateToMjd(r.start.day, r.start.month, RequestYear(r.start.year))};
+  return {ephemlib::DateToMjd(r.start.day, r.start.month, RequestYear(r.start.year))};
 }
 
 UniversalTime RequestEnd(const EphemerisRequest& r) {
-  return {DateToMjd(r.end.day, r.end.month, RequestYear(r.end.year))};
+  return {ephemlib::DateToMjd(r.end.day, r.end.month, RequestYear(r.end.year))};
 }
 
 TheoryDataFile RequireTheoryDataFile(const std::string& code, MagnitudeField magnitude) {
@@ -69,8 +69,8 @@ TheoryDataFile RequireTheoryDataFile(const std::string& code, MagnitudeField mag
   return *data;
 }
 
-ApproximationFile RequireApproximationFile(const std::string& name) {
-  std::optional<ApproximationFile> file = ReadApproximationFile(name);
+ephemlib::ApproximationFile RequireApproximationFile(const std::string& name) {
+  std::optional<ephemlib::ApproximationFile> file = ephemlib::ReadApproximationFile(name);
   if (!file) throw InputError(name, "the approximation file is missing");
   return *file;
 }
@@ -78,27 +78,27 @@ ApproximationFile RequireApproximationFile(const std::string& name) {
 TableSources ReadTableSources() {
   const std::string code = ReadSatelliteNumber(0).code;
   TheoryDataFile data = RequireTheoryDataFile(code, MagnitudeField::kOptional);
-  const ElementSummary elements = SummarizeElements(data);
+  const ephemlib::ElementSummary elements = ephemlib::SummarizeElements(data);
   TimeOffsetTable offsets = TimeOffsetTable::Read();
   return {std::move(data), elements, std::move(offsets),
-          RequireApproximationFile(ApproximationFileName(code))};
+          RequireApproximationFile(ephemlib::ApproximationFileName(code))};
 }
 
 BlockRun RequestRun(const EphemerisRequest& request, const TableSources& sources,
-                    const EarthRotationTable& earth_rotation, const Station& station,
-                    const RefractionParameters& weather) {
+                    const EarthRotationTable& earth_rotation, const ephemlib::Station& station,
+                    const ephemlib::RefractionParameters& weather) {
   return {sources.approximation,
           sources.offsets,
           earth_rotation,
           station,
-          Refraction::Weather(weather),
+          ephemlib::Refraction::Weather(weather),
           RequestStart(request),
           RequestEnd(request),
           request.minimum_altitude,
           request.condition};
 }
 
-void WriteTable(const std::string& name, const TableLines& lines) {
+void WriteTable(const std::string& name, const ephemlib::TableLines& lines) {
   TextWriter out;
   for (const std::string& line : lines) out.Line(line);
   out.Commit(name);
@@ -109,7 +109,7 @@ long DayNumber(double mjd) {
 }
 
 std::string DateText(UniversalTime t, bool with_day_number) {
-  const CalendarTime c = MjdToCalendar(t.mjd);
+  const ephemlib::CalendarTime c = ephemlib::MjdToCalendar(t.mjd);
   std::string text = " now is the Date   " + FormatInt(c.day, 2) + "." + FormatInt(c.month, 2) +
                      "." + FormatInt(c.year, 4);
   if (with_day_number) text += "  or " + FormatInt(DayNumber(t.mjd), 5) + " in Modified Julian Day";

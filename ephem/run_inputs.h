@@ -16,16 +16,16 @@ namespace zelmor::ephem {
 /// The Earth's orientation at the universal time `t` (UTC): the sidereal angle of UT1 and the
 /// pole of the Earth rotation table where it has values, as the import takes them; elsewhere the
 /// sidereal angle of UTC alone.
-SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& earth_rotation);
+ephemlib::SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& earth_rotation);
 /// The orientation without Earth rotation values: UT1 = UTC and no polar motion.
-SiderealAngle SiderealAt(UniversalTime t);
+ephemlib::SiderealAngle SiderealAt(UniversalTime t);
 
 /// The Earth rotation table of the working directory for rows from `start` to `end`, with one
 /// console line when it leaves some of them without values.
 EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end);
 
 /// The station of the request.
-Station RequestStation(const EphemerisRequest& request);
+ephemlib::Station RequestStation(const EphemerisRequest& request);
 /// 0 h of the first and of the last requested day, after the year rule.
 UniversalTime RequestStart(const EphemerisRequest& request);
 UniversalTime RequestEnd(const EphemerisRequest& request);
@@ -34,38 +34,38 @@ UniversalTime RequestEnd(const EphemerisRequest& request);
 TheoryDataFile RequireTheoryDataFile(const std::string& code,
                                      MagnitudeField magnitude = MagnitudeField::kRequired);
 /// The approximation file; a missing one throws `InputError` naming it.
-ApproximationFile RequireApproximationFile(const std::string& name);
+ephemlib::ApproximationFile RequireApproximationFile(const std::string& name);
 
 /// The working satellite's files that both table programs walk: its theory data file (a first
 /// line whose magnitude does not read gives no magnitude), the summary of its elements, the time
 /// offsets and its approximation file. A missing file throws `InputError` naming it.
 struct TableSources {
   TheoryDataFile data;
-  ElementSummary elements;
+  ephemlib::ElementSummary elements;
   TimeOffsetTable offsets;
-  ApproximationFile approximation;
+  ephemlib::ApproximationFile approximation;
 };
 TableSources ReadTableSources();
 
 /// What every walk over the blocks takes from the sources and the request.
 struct BlockRun {
-  const ApproximationFile& approximation;
+  const ephemlib::ApproximationFile& approximation;
   const TimeOffsetTable& offsets;
   const EarthRotationTable& earth_rotation;
-  const Station& station;
-  Refraction refraction;     ///< the weather model
-  UniversalTime start, end;  ///< 0 h of the first and of the last day
-  int minimum_altitude;      ///< degrees
-  char condition;            ///< 'N' night only, 'D' day and night
+  const ephemlib::Station& station;
+  ephemlib::Refraction refraction;  ///< the weather model
+  UniversalTime start, end;         ///< 0 h of the first and of the last day
+  int minimum_altitude;             ///< degrees
+  char condition;                   ///< 'N' night only, 'D' day and night
 };
 /// The run refers to `sources`, `earth_rotation` and `station`, which must outlive it.
 /// Implausible weather is reported here.
 BlockRun RequestRun(const EphemerisRequest& request, const TableSources& sources,
-                    const EarthRotationTable& earth_rotation, const Station& station,
-                    const RefractionParameters& weather);
+                    const EarthRotationTable& earth_rotation, const ephemlib::Station& station,
+                    const ephemlib::RefractionParameters& weather);
 
 /// Replaces the text file `name` with the lines.
-void WriteTable(const std::string& name, const TableLines& lines);
+void WriteTable(const std::string& name, const ephemlib::TableLines& lines);
 
 /// " now is the Date   dd.mm.yyyy", followed by "  or nnnnn in Modified Julian Day" when
 /// `with_day_number`, for the universal time `t`.

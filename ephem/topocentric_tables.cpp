@@ -18,20 +18,20 @@ std::string Marks(std::size_t width, std::initializer_list<std::pair<int, char>>
   return line;
 }
 
-std::string Clock(const CalendarTime& c) {
+std::string Clock(const ephemlib::CalendarTime& c) {
   return FormatInt(c.hour, 2) + FormatInt(c.minute, 3) + FormatInt(c.second, 3);
 }
 
-std::string Hms(const TimeParts& t) {
+std::string Hms(const ephemlib::TimeParts& t) {
   return FormatInt(t.hours, 3) + FormatInt(t.minutes, 3) + FormatInt(t.second, 3);
 }
 
-std::string SignedDms(const AngleParts& a) {
+std::string SignedDms(const ephemlib::AngleParts& a) {
   return std::string(1, a.sign) + FormatInt(a.degrees, 2) + FormatInt(a.minutes, 3) +
          FormatInt(a.second, 3);
 }
 
-TableLines EphemerisHeader() {
+ephemlib::TableLines EphemerisHeader() {
   std::string units = Marks(72, {{15, 'o'},
                                  {26, 'o'},
                                  {60, 'o'},
@@ -52,7 +52,7 @@ TableLines EphemerisHeader() {
           units, ""};
 }
 
-TableLines SkyPathHeader() {
+ephemlib::TableLines SkyPathHeader() {
   std::string units = Marks(56, {{15, 'o'},
                                  {26, 'o'},
                                  {49, 'o'},
@@ -69,7 +69,7 @@ TableLines SkyPathHeader() {
           units, ""};
 }
 
-TableLines ProtocolHeader() {
+ephemlib::TableLines ProtocolHeader() {
   std::string units = Marks(73, {{4, 'h'},
                                  {16, 'h'},
                                  {38, 'h'},
@@ -99,16 +99,16 @@ TableLines ProtocolHeader() {
 // of each day and the "no visibility" lines when no date line was written.
 class TableBuilder {
  public:
-  TableLines& lines() { return lines_; }
+  ephemlib::TableLines& lines() { return lines_; }
   /// Writes the date line (and `header`) when `t` starts a new day; true when it did.
-  bool DayChange(UniversalTime t, const TableLines& header) {
+  bool DayChange(UniversalTime t, const ephemlib::TableLines& header) {
     const long day = DayNumber(t.mjd);
     if (day == last_day_) return false;
     last_day_ = day;
     lines_.push_back(" ");
     lines_.push_back(DateText(t, true));
     lines_.push_back("");
-    Append(lines_, header);
+    ephemlib::Append(lines_, header);
     written_ = true;
     return true;
   }
@@ -120,7 +120,7 @@ class TableBuilder {
     separators_.RowWritten();
   }
   bool AfterBlockChange() const { return separators_.AfterBlockChange(); }
-  TableLines Finish() {
+  ephemlib::TableLines Finish() {
     if (!written_) {
       lines_.push_back(" ");
       lines_.push_back("");
@@ -130,10 +130,10 @@ class TableBuilder {
   }
 
  private:
-  TableLines lines_;
+  ephemlib::TableLines lines_;
   long last_day_ = 0;
   bool written_ = false;
-  BlockSeparators separators_;
+  ephemlib::BlockSeparators separators_;
 };
 
 // The hour angle (degrees, 0..360) at the local sidereal angle of `local` of the right ascension
@@ -154,11 +154,12 @@ int FlooredStep(int step, double n) {
   return step;
 }
 
-EquatorialDirection TopocentricEquatorial(SiderealAngle s, const Vec3& p, const Station& station,
-                                          const Refraction& refraction) {
-  const Vec3 st = station.Equatorial(s);
+EquatorialDirection TopocentricEquatorial(ephemlib::SiderealAngle s, const ephemlib::Vec3& p,
+                                          const ephemlib::Station& station,
+                                          const ephemlib::Refraction& refraction) {
+  const ephemlib::Vec3 st = station.Equatorial(s);
   const double cl = st[0] / std::hypot(st[0], st[1]), sl = st[1] / std::hypot(st[0], st[1]);
-  const Vec3 rho{p[0] - st[0], p[1] - st[1], p[2] - st[2]};
+  const ephemlib::Vec3 rho{p[0] - st[0], p[1] - st[1], p[2] - st[2]};
   const double range = std::sqrt(rho[0] * rho[0] + rho[1] * rho[1] + rho[2] * rho[2]);
   const double sphi = station.sin_latitude(), cphi = station.cos_latitude();
   const double q = cl * rho[0] + sl * rho[1];
@@ -193,8 +194,8 @@ EquatorialDirection TopocentricEquatorial(SiderealAngle s, const Vec3& p, const 
   return d;
 }
 
-RightAscensionDeclination SkyPathPoint(SiderealAngle s, const Station& station, double altitude,
-                                       double azimuth) {
+RightAscensionDeclination SkyPathPoint(ephemlib::SiderealAngle s, const ephemlib::Station& station,
+                                       double altitude, double azimuth) {
   const double h = altitude / kDegrees, a = azimuth / kDegrees;
   const double sphi = station.sin_latitude(), cphi = station.cos_latitude();
   const double sL = s.sin * station.cos_longitude() + s.cos * station.sin_longitude();
@@ -215,9 +216,9 @@ RightAscensionDeclination SkyPathPoint(SiderealAngle s, const Station& station, 
 std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& before,
                                        const EquatorialDirection& after,
                                        const EquatorialDirection& now) {
-  const Vec3& a = before.unit;
-  const Vec3& b = after.unit;
-  Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const ephemlib::Vec3& a = before.unit;
+  const ephemlib::Vec3& b = after.unit;
+  ephemlib::Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (length < 9.999999717180685e-10) return std::nullopt;
   for (double& v : n) v /= length;
@@ -244,35 +245,36 @@ std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& 
 
 TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path) {
   TableBuilder ephemeris, sky, protocol;
-  const TableLines ephemeris_header = EphemerisHeader(), sky_header = SkyPathHeader(),
-                   protocol_header = ProtocolHeader();
+  const ephemlib::TableLines ephemeris_header = EphemerisHeader(), sky_header = SkyPathHeader(),
+                             protocol_header = ProtocolHeader();
   const double delta = run.step_seconds / 86400.0 * 0.5;
-  WalkBlocks(
+  ephemlib::WalkBlocks(
       run.approximation, run.offsets, run.start, run.end, run.step_seconds,
-      [&](const WalkRow& row) {
-        const ChebyshevBlock& block = *row.block;
-        const Vec3 p = block.Position(row.theory_time);
-        const SiderealAngle s = SiderealAt(row.time, run.earth_rotation);
-        const TopocentricView view = Topocentric(s, p, run.station, run.refraction);
+      [&](const ephemlib::WalkRow& row) {
+        const ephemlib::ChebyshevBlock& block = *row.block;
+        const ephemlib::Vec3 p = block.Position(row.theory_time);
+        const ephemlib::SiderealAngle s = SiderealAt(row.time, run.earth_rotation);
+        const ephemlib::TopocentricView view =
+            ephemlib::Topocentric(s, p, run.station, run.refraction);
         // Every table leaves out the rows below the minimum altitude.
         if (view.altitude < run.minimum_altitude) return;
-        const Vec3 sun = SunDirection(row.theory_time.mjd);
-        const char letter =
-            VisibilityLetter(StationDaylight(sun, s, run.station), InEarthShadow(sun, p));
-        const CalendarTime c = MjdToCalendar(row.time.mjd);
+        const ephemlib::Vec3 sun = ephemlib::SunDirection(row.theory_time.mjd);
+        const char letter = ephemlib::VisibilityLetter(
+            ephemlib::StationDaylight(sun, s, run.station), ephemlib::InEarthShadow(sun, p));
+        const ephemlib::CalendarTime c = ephemlib::MjdToCalendar(row.time.mjd);
         const EquatorialDirection now = TopocentricEquatorial(s, p, run.station, run.refraction);
 
         if (letter != 'D' || run.condition == 'D') {
-          const double f = (PhaseAngleCosine(s, p, run.station, sun) + 1.0) * 0.5;
+          const double f = (ephemlib::PhaseAngleCosine(s, p, run.station, sun) + 1.0) * 0.5;
           const long phase = static_cast<long>((f + 0.004999999888241291) * 100.0);
           ephemeris.DayChange(row.time, ephemeris_header);
-          const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
+          const ephemlib::AngleParts az = ephemlib::SignedDegreesMinutesSeconds(view.azimuth);
           ephemeris.Row(" " + Clock(c) + "  " + FormatInt(az.degrees, 4) +
                         FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
-                        SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
+                        SignedDms(ephemlib::SignedDegreesMinutesSeconds(view.altitude)) + "  " +
                         FormatFixed(view.range, 9, 3) + "  " +
-                        Hms(HoursMinutesSeconds(now.right_ascension)) + "  " +
-                        SignedDms(SignedDegreesMinutesSeconds(now.declination)) + "  " +
+                        Hms(ephemlib::HoursMinutesSeconds(now.right_ascension)) + "  " +
+                        SignedDms(ephemlib::SignedDegreesMinutesSeconds(now.declination)) + "  " +
                         FormatInt(phase, 5) + "   " + std::string(1, letter));
         }
 
@@ -280,26 +282,27 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
           // The direction of the row's time, stamped and turned into right ascension and
           // declination one hour earlier.
           const UniversalTime earlier{row.time.mjd - 1.0 / 24.0};
-          const SiderealAngle s1 = SiderealAt(earlier, run.earth_rotation);
-          const char early_letter =
-              VisibilityLetter(StationDaylight(SunDirection(earlier.mjd), s1, run.station), false);
+          const ephemlib::SiderealAngle s1 = SiderealAt(earlier, run.earth_rotation);
+          const char early_letter = ephemlib::VisibilityLetter(
+              ephemlib::StationDaylight(ephemlib::SunDirection(earlier.mjd), s1, run.station),
+              false);
           if (early_letter != 'D' || run.condition == 'D') {
             sky.DayChange(earlier, sky_header);
             const RightAscensionDeclination eq =
                 SkyPathPoint(s1, run.station, view.altitude, view.azimuth);
-            const AngleParts az = SignedDegreesMinutesSeconds(view.azimuth);
-            sky.Row(" " + Clock(MjdToCalendar(earlier.mjd)) + "  " + FormatInt(az.degrees, 4) +
-                    FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
-                    SignedDms(SignedDegreesMinutesSeconds(view.altitude)) + "  " +
-                    Hms(HoursMinutesSeconds(eq.right_ascension)) + "  " +
-                    SignedDms(SignedDegreesMinutesSeconds(eq.declination)) + "   " +
+            const ephemlib::AngleParts az = ephemlib::SignedDegreesMinutesSeconds(view.azimuth);
+            sky.Row(" " + Clock(ephemlib::MjdToCalendar(earlier.mjd)) + "  " +
+                    FormatInt(az.degrees, 4) + FormatInt(az.minutes, 3) + FormatInt(az.second, 3) +
+                    "  " + SignedDms(ephemlib::SignedDegreesMinutesSeconds(view.altitude)) + "  " +
+                    Hms(ephemlib::HoursMinutesSeconds(eq.right_ascension)) + "  " +
+                    SignedDms(ephemlib::SignedDegreesMinutesSeconds(eq.declination)) + "   " +
                     std::string(1, early_letter));
           }
         }
 
         // The protocol's date line comes before its other tests, so that it may stand alone.
         const bool midnight = c.hour == 0 && c.minute == 0 && c.second == 0;
-        protocol.DayChange(row.time, midnight ? protocol_header : TableLines{});
+        protocol.DayChange(row.time, midnight ? protocol_header : ephemlib::TableLines{});
         // The neighbours half a step away must lie in the same block.
         auto neighbour = [&](double offset) -> std::optional<EquatorialDirection> {
           const UniversalTime t{row.time.mjd + offset};
@@ -317,13 +320,13 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
         if (protocol.AfterBlockChange()) {
           protocol.lines().push_back(" ");
           protocol.lines().push_back(DateText(row.time, false));
-          Append(protocol.lines(), protocol_header);
+          ephemlib::Append(protocol.lines(), protocol_header);
         }
-        protocol.Row(" " + Clock(c) + "   " + Hms(HoursMinutesSeconds(now.hour_angle)) + "  " +
-                     SignedDms(SignedDegreesMinutesSeconds(now.declination)) + "  " +
-                     Hms(HoursMinutesSeconds(pole->hour_angle)) + "  " +
-                     SignedDms(SignedDegreesMinutesSeconds(pole->declination)) + "  " +
-                     SignedDms(SignedDegreesMinutesSeconds(pole->gamma)) + " " +
+        protocol.Row(" " + Clock(c) + "   " + Hms(ephemlib::HoursMinutesSeconds(now.hour_angle)) +
+                     "  " + SignedDms(ephemlib::SignedDegreesMinutesSeconds(now.declination)) +
+                     "  " + Hms(ephemlib::HoursMinutesSeconds(pole->hour_angle)) + "  " +
+                     SignedDms(ephemlib::SignedDegreesMinutesSeconds(pole->declination)) + "  " +
+                     SignedDms(ephemlib::SignedDegreesMinutesSeconds(pole->gamma)) + " " +
                      FormatFixed(pole->rate * 3600.0, 8, 1) + "   " + std::string(1, letter));
       },
       [&] {

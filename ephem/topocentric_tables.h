@@ -19,22 +19,23 @@ struct EquatorialDirection {
   double right_ascension;       ///< degrees, 0..360
   double declination;           ///< degrees
   double hour_angle;            ///< degrees, 0..360
-  Vec3 unit;                    ///< unit vector of the direction
+  ephemlib::Vec3 unit;          ///< unit vector of the direction
   double sin_local, cos_local;  ///< of the local sidereal angle
 };
 
 /// The apparent direction of the satellite at `position` (km) from the station at sidereal angle
 /// `s`, turned from the horizon into the equatorial system of date.
-EquatorialDirection TopocentricEquatorial(SiderealAngle s, const Vec3& position,
-                                          const Station& station, const Refraction& refraction);
+EquatorialDirection TopocentricEquatorial(ephemlib::SiderealAngle s, const ephemlib::Vec3& position,
+                                          const ephemlib::Station& station,
+                                          const ephemlib::Refraction& refraction);
 
 /// Right ascension and declination (degrees) of the direction at altitude and azimuth (degrees)
 /// for the sidereal angle `s` at the station.
 struct RightAscensionDeclination {
   double right_ascension, declination;
 };
-RightAscensionDeclination SkyPathPoint(SiderealAngle s, const Station& station, double altitude,
-                                       double azimuth);
+RightAscensionDeclination SkyPathPoint(ephemlib::SiderealAngle s, const ephemlib::Station& station,
+                                       double altitude, double azimuth);
 
 /// The great circle through the directions half an output step before and after the row.
 struct PassPoleResult {
@@ -51,7 +52,7 @@ std::optional<PassPoleResult> PassPole(double half_step_days, const EquatorialDi
 /// The rows (after their headers) of the ephemeris table, of the sky-path table when asked for,
 /// and of the protocol table, from one walk over the blocks.
 struct TopocentricTables {
-  TableLines ephemeris, sky_path, protocol;
+  ephemlib::TableLines ephemeris, sky_path, protocol;
 };
 TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path);
 

@@ -12,28 +12,28 @@ namespace {
 
 void PrognosisMain() {
   const EphemerisRequest request = ReadEphemerisRequest();
-  const Station station = RequestStation(request);
+  const ephemlib::Station station = RequestStation(request);
   const UniversalTime start = RequestStart(request), end = RequestEnd(request);
   const TimeOffsetTable offsets = TimeOffsetTable::Read();
   const std::string code = ReadSatelliteNumber(0).code;
-  const std::string name = ApproximationFileName(code);
+  const std::string name = ephemlib::ApproximationFileName(code);
   const TheoryDataFile data = RequireTheoryDataFile(code);
   const double n = data.CurrentElements().mean_motion;
-  const CoverageRequest coverage{
+  const ephemlib::CoverageRequest coverage{
       request.x, request.y, request.z, offsets.ToTheory(start), offsets.ToTheory(end), n};
-  if (ApproximationFileServes(name, coverage)) return;
+  if (ephemlib::ApproximationFileServes(name, coverage)) return;
   // Work files of an interrupted older run are never read: the passages and the node positions
   // are held in memory.
   RemoveFile("MomEvent.tmp");
   RemoveFile("Correct.tmp");
   const Prognosis prognosis(data, code, offsets, TheoryTime{start.mjd - 2.0},
                             TheoryTime{end.mjd + 3.0});
-  orbit::WriteMotionFile(prognosis.chain());
+  orbitlib::WriteMotionFile(prognosis.chain());
   // The table programs say where the Earth rotation table ends: the passages' limits move by
   // milliseconds with it.
-  const std::vector<Passage> passages =
+  const std::vector<ephemlib::Passage> passages =
       PrognosisPassages(prognosis, station, offsets, EarthRotationTable::Read(), start, end, n);
-  ApproximationHeader header;
+  ephemlib::ApproximationHeader header;
   header.satellite_name = data.name;
   header.magnitude = data.magnitude == 0.0 ? 99.0 : data.magnitude;
   header.station_number = request.station_number;
@@ -42,7 +42,7 @@ void PrognosisMain() {
   header.x = request.x;
   header.y = request.y;
   header.z = request.z;
-  WriteApproximationFile(name, Approximate(prognosis, passages, offsets, n, header));
+  ephemlib::WriteApproximationFile(name, Approximate(prognosis, passages, offsets, n, header));
 }
 
 }  // namespace

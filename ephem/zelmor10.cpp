@@ -14,37 +14,37 @@ namespace zelmor::ephem {
 namespace {
 
 void PointingEphemerisMain() {
-  const RefractionParameters weather = ReadRefractionParameters();
+  const ephemlib::RefractionParameters weather = ephemlib::ReadRefractionParameters();
   const EphemerisRequest request = ReadEphemerisRequest();
   RemoveFile(kEphemerisRequestName);
   if (request.pointing_name.empty())
     throw InputError(std::string(kEphemerisRequestName), 11, "no output name");
   const std::string stem = request.pointing_name.substr(0, 8);
-  const Station station = RequestStation(request);
+  const ephemlib::Station station = RequestStation(request);
   console::Line("");
   console::Line("");
   const TableSources sources = ReadTableSources();
   const EarthRotationTable earth_rotation =
       ReadEarthRotation(RequestStart(request), RequestEnd(request));
-  const ElementSummary& elements = sources.elements;
+  const ephemlib::ElementSummary& elements = sources.elements;
 
-  TableLines station_part;
-  Append(station_part, CartesianLines(request));
-  Append(station_part, GeodesicLines(request));
-  Append(station_part, IntervalLine(request));
-  TableLines pointing = ElementBlock(elements);
-  Append(pointing, StationLines(request));
-  Append(pointing, station_part);
-  TableLines topocentric = pointing;
-  Append(topocentric, StateTableDescription(false));
-  Append(topocentric, StateColumnHeader(false));
-  TableLines geocentric = ElementBlock(elements);
-  Append(geocentric, station_part);
-  Append(geocentric, StateTableDescription(true));
-  Append(geocentric, StateColumnHeader(true));
-  TableLines hour_earlier = ElementBlock(elements, true);
-  Append(hour_earlier, StationLines(request));
-  Append(hour_earlier, station_part);
+  ephemlib::TableLines station_part;
+  ephemlib::Append(station_part, ephemlib::CartesianLines(request));
+  ephemlib::Append(station_part, ephemlib::GeodesicLines(request));
+  ephemlib::Append(station_part, ephemlib::IntervalLine(request));
+  ephemlib::TableLines pointing = ephemlib::ElementBlock(elements);
+  ephemlib::Append(pointing, ephemlib::StationLines(request));
+  ephemlib::Append(pointing, station_part);
+  ephemlib::TableLines topocentric = pointing;
+  ephemlib::Append(topocentric, ephemlib::StateTableDescription(false));
+  ephemlib::Append(topocentric, ephemlib::StateColumnHeader(false));
+  ephemlib::TableLines geocentric = ephemlib::ElementBlock(elements);
+  ephemlib::Append(geocentric, station_part);
+  ephemlib::Append(geocentric, ephemlib::StateTableDescription(true));
+  ephemlib::Append(geocentric, ephemlib::StateColumnHeader(true));
+  ephemlib::TableLines hour_earlier = ephemlib::ElementBlock(elements, true);
+  ephemlib::Append(hour_earlier, ephemlib::StationLines(request));
+  ephemlib::Append(hour_earlier, station_part);
 
   // A first line without a readable magnitude leaves the tables with the phase.
   const double magnitude = sources.data.magnitude == 0.0 ? 99.0 : sources.data.magnitude;
@@ -52,10 +52,10 @@ void PointingEphemerisMain() {
                         elements.mean_motion, request.step_seconds, magnitude,
                         request.build_switch == 1};
   PointingTables tables = PointingEphemerisLoop(run);
-  Append(pointing, std::move(tables.pointing));
-  Append(topocentric, std::move(tables.topocentric));
-  Append(geocentric, std::move(tables.geocentric));
-  Append(hour_earlier, std::move(tables.hour_earlier));
+  ephemlib::Append(pointing, std::move(tables.pointing));
+  ephemlib::Append(topocentric, std::move(tables.topocentric));
+  ephemlib::Append(geocentric, std::move(tables.geocentric));
+  ephemlib::Append(hour_earlier, std::move(tables.hour_earlier));
   WriteTable(request.pointing_name, pointing);
   WriteTable(stem + ".AFX", topocentric);
   WriteTable(stem + ".AFZ", geocentric);

@@ -8,7 +8,7 @@
 #include "common/files.h"
 #include "common/satellite_number.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 constexpr std::string_view kHeaderText = "  satellite and stdmag , a try to use approx";
@@ -131,4 +131,4 @@ bool ApproximationFileServes(std::string_view name, const CoverageRequest& reque
   }
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

@@ -11,7 +11,7 @@
 #include "common/time.h"
 #include "ephemlib/chebyshev.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 struct ApproximationHeader {
   std::string satellite_name;  ///< 20 characters
@@ -62,4 +62,4 @@ bool ApproximationServes(const ApproximationFile& file, const CoverageRequest& r
 /// The same for the file of that name; a missing or unreadable file serves nothing.
 bool ApproximationFileServes(std::string_view name, const CoverageRequest& request);
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

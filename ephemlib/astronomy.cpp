@@ -9,7 +9,7 @@
 #include "common/errors.h"
 #include "common/fields.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 constexpr double kPiValue = 3.14159265358979323846;
@@ -253,4 +253,4 @@ char VisibilityLetter(Daylight daylight, bool in_shadow) {
   return 'N';
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

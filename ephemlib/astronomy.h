@@ -8,7 +8,7 @@
 
 #include "common/text_file.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 using Vec3 = std::array<double, 3>;
 
@@ -131,4 +131,4 @@ double PhaseAngleCosine(SiderealAngle s, const Vec3& position, const Station& st
 /// satellite is in the Earth's shadow.
 char VisibilityLetter(Daylight daylight, bool in_shadow);
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

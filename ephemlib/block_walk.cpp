@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 void WalkBlocks(const ApproximationFile& file, const TimeOffsetTable& offsets, UniversalTime start,
                 UniversalTime end, int step_seconds, const std::function<void(const WalkRow&)>& row,
@@ -26,4 +26,4 @@ void WalkBlocks(const ApproximationFile& file, const TimeOffsetTable& offsets, U
   }
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

@@ -6,7 +6,7 @@
 #include "common/time.h"
 #include "ephemlib/approximation_file.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 /// One step of the walk.
 struct WalkRow {
@@ -41,4 +41,4 @@ class BlockSeparators {
   bool after_change_ = false;
 };
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 double DateToMjd(int day, int month, int year) {
   long y = year - 1900, m = month - 3;
@@ -98,4 +98,4 @@ AngleParts SignedDegreesMinutesSeconds(double degrees) {
   return a;
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

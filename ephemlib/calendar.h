@@ -1,7 +1,7 @@
 #pragma once
 // Calendar dates and the sexagesimal parts of angles, as the tables print them. The rules hold
 // from 1 March 1900 to 28 February 2100.
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 /// MJD of 0 h of a calendar day (four-digit year).
 double DateToMjd(int day, int month, int year);
@@ -35,4 +35,4 @@ struct AngleParts {
 
 AngleParts SignedDegreesMinutesSeconds(double degrees);
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

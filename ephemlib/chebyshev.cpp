@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 std::vector<double> ChebyshevPolynomials(int n, double x) {
   std::vector<double> t(static_cast<std::size_t>(std::max(n, 2)));
   t[0] = 1.0;
@@ -133,4 +133,4 @@ ChebyshevBlock FitConvergedBlock(TheoryTime start, TheoryTime end,
   return FitChebyshevBlock(start, end, position, ConvergedDegree(start, end, position, tolerance));
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

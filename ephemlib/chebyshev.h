@@ -6,7 +6,7 @@
 #include "common/time.h"
 #include "ephemlib/astronomy.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 /// T_0(x) .. T_(n-1)(x); at least two values are returned.
 std::vector<double> ChebyshevPolynomials(int n, double x);
@@ -63,4 +63,4 @@ std::vector<TheoryTime> ChebyshevNodes(TheoryTime start, TheoryTime end, int deg
 ChebyshevBlock ChebyshevBlockFromNodes(TheoryTime start, TheoryTime end,
                                        const std::vector<Vec3>& positions);
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

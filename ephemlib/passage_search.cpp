@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 constexpr double kAltitudeTolerance = 9.999999747378752e-06;  // 1e-5 degree, single precision
@@ -126,4 +126,4 @@ std::vector<std::pair<TheoryTime, TheoryTime>> BlockLimits(const std::vector<Pas
   return blocks;
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

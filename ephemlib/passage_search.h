@@ -8,7 +8,7 @@
 
 #include "common/time.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 struct Passage {
   UniversalTime rise, set;
@@ -49,4 +49,4 @@ inline double LongestBlock(double mean_motion) {
   return 0.5 / mean_motion;
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

@@ -5,7 +5,7 @@
 
 #include "common/fields.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -131,4 +131,4 @@ void Append(TableLines& lines, const TableLines& more) {
   lines.insert(lines.end(), more.begin(), more.end());
 }
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

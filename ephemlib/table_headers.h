@@ -7,7 +7,7 @@
 #include "common/ephemeris_request.h"
 #include "common/theory_data_file.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 
 using TableLines = std::vector<std::string>;
 
@@ -46,4 +46,4 @@ TableLines StateColumnHeader(bool geocentric);
 void Append(TableLines& lines, const TableLines& more);
 void Append(TableLines& lines, TableLines&& more);
 
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

@@ -56,11 +56,11 @@ CorrectedValues CorrectMeanValues(const IterationResult& values,
     g += kPi;
     l -= kPi;
   }
-  const orbit::ShapeElements shape = orbit::LimitedShape(e, i);
+  const orbitlib::ShapeElements shape = orbitlib::LimitedShape(e, i);
   return {n,
           shape.eccentricity,
           shape.inclination_degrees,
-          {orbit::ReducedAngle(l), orbit::ReducedAngle(g), orbit::ReducedAngle(h)}};
+          {orbitlib::ReducedAngle(l), orbitlib::ReducedAngle(g), orbitlib::ReducedAngle(h)}};
 }
 
 void RunCorrectionStep() {
@@ -167,7 +167,7 @@ void RunCorrectionStep() {
   if (kind == 1 && pass == 1 && fit.large_changes >= 20) drift = 0.0;
   const double reflectance = data.CurrentReflectance() + x[7];
   const CorrectedValues z = CorrectMeanValues(iteration, x);
-  const orbit::ShapeElements shape = {z.eccentricity, z.inclination};
+  const orbitlib::ShapeElements shape = {z.eccentricity, z.inclination};
   const double n = z.mean_motion;
   const double l = z.angles[0], g = z.angles[1], h = z.angles[2];
   bool sound = n > 0.0 && shape.eccentricity < 1.0 && Finite(drift) && Finite(reflectance) &&
@@ -177,12 +177,12 @@ void RunCorrectionStep() {
   TheoryParameters q = data.improved ? data.improved->parameters : data.parameters;
   double e_new = 0.0, i_new = 0.0, rates[3] = {0.0, 0.0, 0.0};
   if (sound) {
-    using orbit::Entry;
+    using orbitlib::Entry;
     const TheoryParameters& p = data.parameters;
-    const orbit::ConstantsOfMotion alpha = orbit::MeanMotionToAxis(
+    const orbitlib::ConstantsOfMotion alpha = orbitlib::MeanMotionToAxis(
         Entry(p, 1), Entry(p, 3), Entry(p, 4), n, shape.eccentricity, shape.inclination_degrees);
-    q = orbit::WithConstants(q, alpha);
-    const orbit::SeriesVector s = orbit::BuildEccentricitySeries(p, alpha).s;
+    q = orbitlib::WithConstants(q, alpha);
+    const orbitlib::SeriesVector s = orbitlib::BuildEccentricitySeries(p, alpha).s;
     e_new = Entry(s, 9);
     double ci = std::sqrt(1.0 - Entry(s, 10) * Entry(s, 10));
     if (Entry(s, 11) < 0.0) ci = -ci;
@@ -284,7 +284,7 @@ void RunCorrectionStep() {
   out.improved = set;
   WriteTheoryDataFile(satellite.code, out);
 
-  const double e_base = orbit::Entry(data.parameters, 9), e_improved = orbit::Entry(q, 9);
+  const double e_base = orbitlib::Entry(data.parameters, 9), e_improved = orbitlib::Entry(q, 9);
   const double lo = std::min(e_base, e_improved);
   const double rel = lo == 0.0 ? 0.5 : std::fabs(e_improved - e_base) / lo;
   if (rel > 0.17) {

@@ -25,12 +25,12 @@
 namespace zelmor::improve {
 namespace {
 
-using orbit::MeanState;
-using orbit::operator+;
-using orbit::operator-;
-using orbit::operator*;
-using orbit::Triple;
-using orbit::Vector3;
+using orbitlib::MeanState;
+using orbitlib::operator+;
+using orbitlib::operator-;
+using orbitlib::operator*;
+using orbitlib::Triple;
+using orbitlib::Vector3;
 
 constexpr double kArcseconds = 206264.8062470936;
 constexpr double kLightKmPerSecond = 299792.46875;
@@ -46,19 +46,19 @@ struct MeanValues {
   Triple angles;
 };
 
-MeanValues ValuesOf(const orbit::SeriesVector& s, const Triple& angles) {
-  double ci = std::sqrt(1.0 - orbit::Entry(s, 10) * orbit::Entry(s, 10));
-  if (orbit::Entry(s, 11) < 0.0) ci = -ci;
-  return {orbit::Entry(s, 27), orbit::Entry(s, 9),
-          std::atan2(orbit::Entry(s, 10), ci) * 180.0 / kPi, angles};
+MeanValues ValuesOf(const orbitlib::SeriesVector& s, const Triple& angles) {
+  double ci = std::sqrt(1.0 - orbitlib::Entry(s, 10) * orbitlib::Entry(s, 10));
+  if (orbitlib::Entry(s, 11) < 0.0) ci = -ci;
+  return {orbitlib::Entry(s, 27), orbitlib::Entry(s, 9),
+          std::atan2(orbitlib::Entry(s, 10), ci) * 180.0 / kPi, angles};
 }
 
 // The momenta of the intermediate orbit of n, e, i.
 Triple MomentaOf(const TheoryParameters& p, double n, double e, double i) {
-  using orbit::Entry;
-  const orbit::ConstantsOfMotion a =
-      orbit::MeanMotionToAxis(Entry(p, 1), Entry(p, 3), Entry(p, 4), n, e, i);
-  return orbit::BuildEccentricitySeries(p, a).momenta;
+  using orbitlib::Entry;
+  const orbitlib::ConstantsOfMotion a =
+      orbitlib::MeanMotionToAxis(Entry(p, 1), Entry(p, 3), Entry(p, 4), n, e, i);
+  return orbitlib::BuildEccentricitySeries(p, a).momenta;
 }
 
 // The nine states whose differences give the sensitivities: 0-5 the mean values raised one at a
@@ -70,7 +70,7 @@ struct ComparisonStates {
 
 class ComparisonDay {
  public:
-  ComparisonDay(const orbit::MeanMotion& motion, ComparisonStates start, double pressure_factor)
+  ComparisonDay(const orbitlib::MeanMotion& motion, ComparisonStates start, double pressure_factor)
       : motion_(motion), end_(start), pressure_factor_(pressure_factor) {}
 
   // The nine states at `t`, advancing by whole days as far as `t` needs.
@@ -102,7 +102,7 @@ class ComparisonDay {
     end_.states[7] = motion_.Step(start_.states[7], 86400.0, pressure_factor_);
   }
 
-  const orbit::MeanMotion& motion_;
+  const orbitlib::MeanMotion& motion_;
   ComparisonStates start_, end_;
   double pressure_factor_;
   bool started_ = false;
@@ -111,41 +111,42 @@ class ComparisonDay {
 // The cubic of the mean state over three steps of `spacing` days from the current state.
 class ObservationSpan {
  public:
-  ObservationSpan(const orbit::MeanMotion& motion, MeanState start, double spacing)
+  ObservationSpan(const orbitlib::MeanMotion& motion, MeanState start, double spacing)
       : motion_(motion),
         current_(start),
         spacing_(spacing),
-        weights_(orbit::CubicWeightsFor(spacing)) {}
+        weights_(orbitlib::CubicWeightsFor(spacing)) {}
 
-  const orbit::MotionPiece& Covering(double t) {
+  const orbitlib::MotionPiece& Covering(double t) {
     if (t < current_.time.mjd && !piece_) throw Stop(" T < TN");
     while (!piece_ || t > piece_->end.mjd) {
       std::array<MeanState, 4> nodes;
       nodes[0] = current_;
       for (int i = 1; i < 4; ++i) nodes[i] = current_ = motion_.Step(current_, spacing_ * 86400.0);
-      piece_ = orbit::FitPiece(weights_, nodes);
+      piece_ = orbitlib::FitPiece(weights_, nodes);
     }
     if (t < piece_->start.mjd) throw Stop(" T < TN");
     return *piece_;
   }
 
  private:
-  const orbit::MeanMotion& motion_;
+  const orbitlib::MeanMotion& motion_;
   MeanState current_;
   double spacing_;
-  orbit::CubicWeights weights_;
-  std::optional<orbit::MotionPiece> piece_;
+  orbitlib::CubicWeights weights_;
+  std::optional<orbitlib::MotionPiece> piece_;
 };
 
-Vector3 PositionOf(const TheoryParameters& q, const orbit::LinearTheory& linear,
+Vector3 PositionOf(const TheoryParameters& q, const orbitlib::LinearTheory& linear,
                    const MeanState& s) {
-  return orbit::ElementsToPosition(orbit::WithConstants(q, linear.Constants(s.momenta)), s.angles);
+  return orbitlib::ElementsToPosition(orbitlib::WithConstants(q, linear.Constants(s.momenta)),
+                                      s.angles);
 }
 
-orbit::PositionVelocity StateOf(const TheoryParameters& q, const orbit::LinearTheory& linear,
-                                const MeanState& s) {
-  return orbit::ComputePositionVelocity(orbit::WithConstants(q, linear.Constants(s.momenta)),
-                                        s.angles);
+orbitlib::PositionVelocity StateOf(const TheoryParameters& q, const orbitlib::LinearTheory& linear,
+                                   const MeanState& s) {
+  return orbitlib::ComputePositionVelocity(orbitlib::WithConstants(q, linear.Constants(s.momenta)),
+                                           s.angles);
 }
 
 // Right ascension in [0, 2 pi) and declination of a direction.
@@ -176,10 +177,10 @@ struct AccelerationShift {
   Triple angle_accelerations;  ///< rad/s^2
 };
 
-AccelerationShift AccelerationShiftOf(const orbit::LinearTheory& linear,
+AccelerationShift AccelerationShiftOf(const orbitlib::LinearTheory& linear,
                                       const TheoryParameters& base) {
   const Triple rates =
-      orbit::ElementRates(kAccelerationUnit, base, linear.reference.momenta).momentum_rates;
+      orbitlib::ElementRates(kAccelerationUnit, base, linear.reference.momenta).momentum_rates;
   AccelerationShift shift{rates, {}};
   for (int i = 0; i < 3; ++i) {
     for (int q = 0; q < 3; ++q)
@@ -194,7 +195,7 @@ MeanState Accelerated(MeanState s, const AccelerationShift& shift, double second
   return s;
 }
 
-std::array<double, 6> EarthFixed(const orbit::PositionVelocity& pv, double sS, double cS) {
+std::array<double, 6> EarthFixed(const orbitlib::PositionVelocity& pv, double sS, double cS) {
   const Vector3& r = pv.position;
   const Vector3& v = pv.velocity;
   const double x = r.x * cS + r.y * sS, y = -r.x * sS + r.y * cS;
@@ -237,7 +238,7 @@ void RunImprovementPass() {
     return RecordTheoryTime(r, satellite.kind, offsets).mjd;
   };
 
-  const orbit::IntegrationSetup setup = orbit::PrepareIntegration(*data, offsets);
+  const orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(*data, offsets);
   const double epoch_offset = offsets.OffsetDays(setup.epoch.mjd);
 
   std::optional<double> t1, t2;
@@ -250,22 +251,22 @@ void RunImprovementPass() {
   const double spacing = std::trunc(last - first + 2.0) < 6.0 ? 1.0 : 2.0;
   const double first_day = std::trunc(first);
 
-  const orbit::MeanMotion motion = orbit::LongPeriodicMotion(setup, satellite.code, offsets);
-  const orbit::LinearTheory& linear = setup.linear;
+  const orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, satellite.code, offsets);
+  const orbitlib::LinearTheory& linear = setup.linear;
   const TheoryParameters& base = setup.base;
 
   MeanState state = setup.start;
   const double delta = first_day - state.time.mjd;
   if (std::fabs(delta) > 10000.0) throw Stop("too long Interval for Prognos");
   MeanValues values =
-      ValuesOf(orbit::BuildEccentricitySeries(
-                   base, {orbit::Entry(setup.current, 5), orbit::Entry(setup.current, 6),
-                          orbit::Entry(setup.current, 7)})
+      ValuesOf(orbitlib::BuildEccentricitySeries(
+                   base, {orbitlib::Entry(setup.current, 5), orbitlib::Entry(setup.current, 6),
+                          orbitlib::Entry(setup.current, 7)})
                    .s,
                state.angles);
   if (delta < 0.0 || delta > 1.0) {
-    state = orbit::Reduced(motion.IntegrateTo(state, first_day));
-    values = ValuesOf(orbit::BuildEccentricitySeries(base, linear.Constants(state.momenta)).s,
+    state = orbitlib::Reduced(motion.IntegrateTo(state, first_day));
+    values = ValuesOf(orbitlib::BuildEccentricitySeries(base, linear.Constants(state.momenta)).s,
                       state.angles);
   }
   const double E0 = state.time.mjd;
@@ -279,8 +280,8 @@ void RunImprovementPass() {
     double raised[6] = {values.n,         values.e,         values.i,
                         values.angles[0], values.angles[1], values.angles[2]};
     raised[k] += kIncrements[k];
-    const Triple angles = {orbit::ReducedAngle(raised[3]), orbit::ReducedAngle(raised[4]),
-                           orbit::ReducedAngle(raised[5])};
+    const Triple angles = {orbitlib::ReducedAngle(raised[3]), orbitlib::ReducedAngle(raised[4]),
+                           orbitlib::ReducedAngle(raised[5])};
     start.states[k] = {{E0}, angles, MomentaOf(base, raised[0], raised[1], raised[2])};
   }
   start.states[6] = start.states[7] = start.states[8] = state;
@@ -311,14 +312,14 @@ void RunImprovementPass() {
     if (!first_used) first_used = r.time;
     const Vector3 station = {r.station[0] * 0.001, r.station[1] * 0.001, r.station[2] * 0.001};
 
-    const orbit::MotionPiece& piece = span.Covering(t);
+    const orbitlib::MotionPiece& piece = span.Covering(t);
     const ComparisonStates cmp = comparison.At(t);
     const MeanState accelerated = Accelerated(cmp.states[6], acceleration, (t - E0) * 86400.0);
 
     // The computed state, for angles at the time the light left the satellite.
     double d = 0.0, sin_elevation = 0.0;
     Vector3 rho;
-    orbit::PositionVelocity pv;
+    orbitlib::PositionVelocity pv;
     for (int k = 0; k < (kind == 0 ? 2 : 1); ++k) {
       double tl = t - d / kLightKmPerSecond / 86400.0;
       if (tl < piece.start.mjd) tl = piece.start.mjd;
@@ -331,15 +332,16 @@ void RunImprovementPass() {
       if (kind != -1) {
         rho = pv.position - station;
         d = rho.Norm();
-        sin_elevation = orbit::ElevationSine(station, rho, d);
+        sin_elevation = orbitlib::ElevationSine(station, rho, d);
       }
     }
 
     if (kind == 0) {
       const double jd = r.time + 2400000.5;
-      const orbit::Nutation nut = orbit::ComputeNutation(jd);
+      const orbitlib::Nutation nut = orbitlib::ComputeNutation(jd);
       const double s = nut.longitude * kObliquitySine;
-      const orbit::Matrix3 precession = orbit::PrecessionMatrix(jd, r.measurement[0] + 2400000.5);
+      const orbitlib::Matrix3 precession =
+          orbitlib::PrecessionMatrix(jd, r.measurement[0] + 2400000.5);
       const Vector3 rotated = {rho.x + s * rho.z, rho.y + nut.obliquity * rho.z,
                                rho.z - s * rho.x - nut.obliquity * rho.y};
       const Direction computed = DirectionOf(precession * rotated);
@@ -378,8 +380,9 @@ void RunImprovementPass() {
                                    dec_row.residual, longitude));
       }
     } else if (kind == 1) {
-      const orbit::MeteoData meteo = orbit::UnpackMeteoData(r.measurement[1], r.measurement[2]);
-      const double delay = orbit::TroposphericRangeCorrection(meteo, sin_elevation);
+      const orbitlib::MeteoData meteo =
+          orbitlib::UnpackMeteoData(r.measurement[1], r.measurement[2]);
+      const double delay = orbitlib::TroposphericRangeCorrection(meteo, sin_elevation);
       std::array<double, 9> range;
       for (std::size_t k = 0; k < 9; ++k) {
         range[k] = 1000.0 * (PositionOf(setup.current, linear, cmp.states[k]) - station).Norm();

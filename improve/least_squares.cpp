@@ -14,7 +14,7 @@ constexpr double kSpanRevolutions = 1.2999999523162842;
 
 Solution SolveOnce(const std::vector<DerivativeRecord>& rows, const std::vector<bool>& excluded,
                    const ParameterFlags& f) {
-  orbit::Matrix N(kParameterCount, kParameterCount);
+  orbitlib::Matrix N(kParameterCount, kParameterCount);
   std::array<double, kParameterCount> B{};
   for (std::size_t k = 0; k < rows.size(); ++k) {
     if (excluded[k]) continue;
@@ -33,7 +33,7 @@ Solution SolveOnce(const std::vector<DerivativeRecord>& rows, const std::vector<
   // orders of magnitude from one parameter to another, and unscaled the inverse of a nearly
   // dependent set (the mean anomaly and the perigee of a near-circular orbit beside the
   // acceleration) loses the solution.
-  const orbit::ColumnSelection found = orbit::SelectIndependentColumns(N, 1e-10);
+  const orbitlib::ColumnSelection found = orbitlib::SelectIndependentColumns(N, 1e-10);
   std::array<double, kParameterCount> scale{};
   for (int i = 0; i < kParameterCount; ++i) {
     scale[i] = N(i, i) > 0.0 ? 1.0 / std::sqrt(N(i, i)) : 1.0;
@@ -42,7 +42,7 @@ Solution SolveOnce(const std::vector<DerivativeRecord>& rows, const std::vector<
   for (int i = 0; i < kParameterCount; ++i) {
     for (int j = 0; j < kParameterCount; ++j) N(i, j) *= scale[i] * scale[j];
   }
-  const orbit::ColumnSelection s = orbit::SelectIndependentColumns(N, 1e-30);
+  const orbitlib::ColumnSelection s = orbitlib::SelectIndependentColumns(N, 1e-30);
   Solution out;
   out.rank = s.rank;
   for (int j = 0; j < kParameterCount; ++j) {

@@ -25,7 +25,7 @@ void RunShortPeriodicDifferences() {
   const std::optional<TheoryDataFile> data = ReadTheoryDataFile(satellite.code);
   if (!data)
     throw InputError(TheoryDataFileName(satellite.code), "the theory data file is missing");
-  const orbit::IntegrationSetup setup = orbit::PrepareIntegration(*data, offsets);
+  const orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(*data, offsets);
 
   const std::string observation_name = ObservationFileName(satellite);
   std::vector<ObservationRecord> records = ReadObservationFile(observation_name);
@@ -43,13 +43,14 @@ void RunShortPeriodicDifferences() {
   const double span_start = lowest - std::fmod(lowest, 1.0) - 3.0;
   const double span_end = (highest + 3.0) - std::fmod(highest + 3.0, 1.0);
 
-  const orbit::MeanMotion motion = orbit::LongPeriodicMotion(setup, satellite.code, offsets);
-  const orbit::MotionChain chain =
-      orbit::IntegrateMotion(motion, setup.start, {span_start}, {span_end});
+  const orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, satellite.code, offsets);
+  const orbitlib::MotionChain chain =
+      orbitlib::IntegrateMotion(motion, setup.start, {span_start}, {span_end});
 
   const std::string series_name = SatelliteFileName("SThr", satellite.code, ".Sat");
-  const orbit::TermTable terms =
-      FileExists(series_name) ? orbit::ReadShortPeriodicTerms(satellite.code) : orbit::TermTable{};
+  const orbitlib::TermTable terms = FileExists(series_name)
+                                        ? orbitlib::ReadShortPeriodicTerms(satellite.code)
+                                        : orbitlib::TermTable{};
 
   console::Line(" ");
   console::Line("     N         MJD        da        de        di        dl        dg        dh");
@@ -58,10 +59,10 @@ void RunShortPeriodicDifferences() {
   const auto& T = setup.derivatives;
   for (std::size_t n = 0; n < records.size(); ++n) {
     ObservationRecord& r = records[n];
-    const orbit::MotionPiece* piece = chain.Find({theory_time(r)});
+    const orbitlib::MotionPiece* piece = chain.Find({theory_time(r)});
     if (piece == nullptr) throw Stop(" T < TN");
-    const orbit::ShortPeriodicDifferences d =
-        orbit::ComputeShortPeriodicTerms(setup, terms, offsets, piece->At({theory_time(r)}));
+    const orbitlib::ShortPeriodicDifferences d =
+        orbitlib::ComputeShortPeriodicTerms(setup, terms, offsets, piece->At({theory_time(r)}));
     r.momentum_differences = d.momenta;
     r.angle_differences = d.angles;
     if (n % 49 == 0) {
@@ -80,7 +81,7 @@ void RunShortPeriodicDifferences() {
   }
   // The whole file is replaced at once, so that an interrupted run leaves the old differences.
   WriteObservationFile(observation_name, records);
-  RemoveFile(orbit::kMotionFileName);
+  RemoveFile(orbitlib::kMotionFileName);
 }
 
 }  // namespace zelmor::improve

@@ -8,7 +8,7 @@
 #include "common/files.h"
 #include "common/satellite_number.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 namespace {
 
 constexpr double kDegree = 6.283185307179586 / 360.0;
@@ -334,4 +334,4 @@ MeanState Reduced(MeanState s) {
   return s;
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

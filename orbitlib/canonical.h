@@ -13,7 +13,7 @@
 #include "orbitlib/intermediate_orbit.h"
 #include "orbitlib/vector.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// A 3 x 4 matrix applied to (1, dY1, dY2, dY3): row i, column q.
 using RateMatrix = std::array<std::array<double, 4>, 3>;
@@ -191,4 +191,4 @@ class MeanMotion {
 /// The state with its angles reduced to [0, 2 pi).
 MeanState Reduced(MeanState s);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

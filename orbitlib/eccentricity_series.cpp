@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 namespace {
 
 // A power series b[1] + b[2] x + ... + b[11] x^10 in the cosine x of an orbit angle; index 0 is
@@ -283,4 +283,4 @@ EccentricitySeries BuildEccentricitySeries(const TheoryParameters& p,
   return out;
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

@@ -7,7 +7,7 @@
 #include "orbitlib/intermediate_orbit.h"
 #include "orbitlib/vector.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// The series vector S(1..90), held from index 0: the intermediate orbit's elements (S(8) axis
 /// in km, S(9) e, S(10) sin i, S(11) cos i with the sign of alpha3), the bounds and moduli of its
@@ -31,4 +31,4 @@ struct EccentricitySeries {
 EccentricitySeries BuildEccentricitySeries(const TheoryParameters& p,
                                            const ConstantsOfMotion& alpha);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

@@ -2,7 +2,7 @@
 
 #include "orbitlib/eccentricity_series.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 IntegrationSetup PrepareIntegration(const TheoryDataFile& data, const TimeOffsetTable& offsets) {
   IntegrationSetup s;
@@ -34,4 +34,4 @@ MeanMotion LongPeriodicMotion(const IntegrationSetup& setup, std::string_view co
   return MeanMotion(setup.linear, ReadTheoryTerms(code, setup.PressureScale()), offsets);
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

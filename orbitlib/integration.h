@@ -9,7 +9,7 @@
 #include "common/time.h"
 #include "orbitlib/canonical.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 struct IntegrationSetup {
   TheoryParameters base{};     ///< the vector of the theory as built
@@ -37,4 +37,4 @@ IntegrationSetup PrepareIntegration(const TheoryDataFile& data, const TimeOffset
 MeanMotion LongPeriodicMotion(const IntegrationSetup& setup, std::string_view code,
                               const TimeOffsetTable& offsets);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

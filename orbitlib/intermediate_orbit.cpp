@@ -4,7 +4,7 @@
 
 #include "common/time.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 namespace {
 
 struct AxisSolution {
@@ -212,9 +212,9 @@ TheoryParameters ParametersForElements(TheoryParameters p, double mean_motion, d
   p[39] = 0.0;
   for (int pass = 0; pass < 2; ++pass) {
     const double n = (1.0 - p[39]) * kTwoPi * mean_motion / kSecondsPerDay;
-    p = orbit::MeanMotionToAxisExtended(p, p[0], p[2], p[3], n, eccentricity, inclination);
-    p = orbit::MeanElementIteration(p);
-    p = orbit::SecondOrderCoefficients(p);
+    p = orbitlib::MeanMotionToAxisExtended(p, p[0], p[2], p[3], n, eccentricity, inclination);
+    p = orbitlib::MeanElementIteration(p);
+    p = orbitlib::SecondOrderCoefficients(p);
   }
   return p;
 }
@@ -236,4 +236,4 @@ ShapeElements LimitedShape(double eccentricity, double inclination_degrees) {
   return {e, i};
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

@@ -6,7 +6,7 @@
 
 #include "common/theory_data_file.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// The three constants of the intermediate orbit's motion: alpha1 (km^2/s^2, minus mu over the
 /// mean-motion axis), alpha2 (km^4/s^2, negative) and alpha3 (km^2/s, with the sign of cos i).
@@ -63,4 +63,4 @@ struct ShapeElements {
 };
 ShapeElements LimitedShape(double eccentricity, double inclination_degrees);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

@@ -1,6 +1,6 @@
 #include "orbitlib/least_squares_inverse.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 ColumnSelection SelectIndependentColumns(const Matrix& a, double tolerance) {
   const int m = a.rows(), n = a.columns();
@@ -66,4 +66,4 @@ ColumnSelection SelectIndependentColumns(const Matrix& a, double tolerance) {
   return out;
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

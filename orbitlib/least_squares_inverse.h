@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// A dense matrix of doubles, element (row, column).
 class Matrix {
@@ -37,4 +37,4 @@ struct ColumnSelection {
 /// for well-scaled matrices the inverse holds to about the condition number times 1e-16.
 ColumnSelection SelectIndependentColumns(const Matrix& a, double tolerance);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

@@ -7,7 +7,7 @@
 #include "common/record_file.h"
 #include "orbitlib/least_squares_inverse.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 CubicWeights CubicWeightsFor(double spacing) {
   Matrix nodes(4, 4);
@@ -134,4 +134,4 @@ MotionChain ReadMotionFile(std::string_view name) {
   return MotionChain(std::move(pieces));
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

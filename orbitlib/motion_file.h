@@ -10,7 +10,7 @@
 #include "common/time.h"
 #include "orbitlib/canonical.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// The cubic weights for nodes spaced `spacing` days apart: the inverse of the matrix of node
 /// powers (1, t, t^2, t^3) at t = 0, h, 2h, 3h.
@@ -63,4 +63,4 @@ void WriteMotionFile(const MotionChain& chain, std::string_view name = kMotionFi
 /// Reads the motion file; a missing or damaged one throws `InputError`.
 MotionChain ReadMotionFile(std::string_view name = kMotionFileName);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

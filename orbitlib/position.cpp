@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 namespace {
 
 constexpr double kQuarterTurn = 1.570796326794896;
@@ -118,4 +118,4 @@ PositionVelocity ComputePositionVelocity(const TheoryParameters& p, const Triple
   return {r, {q * r.x - node_dot * r.y, q * r.y + node_dot * r.x, rho * zeta_dot + rho_dot * zeta}};
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

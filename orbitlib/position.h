@@ -4,7 +4,7 @@
 #include "orbitlib/intermediate_orbit.h"
 #include "orbitlib/vector.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// The solution of the Kepler-type equation of the intermediate orbit for the mean anomaly l
 /// and the argument of perigee g (radians), with the angle coefficients of the parameter vector:
@@ -36,4 +36,4 @@ struct PositionVelocity {
 /// Position and velocity on the intermediate orbit, in the frame of `ElementsToPosition`.
 PositionVelocity ComputePositionVelocity(const TheoryParameters& p, const Triple& angles);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

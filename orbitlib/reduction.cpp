@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 namespace {
 
 constexpr double kArcsecondsPerRadian = 206264.8062470964;
@@ -176,4 +176,4 @@ double ElevationSine(const Vector3& station, const Vector3& rho, double length) 
   return ((rho.x * cl + rho.y * sl) * cp + rho.z * sp) / length;
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

@@ -6,7 +6,7 @@
 
 #include "orbitlib/vector.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// The precession rotation from the mean equator and equinox of the Julian date `jd_from` to
 /// those of `jd_to`: the IAU 1976 precession, by the angles zeta, z and theta of Lieske et al.
@@ -42,4 +42,4 @@ double TroposphericRangeCorrection(const MeteoData& meteo, double sin_elevation)
 /// refraction of the atmosphere follows. The latitude is good to 1e-9 rad up to 10 km of height.
 double ElevationSine(const Vector3& station, const Vector3& rho, double length);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

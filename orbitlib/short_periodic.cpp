@@ -4,7 +4,7 @@
 
 #include "orbitlib/position.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup,
                                                    const TermTable& series,
@@ -78,4 +78,4 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
   return out;
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

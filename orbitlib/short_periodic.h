@@ -5,7 +5,7 @@
 #include "orbitlib/canonical.h"
 #include "orbitlib/integration.h"
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 struct ShortPeriodicDifferences {
   Triple momenta{};  ///< to be added to the mean momenta
@@ -22,4 +22,4 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
                                                    const TimeOffsetTable& offsets,
                                                    const MeanState& mean);
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace zelmor::orbit {
+namespace zelmor::orbitlib {
 
 /// Three values that belong together: the angles l, g, h (radians), the three momenta, or their
 /// rates. Which of them is said where it is used.
@@ -55,4 +55,4 @@ inline double ReducedAngle(double angle) {
   return r;
 }
 
-}  // namespace zelmor::orbit
+}  // namespace zelmor::orbitlib

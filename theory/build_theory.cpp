@@ -17,7 +17,7 @@
 #include "theory/theory_data.h"
 #include "theory/work_files.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 constexpr AccuracyLimits kFine = {1e-11, {1e-7, 1e-10, 1e-10, 1e-12, 1e-13}, 1e-20};
@@ -114,4 +114,4 @@ void BuildTheory() {
   WriteAccuracyLimits(limits);
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 using Triple = std::array<double, 3>;
@@ -200,4 +200,4 @@ DerivativeTable BuildDerivativeTable(const TheoryParameters& p) {
   return table;
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

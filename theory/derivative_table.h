@@ -4,7 +4,7 @@
 
 #include "common/theory_data_file.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 
 /// The derivative table T(j, k) (row j at index j - 1) for a complete theory parameter vector
 /// (after the second-order coefficients). The chain rows come from the roots of the radial and
@@ -13,4 +13,4 @@ namespace zelmor {
 /// orbit that is not equatorial.
 DerivativeTable BuildDerivativeTable(const TheoryParameters& p);
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -1,7 +1,7 @@
 #pragma once
 // The main routines of the two theory programs, callable from tests.
 
-namespace zelmor {
+namespace zelmor::theory {
 
 /// Builds the theory of the satellite of SatNumF.in from ElmSao.Tmp and the coefficient lists of
 /// the working directory: writes the theory data file, the raw term work files and vrkth.prt.
@@ -12,4 +12,4 @@ void BuildTheory();
 /// removes the work files. Throws `InputError` when the first program did not finish.
 void SelectTheoryTerms();
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

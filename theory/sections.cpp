@@ -8,7 +8,7 @@
 #include "common/fields.h"
 #include "theory/term_combination.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 constexpr double kEarthRotation = 7.292116060853004e-05;  // rad/s
@@ -406,4 +406,4 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
   return n;
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -10,7 +10,7 @@
 #include "common/text_file.h"
 #include "theory/series_tables.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 
 /// The terms a run has produced so far, in the order they were made.
 struct TermSink {
@@ -53,4 +53,4 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
 SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
                                  const std::optional<TextFile>& nutation, TermSink& sink);
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

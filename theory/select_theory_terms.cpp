@@ -11,7 +11,7 @@
 #include "theory/term_selection.h"
 #include "theory/work_files.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 constexpr TermLimits kLongLimits = {1e-18, 1e-20, 1e-20, 1e-22, 1e-22};
@@ -87,4 +87,4 @@ void SelectTheoryTerms() {
   for (const char* name : work_files::kAll) RemoveFile(name);
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 struct Inputs {
@@ -175,4 +175,4 @@ SeriesTables BuildSeriesTables(const TheoryParameters& p, const DerivativeTable&
   return s;
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

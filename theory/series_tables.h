@@ -12,7 +12,7 @@
 #include "common/jet.h"
 #include "common/theory_data_file.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 
 inline constexpr int kPowerBlocks = 15;
 inline constexpr int kFirstAngleTerms = 16;  ///< cos(0 x1) .. cos(15 x1)
@@ -38,4 +38,4 @@ inline constexpr double kSeriesCutoff = 1.0000000168623835e-16;
 /// truncated at the sizes above and by the cut-off; otherwise exact.
 SeriesTables BuildSeriesTables(const TheoryParameters& p, const DerivativeTable& t);
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

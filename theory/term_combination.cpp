@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 // A two-dimensional series of the long-periodic treatment: first multiplier a = 0..4, second
@@ -196,4 +196,4 @@ Combination CombineTerms(int k3, double rate, TermGrid& x, const SeriesTables& s
   return out;
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -8,7 +8,7 @@
 #include "common/jet.h"
 #include "theory/series_tables.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 
 /// Coefficients by first multiplier p = 0..15 and second multiplier |q| = 0..5: entry
 /// 6 p + |q| + 1 (from index 1).
@@ -52,4 +52,4 @@ struct Combination {
 /// `x` is used up. Rows below 1e-8 are dropped.
 Combination CombineTerms(int k3, double rate, TermGrid& x, const SeriesTables& s, double threshold);
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -8,7 +8,7 @@
 
 #include "common/fields.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 struct TermKey {
@@ -139,4 +139,4 @@ std::vector<TermRecord> SortTermsByAmplitude(std::vector<TermRecord> terms) {
   return sorted;
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -9,7 +9,7 @@
 #include "common/term_file.h"
 #include "common/text_file.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 
 /// Limits of |c1|..|c4| and of |c2 + c3|; a term is kept when any one is exceeded.
 using TermLimits = std::array<double, 5>;
@@ -33,4 +33,4 @@ std::vector<TermRecord> SelectTerms(const std::vector<TermRecord>& input, Groupi
 /// amplitudes may change places when there are more than 17 terms).
 std::vector<TermRecord> SortTermsByAmplitude(std::vector<TermRecord> terms);
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

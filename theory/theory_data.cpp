@@ -8,7 +8,7 @@
 #include "orbitlib/intermediate_orbit.h"
 #include "theory/derivative_table.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 // The Earth model of the theory, P(1)..P(4): km^3/s^2, km, km and a pure number.
@@ -56,7 +56,7 @@ Reflection ReadReflection() {
 // The elements with the values at which the intermediate orbit degenerates moved to the nearest
 // ones it serves, and a line for each on the print file.
 MeanElements WithoutDegenerateValues(MeanElements e, TextWriter& print) {
-  const orbit::ShapeElements shape = orbit::LimitedShape(e.eccentricity, e.inclination);
+  const orbitlib::ShapeElements shape = orbitlib::LimitedShape(e.eccentricity, e.inclination);
   double inclination = shape.inclination_degrees;
   // At the pole the radicand of the third constant of motion vanishes to rounding; a ten
   // thousandth of a degree (a centimetre at the satellite) keeps it.
@@ -163,7 +163,7 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
     }
   }
 
-  p = orbit::ParametersForElements(p, e.mean_motion, e.eccentricity, e.inclination);
+  p = orbitlib::ParametersForElements(p, e.mean_motion, e.eccentricity, e.inclination);
   data.parameters = p;
   data.derivatives = BuildDerivativeTable(p);
   for (double v : p) {
@@ -184,4 +184,4 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   return in;
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -11,7 +11,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 
 struct TheoryInput {
   SatelliteNumber number;
@@ -27,4 +27,4 @@ struct TheoryInput {
 /// inside the Earth) throw `Stop` with a message; input faults throw `InputError`.
 TheoryInput PrepareTheoryData(TextWriter& print);
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -6,7 +6,7 @@
 #include "common/errors.h"
 #include "common/record_file.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 
 void WriteAccuracyLimits(const AccuracyLimits& limits) {
   std::vector<std::string> records;
@@ -29,4 +29,4 @@ AccuracyLimits ReadAccuracyLimits() {
   return {v[0], {v[1], v[2], v[3], v[4], v[5]}, v[6]};
 }
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

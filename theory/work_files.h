@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace zelmor::work_files {
+namespace zelmor::theory::work_files {
 
 inline constexpr const char* kShortTerms = "VrkDAT.Tmp";
 inline constexpr const char* kLongTerms = "VrkSEQ.Tmp";
@@ -17,9 +17,9 @@ inline constexpr const char* kAccuracyLimits = "vrkacc.tmp";
 inline constexpr std::array<const char*, 5> kAll = {kShortTerms, kLongTerms, kPressureShortTerms,
                                                     kPressureLongTerms, kAccuracyLimits};
 
-}  // namespace zelmor::work_files
+}  // namespace zelmor::theory::work_files
 
-namespace zelmor {
+namespace zelmor::theory {
 
 /// The accuracy limits of a theory, pure numbers: the amplitude limit of the short-periodic
 /// terms, the five limits of the term selection (of |c1|..|c4| and |c2 + c3|), and the limit of
@@ -35,4 +35,4 @@ void WriteAccuracyLimits(const AccuracyLimits& limits);
 /// Reads vrkacc.tmp; a missing, short or bad file throws `InputError`.
 AccuracyLimits ReadAccuracyLimits();
 
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -5,5 +5,5 @@
 #include "theory/programs.h"
 
 int main() {
-  return zelmor::RunProgram(zelmor::BuildTheory);
+  return zelmor::RunProgram(zelmor::theory::BuildTheory);
 }

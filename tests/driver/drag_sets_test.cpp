@@ -231,19 +231,19 @@ class DecayingSatellite : public ::testing::Test {
     EXPECT_TRUE(data);
     if (!data) return {1e9, 1e9, 1e9, 1e9};
     const TimeOffsetTable offsets = TimeOffsetTable::Read();
-    const orbit::IntegrationSetup setup = orbit::PrepareIntegration(*data, offsets);
-    const orbit::MeanMotion motion = orbit::LongPeriodicMotion(setup, "TEST", offsets);
-    const orbit::MotionChain chain = orbit::IntegrateMotion(
+    const orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(*data, offsets);
+    const orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, "TEST", offsets);
+    const orbitlib::MotionChain chain = orbitlib::IntegrateMotion(
         motion, setup.start, offsets.ToTheory({epoch_ - 1.0}), offsets.ToTheory({epoch_ + 4.0}));
-    const orbit::TermTable terms = orbit::ReadShortPeriodicTerms("TEST");
+    const orbitlib::TermTable terms = orbitlib::ReadShortPeriodicTerms("TEST");
     auto distance = [&](double mjd) {
-      const orbit::MeanState mean = chain.At(offsets.ToTheory({mjd}));
-      const orbit::ShortPeriodicDifferences d =
-          orbit::ComputeShortPeriodicTerms(setup, terms, offsets, mean);
-      using orbit::operator+;
+      const orbitlib::MeanState mean = chain.At(offsets.ToTheory({mjd}));
+      const orbitlib::ShortPeriodicDifferences d =
+          orbitlib::ComputeShortPeriodicTerms(setup, terms, offsets, mean);
+      using orbitlib::operator+;
       const TheoryParameters p =
-          orbit::WithConstants(setup.current, setup.linear.Constants(mean.momenta + d.momenta));
-      const orbit::Vector3 r = orbit::ElementsToPosition(p, mean.angles + d.angles);
+          orbitlib::WithConstants(setup.current, setup.linear.Constants(mean.momenta + d.momenta));
+      const orbitlib::Vector3 r = orbitlib::ElementsToPosition(p, mean.angles + d.angles);
       const double theory[3] = {r.x, r.y, r.z};
       return Distance(theory, StateAt(mjd).r.data());
     };

@@ -90,10 +90,10 @@ double OrbitRms(const fs::path& dir, const std::map<long long, State>& later,
                 const std::vector<long long>& seconds) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  std::optional<zelmor::ephem::ApproximationFile> file;
+  std::optional<zelmor::ephemlib::ApproximationFile> file;
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("SApp", 0) == 0) file = zelmor::ephem::ReadApproximationFile(name);
+    if (name.rfind("SApp", 0) == 0) file = zelmor::ephemlib::ReadApproximationFile(name);
   }
   const zelmor::TimeOffsetTable offsets = zelmor::TimeOffsetTable::Read();
   std::vector<zelmor::driver::ImportedObservation> points;

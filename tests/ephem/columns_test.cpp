@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kRad = kRadiansPerDegree;
+constexpr double kRad = ephemlib::kRadiansPerDegree;
 constexpr double kSecond = 1.0 / 86400;
 constexpr double kAstronomicalUnit = 149597870.0;  // km
 const char kOffsets[] = "TAI-UTC\r\n   41317.0   10.0\r\n   57754.0   37.0\r\n";
@@ -40,24 +40,24 @@ double Gmst(double mjd) {
 }
 
 // Unit vector to the Sun, Earth-fixed, from the almanac's low-precision formulas (0.01 degree).
-Vec3 SunEarthFixed(double mjd) {
+ephemlib::Vec3 SunEarthFixed(double mjd) {
   const double n = mjd - 51544.5;
   const double L = 280.460 + 0.9856474 * n, g = (357.528 + 0.9856003 * n) * kRad;
   const double lambda = (L + 1.915 * std::sin(g) + 0.020 * std::sin(2 * g)) * kRad;
   const double eps = (23.439 - 4e-7 * n) * kRad;
-  const Vec3 q{std::cos(lambda), std::cos(eps) * std::sin(lambda),
-               std::sin(eps) * std::sin(lambda)};
+  const ephemlib::Vec3 q{std::cos(lambda), std::cos(eps) * std::sin(lambda),
+                         std::sin(eps) * std::sin(lambda)};
   const double s = Gmst(mjd);
   return {q[0] * std::cos(s) + q[1] * std::sin(s), -q[0] * std::sin(s) + q[1] * std::cos(s), q[2]};
 }
 
-double Dot(const Vec3& a, const Vec3& b) {
+double Dot(const ephemlib::Vec3& a, const ephemlib::Vec3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 // The Sun's altitude over the station's geocentric horizon, degrees.
 double SunAltitude(double mjd, const GeodeticStation& station) {
-  const Vec3 s = station.Cartesian();
+  const ephemlib::Vec3 s = station.Cartesian();
   const double r = std::sqrt(Dot(s, s));
   return std::asin(Dot(SunEarthFixed(mjd), s) / r) / kRad;
 }
@@ -112,7 +112,8 @@ class Columns : public WorkDir {
     std::vector<std::pair<double, double>> spans;
     for (auto [rise, set] : BruteForcePasses(altitude, first - 0.2, last + 0.2, -1.7, 10.0))
       spans.push_back({rise, set});
-    WriteApproximationFile("SApp9003.xyz", TrueApproximation(*orbit_, offsets, spans, station_));
+    ephemlib::WriteApproximationFile("SApp9003.xyz",
+                                     TrueApproximation(*orbit_, offsets, spans, station_));
     WriteEphemerisRequest(Request(station_, first, last, step, 10, condition, build_switch));
   }
 
@@ -124,13 +125,13 @@ class Columns : public WorkDir {
   // The apparent direction of the truth at t: altitude with the refraction, azimuth, range.
   Direction Apparent(double t) const {
     Direction d = LookAngles(orbit_->EarthFixed(t), station_);
-    d.altitude += RefractionAtAltitude({}, d.altitude * kRad) / kRad;
+    d.altitude += ephemlib::RefractionAtAltitude({}, d.altitude * kRad) / kRad;
     return d;
   }
 
   // The unit vector of the apparent direction at t in the equatorial system whose x axis points
   // to the local meridian at `origin`: x, y from the right ascension counted from there.
-  Vec3 LocalEquatorial(double t, double origin) const {
+  ephemlib::Vec3 LocalEquatorial(double t, double origin) const {
     const Direction d = Apparent(t);
     const HourAngleDeclination e = ToEquator(d.azimuth, d.altitude, station_.latitude);
     // The meridian turns with the sidereal angle: a right ascension is the local sidereal angle
@@ -145,8 +146,9 @@ class Columns : public WorkDir {
 
   // Cosine of the phase angle at the satellite, between the station and the Sun.
   double PhaseCosine(double t) const {
-    const Vec3 p = orbit_->EarthFixed(t), s = station_.Cartesian(), sun = SunEarthFixed(t);
-    Vec3 a, b;
+    const ephemlib::Vec3 p = orbit_->EarthFixed(t), s = station_.Cartesian(),
+                         sun = SunEarthFixed(t);
+    ephemlib::Vec3 a, b;
     for (int k = 0; k < 3; ++k) {
       a[k] = s[k] / 1000 - p[k];
       b[k] = kAstronomicalUnit * sun[k] - p[k];
@@ -158,27 +160,27 @@ class Columns : public WorkDir {
   // is when the light meets it, and back to where the station is when the light returns; both
   // legs solved in the non-rotating frame.
   double RoundTrip(double t) const {
-    auto inertial = [](const Vec3& e, double mjd) {
+    auto inertial = [](const ephemlib::Vec3& e, double mjd) {
       const double s = Gmst(mjd);
-      return Vec3{e[0] * std::cos(s) - e[1] * std::sin(s), e[0] * std::sin(s) + e[1] * std::cos(s),
-                  e[2]};
+      return ephemlib::Vec3{e[0] * std::cos(s) - e[1] * std::sin(s),
+                            e[0] * std::sin(s) + e[1] * std::cos(s), e[2]};
     };
-    const Vec3 ground = station_.Cartesian();
-    const Vec3 st{ground[0] / 1000, ground[1] / 1000, ground[2] / 1000};
-    auto distance = [](const Vec3& a, const Vec3& b) {
+    const ephemlib::Vec3 ground = station_.Cartesian();
+    const ephemlib::Vec3 st{ground[0] / 1000, ground[1] / 1000, ground[2] / 1000};
+    auto distance = [](const ephemlib::Vec3& a, const ephemlib::Vec3& b) {
       return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                        (a[2] - b[2]) * (a[2] - b[2]));
     };
-    const Vec3 fired = inertial(st, t);
+    const ephemlib::Vec3 fired = inertial(st, t);
     double up = 0, down = 0;
-    Vec3 met{};
+    ephemlib::Vec3 met{};
     for (int k = 0; k < 6; ++k) {
       met = inertial(orbit_->EarthFixed(t + up * kSecond), t + up * kSecond);
-      up = distance(met, fired) / kSpeedOfLight;
+      up = distance(met, fired) / ephemlib::kSpeedOfLight;
     }
     for (int k = 0; k < 6; ++k) {
       const double back = t + (up + down) * kSecond;
-      down = distance(inertial(st, back), met) / kSpeedOfLight;
+      down = distance(inertial(st, back), met) / ephemlib::kSpeedOfLight;
     }
     return up + down;
   }
@@ -186,7 +188,7 @@ class Columns : public WorkDir {
   // Whether the satellite is in the Earth's cylindrical shadow (radius 6370 km), and how far
   // from its edge (km).
   std::pair<bool, double> Shadow(double t) const {
-    const Vec3 p = orbit_->EarthFixed(t), sun = SunEarthFixed(t);
+    const ephemlib::Vec3 p = orbit_->EarthFixed(t), sun = SunEarthFixed(t);
     const double along = Dot(p, sun);
     const double across = std::sqrt(Dot(p, p) - along * along);
     if (along > 0) return {false, 1e9};
@@ -422,16 +424,17 @@ TEST_F(Columns, ProtocolGivesThePassagesCircleFromTheDirections) {
       EXPECT_LT(AngleDifference(H0, e.hour_angle), 16.0 / 3600);
       EXPECT_LT(std::fabs(D0 - e.declination), 1.6 / 3600);
       // The pole of the circle through the neighbours, on its northern side.
-      const Vec3 a = LocalEquatorial(t - delta, t), b = LocalEquatorial(t + delta, t),
-                 now = LocalEquatorial(t, t);
-      Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+      const ephemlib::Vec3 a = LocalEquatorial(t - delta, t), b = LocalEquatorial(t + delta, t),
+                           now = LocalEquatorial(t, t);
+      ephemlib::Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                       a[0] * b[1] - a[1] * b[0]};
       const double length = std::sqrt(Dot(n, n));
       for (double& v : n) v /= length;
       const double Dp = std::fabs(std::asin(n[2])) / kRad;
       // The hour angle of the pole as the cross product gives it, whichever side that is.
       const double Hp = -std::atan2(n[1], n[0]) / kRad;
       const double north_ra = std::atan2(n[2] < 0 ? -n[1] : n[1], n[2] < 0 ? -n[0] : n[0]) / kRad;
-      auto along = [&](const Vec3& u) {
+      auto along = [&](const ephemlib::Vec3& u) {
         const double ra = std::atan2(u[1], u[0]) / kRad, dec = std::asin(u[2]) / kRad;
         return std::asin(std::cos(dec * kRad) * std::sin((ra - north_ra - 180) * kRad)) / kRad;
       };
@@ -464,12 +467,12 @@ TEST_F(Columns, ProtocolGivesThePassagesCircleFromTheDirections) {
 // the pole as the directions give it.
 TEST(PassPole, ASouthernPoleIsPrintedWithItsDeclinationPositive) {
   const double pole_ra = 30 * kRad, pole_dec = -60 * kRad, local = 100;  // degrees
-  const Vec3 P{std::cos(pole_dec) * std::cos(pole_ra), std::cos(pole_dec) * std::sin(pole_ra),
-               std::sin(pole_dec)};
+  const ephemlib::Vec3 P{std::cos(pole_dec) * std::cos(pole_ra),
+                         std::cos(pole_dec) * std::sin(pole_ra), std::sin(pole_dec)};
   // Two unit vectors of the circle's plane, e1 x e2 = P.
-  const Vec3 e1{-std::sin(pole_ra), std::cos(pole_ra), 0};
-  const Vec3 e2{P[1] * e1[2] - P[2] * e1[1], P[2] * e1[0] - P[0] * e1[2],
-                P[0] * e1[1] - P[1] * e1[0]};
+  const ephemlib::Vec3 e1{-std::sin(pole_ra), std::cos(pole_ra), 0};
+  const ephemlib::Vec3 e2{P[1] * e1[2] - P[2] * e1[1], P[2] * e1[0] - P[0] * e1[2],
+                          P[0] * e1[1] - P[1] * e1[0]};
   auto direction = [&](double theta) {
     EquatorialDirection d{};
     for (int k = 0; k < 3; ++k) d.unit[k] = std::cos(theta) * e1[k] + std::sin(theta) * e2[k];
@@ -659,8 +662,8 @@ TEST_F(Columns, OutputRowsAndStateTablesGiveTheTruthsMotion) {
   auto horizon_position = [&](double t) {
     const Direction d = Apparent(t);
     const double h = d.altitude * kRad, A = d.azimuth * kRad;
-    return Vec3{d.range * std::cos(h) * std::cos(A), -d.range * std::cos(h) * std::sin(A),
-                d.range * std::sin(h)};
+    return ephemlib::Vec3{d.range * std::cos(h) * std::cos(A), -d.range * std::cos(h) * std::sin(A),
+                          d.range * std::sin(h)};
   };
   for (std::size_t i = 0; i < pointing.size(); ++i) {
     const double t = pointing[i].mjd;
@@ -668,10 +671,10 @@ TEST_F(Columns, OutputRowsAndStateTablesGiveTheTruthsMotion) {
     ASSERT_EQ(std::lround(horizon[i].mjd / kSecond), std::lround(t / kSecond));
     const double c = PhaseCosine(t);
     EXPECT_NEAR(pointing[i].values[3], std::acos(c) / kRad, 0.03);
-    const Vec3 x = horizon_position(t), x0 = horizon_position(t - 0.5 * kSecond),
-               x1 = horizon_position(t + 0.5 * kSecond);
-    const Vec3 e = orbit_->EarthFixed(t), e0 = orbit_->EarthFixed(t - 0.5 * kSecond),
-               e1 = orbit_->EarthFixed(t + 0.5 * kSecond);
+    const ephemlib::Vec3 x = horizon_position(t), x0 = horizon_position(t - 0.5 * kSecond),
+                         x1 = horizon_position(t + 0.5 * kSecond);
+    const ephemlib::Vec3 e = orbit_->EarthFixed(t), e0 = orbit_->EarthFixed(t - 0.5 * kSecond),
+                         e1 = orbit_->EarthFixed(t + 0.5 * kSecond);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(horizon[i].values[k], x[k], 0.002) << k;
       EXPECT_NEAR(horizon[i].values[3 + k], x1[k] - x0[k], 1e-5) << k;

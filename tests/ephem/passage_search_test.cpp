@@ -23,21 +23,21 @@ int total_matched = 0;
 void ComparePassages(const std::function<Direction(double)>& look, double start, double end,
                      double n, const std::string& what) {
   auto altitude = [&](double t) { return look(t).altitude; };
-  const std::vector<Passage> found = FindPassages(
+  const std::vector<ephemlib::Passage> found = ephemlib::FindPassages(
       [&](UniversalTime t) {
         const Direction d = look(t.mjd);
-        return Sight{d.altitude, d.range};
+        return ephemlib::Sight{d.altitude, d.range};
       },
       {start}, {end}, n);
   const std::vector<std::pair<double, double>> truth =
-      BruteForcePasses(altitude, start - 0.5 / n, end + 1.0 / n, kPassageAltitude, 5.0);
+      BruteForcePasses(altitude, start - 0.5 / n, end + 1.0 / n, ephemlib::kPassageAltitude, 5.0);
   int matched = 0;
   for (auto [rise, set] : truth) {
     if (set < start || rise > end) continue;  // outside what was asked
     double peak = -90;
     for (double t = rise; t <= set; t += (set - rise) / 50) peak = std::max(peak, altitude(t));
-    const Passage* match = nullptr;
-    for (const Passage& p : found) {
+    const ephemlib::Passage* match = nullptr;
+    for (const ephemlib::Passage& p : found) {
       if (p.rise.mjd < set && p.set.mjd > rise) match = &p;
     }
     if (peak < 0.0 && !match) continue;  // a graze below the horizon may go unseen
@@ -46,7 +46,7 @@ void ComparePassages(const std::function<Direction(double)>& look, double start,
     EXPECT_NEAR(match->set.mjd, set, 0.3 / 86400) << what << " set at " << set;
     ++matched;
   }
-  for (const Passage& p : found) {
+  for (const ephemlib::Passage& p : found) {
     bool known = false;
     for (auto [rise, set] : truth) known = known || (p.rise.mjd < set && p.set.mjd > rise);
     EXPECT_TRUE(known) << what << " passage at " << p.rise.mjd << " that the scan does not know";
@@ -70,7 +70,8 @@ TEST(PassageSearch, FindsThePassagesOfTheSimulatedOrbitsThatABruteForceScanFinds
       const GeodeticStation station{site.latitude, site.longitude, 100.0};
       auto look = [&](double t) {
         Direction d = LookAngles(orbit.EarthFixed(t), station);
-        d.altitude += ApproximateRefraction(d.altitude * kRadiansPerDegree) / kRadiansPerDegree;
+        d.altitude += ephemlib::ApproximateRefraction(d.altitude * ephemlib::kRadiansPerDegree) /
+                      ephemlib::kRadiansPerDegree;
         return d;
       };
       ComparePassages(look, orbit.first() + 0.6, orbit.last() - 1.1, c.n,
@@ -85,7 +86,7 @@ TEST(PassageSearch, FindsThePassagesOfTheSimulatedOrbitsThatABruteForceScanFinds
 // the rotating Earth: an independent model for a scan over five weeks.
 struct PrecessingOrbit {
   double a, e, i, n;  // km, -, rad, rev/day
-  Vec3 EarthFixed(double t) const {
+  ephemlib::Vec3 EarthFixed(double t) const {
     const double j2 = 1.08263e-3, re = 6378.137, mu = 398600.4418;
     const double w = std::sqrt(mu / (a * a * a));
     const double p = a * (1 - e * e), k = 1.5 * j2 * re * re / (p * p) * w * 86400;
@@ -107,9 +108,10 @@ struct PrecessingOrbit {
 };
 
 TEST(PassageSearch, FiveWeeksOverManyStationsAgreeWithABruteForceScan) {
-  for (const PrecessingOrbit& orbit : {PrecessingOrbit{7335, 0.02, 50 * kRadiansPerDegree, 0},
-                                       PrecessingOrbit{12163, 0.014, 53 * kRadiansPerDegree, 0},
-                                       PrecessingOrbit{9500, 0.2, 34 * kRadiansPerDegree, 0}}) {
+  for (const PrecessingOrbit& orbit :
+       {PrecessingOrbit{7335, 0.02, 50 * ephemlib::kRadiansPerDegree, 0},
+        PrecessingOrbit{12163, 0.014, 53 * ephemlib::kRadiansPerDegree, 0},
+        PrecessingOrbit{9500, 0.2, 34 * ephemlib::kRadiansPerDegree, 0}}) {
     const double n =
         86400 / (2 * 3.14159265358979 * std::sqrt(orbit.a * orbit.a * orbit.a / 398600.4418));
     for (const Site& site : kSites) {
@@ -131,8 +133,9 @@ TEST(PassageSearch, AGrazingPassageEndsWithinItself) {
       return 30.0 * std::cos(3.14159 * (t - 61400.2) / 0.01) - 1.7;
     return -40.0;
   };
-  const std::vector<Passage> found = FindPassages(
-      [&](UniversalTime t) { return Sight{altitude(t.mjd)}; }, {61400.0}, {61400.3}, 10.0);
+  const std::vector<ephemlib::Passage> found =
+      ephemlib::FindPassages([&](UniversalTime t) { return ephemlib::Sight{altitude(t.mjd)}; },
+                             {61400.0}, {61400.3}, 10.0);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_NEAR(found[0].rise.mjd, c - w / 2, 0.01 / 86400);
   EXPECT_NEAR(found[0].set.mjd, c + w / 2, 0.01 / 86400);
@@ -140,21 +143,22 @@ TEST(PassageSearch, AGrazingPassageEndsWithinItself) {
 }
 
 TEST(PassageSearch, ASatelliteThatNeverSetsGetsBlocksThatFit) {
-  const std::vector<Passage> found = FindPassages(
+  const std::vector<ephemlib::Passage> found = ephemlib::FindPassages(
       [](UniversalTime) {
-        return Sight{40.0, 20000.0};
+        return ephemlib::Sight{40.0, 20000.0};
       },
       {61400.0}, {61402.0}, 3.0);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NEAR(found[0].rise.mjd, 61400.0 - 0.4 / 3, 1e-6);
   EXPECT_GE(found[0].set.mjd, 61402.0 + 1.0 / 3);
   const TimeOffsetTable offsets({{0.0, 37.0}});
-  const auto blocks = BlockLimits(found, offsets, LongestBlock(3.0));
-  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(std::ceil(
-                               (found[0].set.mjd - found[0].rise.mjd) / LongestBlock(3.0))));
+  const auto blocks = ephemlib::BlockLimits(found, offsets, ephemlib::LongestBlock(3.0));
+  ASSERT_EQ(blocks.size(),
+            static_cast<std::size_t>(
+                std::ceil((found[0].set.mjd - found[0].rise.mjd) / ephemlib::LongestBlock(3.0))));
   EXPECT_NEAR(blocks.front().first.mjd, found[0].rise.mjd + 37.0 / 86400, 1e-9);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    EXPECT_LE(blocks[i].second.mjd - blocks[i].first.mjd, LongestBlock(3.0) + 1e-12);
+    EXPECT_LE(blocks[i].second.mjd - blocks[i].first.mjd, ephemlib::LongestBlock(3.0) + 1e-12);
     EXPECT_GT(blocks[i].second.mjd, blocks[i].first.mjd);
     if (i > 0) {
       EXPECT_EQ(blocks[i].first.mjd, blocks[i - 1].second.mjd);
@@ -163,7 +167,7 @@ TEST(PassageSearch, ASatelliteThatNeverSetsGetsBlocksThatFit) {
 }
 
 TEST(PassageSearch, SlowSatellitesGetSlicesWithoutGaps) {
-  const std::vector<Passage> slices = SliceInterval({61400.0}, {61403.0}, 2.0);
+  const std::vector<ephemlib::Passage> slices = ephemlib::SliceInterval({61400.0}, {61403.0}, 2.0);
   ASSERT_FALSE(slices.empty());
   EXPECT_NEAR(slices.front().rise.mjd, 61399.7, 1e-6);
   EXPECT_NEAR(slices.front().set.mjd - slices.front().rise.mjd, 0.15, 1e-6);
@@ -171,7 +175,7 @@ TEST(PassageSearch, SlowSatellitesGetSlicesWithoutGaps) {
   EXPECT_LT(slices[slices.size() - 2].rise.mjd, 61403.3);
   for (std::size_t i = 1; i < slices.size(); ++i)
     EXPECT_EQ(slices[i].rise.mjd, slices[i - 1].set.mjd);
-  EXPECT_NEAR(SliceInterval({61400.0}, {61403.0}, 1.0)[0].set.mjd, 61399.95, 1e-6);
+  EXPECT_NEAR(ephemlib::SliceInterval({61400.0}, {61403.0}, 1.0)[0].set.mjd, 61399.95, 1e-6);
 }
 
 }  // namespace

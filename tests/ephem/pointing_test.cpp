@@ -25,17 +25,17 @@ TEST(Pointing, SearchStepIsAboutOnePercentOfThePeriod) {
 // the passage has.
 TEST(Pointing, PassPlaneOfAGreatCircleKeepsEveryPoint) {
   const double h0 = 30 / kDeg, a0 = 200 / kDeg;
-  const Vec3 pole{std::cos(h0) * std::cos(a0), std::cos(h0) * std::sin(a0), std::sin(h0)};
+  const ephemlib::Vec3 pole{std::cos(h0) * std::cos(a0), std::cos(h0) * std::sin(a0), std::sin(h0)};
   // Two unit vectors in the plane of the circle (North, East, up components).
-  const Vec3 e1{-std::sin(a0), std::cos(a0), 0};
-  const Vec3 e2{pole[1] * e1[2] - pole[2] * e1[1], pole[2] * e1[0] - pole[0] * e1[2],
-                pole[0] * e1[1] - pole[1] * e1[0]};
+  const ephemlib::Vec3 e1{-std::sin(a0), std::cos(a0), 0};
+  const ephemlib::Vec3 e2{pole[1] * e1[2] - pole[2] * e1[1], pole[2] * e1[0] - pole[0] * e1[2],
+                          pole[0] * e1[1] - pole[1] * e1[0]};
   for (int count : {12, 39, 60}) {
     std::vector<PassPoint> points;
     for (int i = 0; i < count; ++i) {
       // Points 10 s apart, centred on the circle's highest point.
       const double g = (i - (count - 1) / 2.0) * 10 * 0.2 / kDeg;
-      Vec3 u;
+      ephemlib::Vec3 u;
       for (int k = 0; k < 3; ++k) u[k] = std::cos(g) * e2[k] + std::sin(g) * e1[k];
       if (u[2] < 0)
         for (double& v : u) v = -v;

@@ -40,7 +40,7 @@ class Chain : public WorkDir {
       first >> y >> mo >> d >> h >> mi >> s >> r.measurement[0] >> r.measurement[1] >>
           r.measurement[2];
       second >> number >> u1 >> u2 >> r.station[0] >> r.station[1] >> r.station[2];
-      r.time = DateToMjd(d, mo, y) + (h + (mi + s / 60.0) / 60.0) / 24.0;
+      r.time = ephemlib::DateToMjd(d, mo, y) + (h + (mi + s / 60.0) / 60.0) / 24.0;
       r.station_number = number;
       r.kind = -1;
       records.push_back(r);
@@ -69,17 +69,18 @@ class Chain : public WorkDir {
   // The largest distance (km) of the approximation file's positions from the orbit, and their
   // RMS, sampled every minute inside the blocks within the orbit's days.
   std::pair<double, double> ApproximationError() const {
-    const ApproximationFile file = *ReadApproximationFile(ApproximationFileName(code_));
+    const ephemlib::ApproximationFile file =
+        *ephemlib::ReadApproximationFile(ephemlib::ApproximationFileName(code_));
     const TimeOffsetTable offsets = TimeOffsetTable::Read();
     double worst = 0, sum = 0;
     long n = 0;
-    for (const ChebyshevBlock& block : file.blocks) {
+    for (const ephemlib::ChebyshevBlock& block : file.blocks) {
       for (double t = std::ceil(offsets.ToUniversal(block.start()).mjd * 1440) / 1440;
            t <= offsets.ToUniversal(block.end()).mjd; t += 1.0 / 1440) {
         if (t < orbit_->first() + 0.01 || t > orbit_->last() - 0.01) continue;
-        const Vec3 p = block.Position(offsets.ToTheory({t}));
-        const SiderealAngle s = TableSiderealAngle(t);
-        const Vec3 e = orbit_->EarthFixed(t);
+        const ephemlib::Vec3 p = block.Position(offsets.ToTheory({t}));
+        const ephemlib::SiderealAngle s = TableSiderealAngle(t);
+        const ephemlib::Vec3 e = orbit_->EarthFixed(t);
         const double d = std::hypot(
             std::hypot(p[0] * s.cos + p[1] * s.sin - e[0], -p[0] * s.sin + p[1] * s.cos - e[1]),
             p[2] - e[2]);
@@ -93,7 +94,8 @@ class Chain : public WorkDir {
 
   Direction Truth(double t, const GeodeticStation& station) const {
     Direction d = LookAngles(orbit_->EarthFixed(t), station);
-    d.altitude += RefractionAtAltitude({}, d.altitude * kRadiansPerDegree) / kRadiansPerDegree;
+    d.altitude += ephemlib::RefractionAtAltitude({}, d.altitude * ephemlib::kRadiansPerDegree) /
+                  ephemlib::kRadiansPerDegree;
     return d;
   }
 
@@ -104,9 +106,9 @@ class Chain : public WorkDir {
     for (const TableRow& r : rows) {
       if (r.mjd < orbit_->first() + 0.01 || r.mjd > orbit_->last() - 0.01) continue;
       const Direction truth = Truth(r.mjd, station);
-      const double extra = orbit / truth.range / kRadiansPerDegree;
+      const double extra = orbit / truth.range / ephemlib::kRadiansPerDegree;
       const double daz = std::fabs(std::remainder(r.values[0] - truth.azimuth, 360.0)) *
-                         std::cos(truth.altitude * kRadiansPerDegree);
+                         std::cos(truth.altitude * ephemlib::kRadiansPerDegree);
       if (daz > angle + extra || std::fabs(r.values[1] - truth.altitude) > angle + extra ||
           std::fabs(r.values[2] - truth.range) > range + orbit)
         ++beyond;
@@ -160,7 +162,7 @@ TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
         long n = 0;
         for (const TableRow& r : states) {
           if (r.mjd < orbit_->first() + 0.01 || r.mjd > orbit_->last() - 0.01) continue;
-          const Vec3 e = orbit_->EarthFixed(r.mjd);
+          const ephemlib::Vec3 e = orbit_->EarthFixed(r.mjd);
           for (int k = 0; k < 3; ++k) sum += std::pow(r.values[k] - e[k], 2);
           ++n;
         }
@@ -200,16 +202,17 @@ TEST_F(Chain, EveryBlockReproducesTheTheory) {
     if (!Fit(c.name, c.left_out)) FAIL() << "reference data or coefficient lists absent";
     WriteEphemerisRequest(Request(station, 61401, 61406, 60, 10, 'D', 0));
     ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
-    const ApproximationFile file = *ReadApproximationFile(ApproximationFileName(code_));
+    const ephemlib::ApproximationFile file =
+        *ephemlib::ReadApproximationFile(ephemlib::ApproximationFileName(code_));
     const TimeOffsetTable offsets = TimeOffsetTable::Read();
     const Prognosis prognosis(*ReadTheoryDataFile(code_), code_, offsets, TheoryTime{61399},
                               TheoryTime{61409});
     double worst = 0;
-    for (const ChebyshevBlock& block : file.blocks) {
+    for (const ephemlib::ChebyshevBlock& block : file.blocks) {
       double off = 0;
       for (int i = 0; i <= 300; ++i) {
         const TheoryTime t{block.start().mjd + (block.end().mjd - block.start().mjd) * i / 300};
-        const Vec3 p = block.Position(t), q = prognosis.Position(t);
+        const ephemlib::Vec3 p = block.Position(t), q = prognosis.Position(t);
         off = std::max(off, std::hypot(std::hypot(p[0] - q[0], p[1] - q[1]), p[2] - q[2]));
       }
       EXPECT_LT(off * 1000, 1.0) << "block " << block.start().mjd << " to " << block.end().mjd;
@@ -221,9 +224,9 @@ TEST_F(Chain, EveryBlockReproducesTheTheory) {
     // The theory's own distance from the orbit over the days of the tables bounds their rows.
     double orbit_error = 0;
     for (double t = 61401; t <= orbit_->last() - 0.01; t += 1.0 / 1440) {
-      const Vec3 p = prognosis.Position(offsets.ToTheory({t}));
-      const SiderealAngle s = SiderealAt({t});
-      const Vec3 e = orbit_->EarthFixed(t);
+      const ephemlib::Vec3 p = prognosis.Position(offsets.ToTheory({t}));
+      const ephemlib::SiderealAngle s = SiderealAt({t});
+      const ephemlib::Vec3 e = orbit_->EarthFixed(t);
       orbit_error =
           std::max(orbit_error, std::hypot(std::hypot(p[0] * s.cos + p[1] * s.sin - e[0],
                                                       -p[0] * s.sin + p[1] * s.cos - e[1]),
@@ -252,17 +255,20 @@ TEST_F(Chain, FiveWeeksOfPointingTablesHoldEveryPassAboveTheMinimum) {
   const TimeOffsetTable offsets = TimeOffsetTable::Read();
   const Prognosis prognosis(*ReadTheoryDataFile(code_), code_, offsets, TheoryTime{start - 2},
                             TheoryTime{end + 3});
-  const Vec3 xyz = graz.Cartesian();
-  const Station station(xyz[0], xyz[1], xyz[2], graz.latitude * kRadiansPerDegree);
-  const Refraction refraction = Refraction::Weather({});
+  const ephemlib::Vec3 xyz = graz.Cartesian();
+  const ephemlib::Station station(xyz[0], xyz[1], xyz[2],
+                                  graz.latitude * ephemlib::kRadiansPerDegree);
+  const ephemlib::Refraction refraction = ephemlib::Refraction::Weather({});
   // The full theory wherever its mean motion alone comes near the limit: the short-periodic
   // terms move a low satellite by a few kilometres, a few hundredths of a degree.
   auto altitude = [&](double t) {
     const TheoryTime tt = offsets.ToTheory({t});
     const double mean =
-        Topocentric(SiderealAt({t}), prognosis.MeanPosition(tt), station, refraction).altitude;
+        ephemlib::Topocentric(SiderealAt({t}), prognosis.MeanPosition(tt), station, refraction)
+            .altitude;
     if (mean < 8.0) return mean;
-    return Topocentric(SiderealAt({t}), prognosis.Position(tt), station, refraction).altitude;
+    return ephemlib::Topocentric(SiderealAt({t}), prognosis.Position(tt), station, refraction)
+        .altitude;
   };
   int passes = 0, missing = 0;
   double lowest = 90;
@@ -294,7 +300,7 @@ TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
   ASSERT_EQ(Run("Zelmor08"), 0);
   EXPECT_FALSE(fs::exists("MomEvent.tmp"));
   EXPECT_FALSE(fs::exists("Correct.tmp"));
-  const std::string name = ApproximationFileName(code_);
+  const std::string name = ephemlib::ApproximationFileName(code_);
   const std::string first = Read(name);
   fs::remove(name + ".kept");
   fs::last_write_time(name, fs::last_write_time(name) - std::chrono::hours(1));
@@ -310,12 +316,12 @@ TEST_F(Chain, ThePrognosisIsReusedOnlyWhileItCoversTheRequest) {
   WriteEphemerisRequest(Request(station, 61401, 61405, 60, 10, 'D', 0));
   ASSERT_EQ(Run("Zelmor08"), 0);
   EXPECT_NE(fs::last_write_time(name), stamp);
-  const ApproximationFile longer = *ReadApproximationFile(name);
+  const ephemlib::ApproximationFile longer = *ephemlib::ReadApproximationFile(name);
   EXPECT_GT(longer.blocks.back().end().mjd, 61404.5);
   // A damaged file is made anew, not reused.
   Write(name, first.substr(0, first.size() / 2));
   ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
-  EXPECT_EQ(ReadApproximationFile(name)->blocks.size(), longer.blocks.size());
+  EXPECT_EQ(ephemlib::ReadApproximationFile(name)->blocks.size(), longer.blocks.size());
 }
 
 TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
@@ -329,20 +335,22 @@ TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
        {GeodeticStation{50.0, 30.0, 200.0}, GeodeticStation{-33.9, 151.2, 50.0},
         GeodeticStation{39.7, -105.0, 1600.0}, GeodeticStation{0.3, 10.0, 0.0},
         GeodeticStation{-60, -60, 0}}) {
-    const Vec3 xyz = g.Cartesian();
-    const Station station(xyz[0], xyz[1], xyz[2], g.latitude * kRadiansPerDegree);
-    const std::vector<Passage> found = PrognosisPassages(
+    const ephemlib::Vec3 xyz = g.Cartesian();
+    const ephemlib::Station station(xyz[0], xyz[1], xyz[2],
+                                    g.latitude * ephemlib::kRadiansPerDegree);
+    const std::vector<ephemlib::Passage> found = PrognosisPassages(
         prognosis, station, offsets, EarthRotationTable(), {start}, {end}, mean_motion_);
     auto altitude = [&](double t) {
-      return Topocentric(SiderealAt({t}), prognosis.MeanPosition(offsets.ToTheory({t})), station,
-                         Refraction::Approximate())
+      return ephemlib::Topocentric(SiderealAt({t}), prognosis.MeanPosition(offsets.ToTheory({t})),
+                                   station, ephemlib::Refraction::Approximate())
           .altitude;
     };
-    const auto truth = BruteForcePasses(altitude, start, end + 0.2, kPassageAltitude, 10.0);
+    const auto truth =
+        BruteForcePasses(altitude, start, end + 0.2, ephemlib::kPassageAltitude, 10.0);
     for (auto [rise, set] : truth) {
       if (rise > end || set < start + 0.1) continue;
-      const Passage* match = nullptr;
-      for (const Passage& p : found) {
+      const ephemlib::Passage* match = nullptr;
+      for (const ephemlib::Passage& p : found) {
         if (p.rise.mjd < set && p.set.mjd > rise) match = &p;
       }
       ASSERT_NE(match, nullptr) << "passage at " << rise;
@@ -351,7 +359,7 @@ TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
       ++compared;
     }
     std::size_t inside = 0;
-    for (const Passage& p : found) inside += p.rise.mjd < end && p.set.mjd > start + 0.1;
+    for (const ephemlib::Passage& p : found) inside += p.rise.mjd < end && p.set.mjd > start + 0.1;
     std::size_t expected = 0;
     for (auto [rise, set] : truth) expected += rise < end && set > start + 0.1;
     EXPECT_EQ(inside, expected);

@@ -30,15 +30,16 @@ TEST(RoundTrip, IsTheFlightTimeOfAPulseToTheSatelliteAndBack) {
     for (auto [rise, set] : BruteForcePasses(altitude, 61401, 61403, 0.0, 10.0))
       spans.push_back({rise, set});
     ASSERT_GT(spans.size(), 3u);
-    const ApproximationFile file = TrueApproximation(orbit, offsets, spans, c.station);
-    const Vec3 xyz = c.station.Cartesian();
-    const Station station(xyz[0], xyz[1], xyz[2], c.station.latitude * kRadiansPerDegree);
+    const ephemlib::ApproximationFile file = TrueApproximation(orbit, offsets, spans, c.station);
+    const ephemlib::Vec3 xyz = c.station.Cartesian();
+    const ephemlib::Station station(xyz[0], xyz[1], xyz[2],
+                                    c.station.latitude * ephemlib::kRadiansPerDegree);
     const EarthRotationTable earth_rotation;
     const PointingRun run{{file,
                            offsets,
                            earth_rotation,
                            station,
-                           Refraction::Approximate(),
+                           ephemlib::Refraction::Approximate(),
                            {61401},
                            {61403},
                            0,
@@ -50,14 +51,15 @@ TEST(RoundTrip, IsTheFlightTimeOfAPulseToTheSatelliteAndBack) {
     double worst = 0, largest_change = 0;
     int compared = 0;
     for (std::size_t b = 0; b < spans.size(); ++b) {
-      const ChebyshevBlock& block = file.blocks[b];
+      const ephemlib::ChebyshevBlock& block = file.blocks[b];
       for (int i = 1; i < 40; ++i) {
         const double t = spans[b].first + (spans[b].second - spans[b].first) * i / 40;
         const double truth = TrueRoundTrip(orbit, c.station, t);
         const double trip = RoundTripSeconds(block, run, {t});
         worst = std::max(worst, std::fabs(trip - truth));
         const double twice_range = 2 * LookAngles(orbit.EarthFixed(t), c.station).range;
-        largest_change = std::max(largest_change, std::fabs(truth - twice_range / kSpeedOfLight));
+        largest_change =
+            std::max(largest_change, std::fabs(truth - twice_range / ephemlib::kSpeedOfLight));
         ++compared;
       }
     }

@@ -26,20 +26,20 @@ namespace fs = std::filesystem;
 TEST(EarthOrientation, TheInverseOfTheImportsTurn) {
   const double arcsecond = 3.14159265358979323846 / 648000.0;
   const EarthRotationTable table({{61160.0, 0.3, 0.4, 0.5}, {61161.0, 0.3, 0.4, 0.5}});
-  const Vec3 station = {4033463.0, 23662.0, 4924305.0};
+  const ephemlib::Vec3 station = {4033463.0, 23662.0, 4924305.0};
   for (double t : {61160.3, 61170.0}) {
     SCOPED_TRACE(t);
     const bool covered = t < 61165.0;
     const double theta = GreenwichSiderealAngle(covered ? t - 0.5 / 86400.0 : t);
     const double px = covered ? 0.3 * arcsecond : 0.0, py = covered ? 0.4 * arcsecond : 0.0;
-    const SiderealAngle s = SiderealAt(UniversalTime{t}, table);
+    const ephemlib::SiderealAngle s = SiderealAt(UniversalTime{t}, table);
     EXPECT_NEAR(s.sin, std::sin(theta), 1e-15);
     EXPECT_NEAR(s.cos, std::cos(theta), 1e-15);
     const double c = std::cos(theta), n = std::sin(theta);
     const auto [x, y, z] = station;
-    const Vec3 imported = {c * x - n * y - (px * c + py * n) * z,
-                           n * x + c * y - (px * n - py * c) * z, px * x - py * y + z};
-    const Vec3 equatorial = s.Equatorial(station), fixed = s.EarthFixed(imported);
+    const ephemlib::Vec3 imported = {c * x - n * y - (px * c + py * n) * z,
+                                     n * x + c * y - (px * n - py * c) * z, px * x - py * y + z};
+    const ephemlib::Vec3 equatorial = s.Equatorial(station), fixed = s.EarthFixed(imported);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(equatorial[k], imported[k], 1e-8);
       // The small-angle pole turn is orthogonal to the square of its angles: 1e-11 of the radius.
@@ -66,32 +66,33 @@ class Tables : public WorkDir {
     data.name = "SIMULATED";
     data.magnitude = magnitude_;
     data.parameters[8] = 0.014;
-    data.parameters[9] = std::sin(53 * kRadiansPerDegree);
-    data.parameters[10] = std::cos(53 * kRadiansPerDegree);
+    data.parameters[9] = std::sin(53 * ephemlib::kRadiansPerDegree);
+    data.parameters[10] = std::cos(53 * ephemlib::kRadiansPerDegree);
     data.elements.epoch_mjd = 61400;
     data.elements.mean_motion = mean_motion_;
     WriteTheoryDataFile("9003", data);
     const TimeOffsetTable offsets({{41317, 10}, {57754, 37}});
     auto altitude = [&](double t) { return LookAngles(orbit_->EarthFixed(t), station).altitude; };
     // Blocks as the prognosis cuts them.
-    std::vector<Passage> passages;
+    std::vector<ephemlib::Passage> passages;
     for (auto [rise, set] : BruteForcePasses(altitude, first - 0.2, last + 0.2, -1.7, 10.0))
       passages.push_back({{rise}, {set}});
     spans_.clear();
-    for (auto [a, b] : BlockLimits(passages, offsets, LongestBlock(mean_motion_)))
+    for (auto [a, b] :
+         ephemlib::BlockLimits(passages, offsets, ephemlib::LongestBlock(mean_motion_)))
       spans_.push_back({offsets.ToUniversal(a).mjd, offsets.ToUniversal(b).mjd});
-    const ApproximationFile file = TrueApproximation(*orbit_, offsets, spans_, station);
-    WriteApproximationFile("SApp9003.xyz", file);
+    const ephemlib::ApproximationFile file = TrueApproximation(*orbit_, offsets, spans_, station);
+    ephemlib::WriteApproximationFile("SApp9003.xyz", file);
     // How closely the blocks follow the orbit: the error the tables may add to their precision.
     fit_error_ = 0;
-    for (const ChebyshevBlock& block : file.blocks) {
+    for (const ephemlib::ChebyshevBlock& block : file.blocks) {
       double worst = 0;
       for (int i = 0; i <= 2000; ++i) {
         const TheoryTime tt{block.start().mjd + (block.end().mjd - block.start().mjd) * i / 2000};
         const UniversalTime t = offsets.ToUniversal(tt);
-        const Vec3 p = block.Position(tt), e = orbit_->EarthFixed(t.mjd);
-        const SiderealAngle s = TableSiderealAngle(t.mjd);
-        const Vec3 q{p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
+        const ephemlib::Vec3 p = block.Position(tt), e = orbit_->EarthFixed(t.mjd);
+        const ephemlib::SiderealAngle s = TableSiderealAngle(t.mjd);
+        const ephemlib::Vec3 q{p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
         worst = std::max(worst, std::hypot(std::hypot(q[0] - e[0], q[1] - e[1]), q[2] - e[2]));
       }
       fit_error_ = std::max(fit_error_, worst);
@@ -105,7 +106,8 @@ class Tables : public WorkDir {
 
   Direction Truth(double t) const {
     Direction d = LookAngles(orbit_->EarthFixed(t), station_);
-    d.altitude += RefractionAtAltitude({}, d.altitude * kRadiansPerDegree) / kRadiansPerDegree;
+    d.altitude += ephemlib::RefractionAtAltitude({}, d.altitude * ephemlib::kRadiansPerDegree) /
+                  ephemlib::kRadiansPerDegree;
     return d;
   }
 
@@ -127,11 +129,11 @@ struct Deviation {
   void Add(const Direction& truth, double azimuth, double altitude, double r, double angle_bound,
            double range_bound, double orbit) {
     const double daz = std::fabs(std::remainder(azimuth - truth.azimuth, 360.0) *
-                                 std::cos(truth.altitude * kRadiansPerDegree));
+                                 std::cos(truth.altitude * ephemlib::kRadiansPerDegree));
     const double dalt = std::fabs(altitude - truth.altitude), dr = std::fabs(r - truth.range);
     angle = std::max({angle, daz * 3600, dalt * 3600});
     range = std::max(range, dr * 1000);
-    const double angle_orbit = orbit / truth.range / kRadiansPerDegree;
+    const double angle_orbit = orbit / truth.range / ephemlib::kRadiansPerDegree;
     if (daz > angle_bound + angle_orbit || dalt > angle_bound + angle_orbit ||
         dr > range_bound + orbit)
       ++beyond;
@@ -177,7 +179,7 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
       const TableRow& r = pointing[i];
       in_pointing.Add(Truth(r.mjd), r.values[0], r.values[1], r.values[2], 0.00005, 0.000005,
                       fit_error_);
-      const Vec3 truth = orbit_->EarthFixed(states[i].mjd);
+      const ephemlib::Vec3 truth = orbit_->EarthFixed(states[i].mjd);
       ASSERT_EQ(states[i].mjd, r.mjd);
       for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(states[i].values[k], truth[k], 0.0005 + fit_error_) << states[i].mjd;
@@ -204,7 +206,7 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
       // The time is printed to 0.01 s: the direction may move by its change over 0.005 s.
       const Direction a = Truth(t - 0.005 / 86400), b = Truth(t + 0.005 / 86400);
       const double moved = std::max(std::fabs(std::remainder(b.azimuth - a.azimuth, 360.0)) *
-                                        std::cos(a.altitude * kRadiansPerDegree),
+                                        std::cos(a.altitude * ephemlib::kRadiansPerDegree),
                                     std::fabs(b.altitude - a.altitude)) /
                            2;
       at_culmination.Add(Truth(t), top.values[0], top.values[1], top.values[2], 0.000005 + moved,
@@ -238,7 +240,8 @@ TEST_F(Tables, TheRoundTripColumnIsTheFlightTimeOfAPulse) {
       const double truth = TrueRoundTrip(*orbit_, station_, r.mjd) * 1000;
       worst = std::max(worst, std::fabs(r.values[2] - truth));
       // Printed to 1e-5 ms; the blocks' own error adds its light time.
-      EXPECT_NEAR(r.values[2], truth, 0.5e-5 + 1e-6 + 2 * fit_error_ / kSpeedOfLight * 1000)
+      EXPECT_NEAR(r.values[2], truth,
+                  0.5e-5 + 1e-6 + 2 * fit_error_ / ephemlib::kSpeedOfLight * 1000)
           << r.mjd;
     }
     std::printf("%s: %zu round trips within %.2f ns\n", name, rows.size(), worst * 1e6);
@@ -372,9 +375,9 @@ TEST_F(Tables, TheBuildSwitchAddsTheOneHourEarlierTables) {
 TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
   if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 1))
     FAIL() << "the reference data of the simulated cases is absent";
-  ApproximationFile empty = *ReadApproximationFile("SApp9003.xyz");
+  ephemlib::ApproximationFile empty = *ephemlib::ReadApproximationFile("SApp9003.xyz");
   empty.blocks.clear();
-  WriteApproximationFile("SApp9003.xyz", empty);
+  ephemlib::WriteApproximationFile("SApp9003.xyz", empty);
   ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
   ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
   for (const char* name : {"SatOrb01.Eph", "SatVux01.Eph", "S_Hour01.Eph", "EfKesp01.AFU",

@@ -31,12 +31,12 @@ TrueOrbit::TrueOrbit(const std::string& folder) {
 
 // Hermite interpolation through the positions and velocities of eight states: between the
 // states it follows the orbit to a few centimetres, where the positions alone leave metres.
-Vec3 TrueOrbit::EarthFixed(double t) const {
+ephemlib::Vec3 TrueOrbit::EarthFixed(double t) const {
   constexpr long kStates = 8;
   const double h = times_[1] - times_[0];
   long i = static_cast<long>(std::floor((t - times_[0]) / h)) - (kStates / 2 - 1);
   i = std::max(0L, std::min(i, static_cast<long>(times_.size()) - kStates));
-  Vec3 p{0, 0, 0};
+  ephemlib::Vec3 p{0, 0, 0};
   for (long j = i; j < i + kStates; ++j) {
     double l = 1.0, dl = 0.0;
     for (long k = i; k < i + kStates; ++k) {
@@ -50,7 +50,7 @@ Vec3 TrueOrbit::EarthFixed(double t) const {
   return p;
 }
 
-SiderealAngle TableSiderealAngle(double mjd) {
+ephemlib::SiderealAngle TableSiderealAngle(double mjd) {
   // 6h 41m 50.54841s + 8640184.812866s T + 0.093104s T^2 - 6.2e-6s T^3 at 0h UT1, T in Julian
   // centuries from J2000.0 (the 1982 definition).
   constexpr double kCentury = 36525.0 * 86400.0;  // seconds
@@ -63,18 +63,19 @@ SiderealAngle TableSiderealAngle(double mjd) {
   return {std::sin(angle), std::cos(angle)};
 }
 
-Vec3 GeodeticStation::Cartesian() const {
+ephemlib::Vec3 GeodeticStation::Cartesian() const {
   const double a = 6378137.0, f = 1.0 / 298.257223563, e2 = f * (2 - f);
-  const double phi = latitude * kRadiansPerDegree, lam = longitude * kRadiansPerDegree;
+  const double phi = latitude * ephemlib::kRadiansPerDegree,
+               lam = longitude * ephemlib::kRadiansPerDegree;
   const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
   return {(n + height) * std::cos(phi) * std::cos(lam),
           (n + height) * std::cos(phi) * std::sin(lam), (n * (1 - e2) + height) * std::sin(phi)};
 }
 
-Direction LookAngles(const Vec3& sat, const GeodeticStation& station) {
-  const Vec3 s = station.Cartesian();
-  const Vec3 d{sat[0] - s[0] / 1000, sat[1] - s[1] / 1000, sat[2] - s[2] / 1000};
-  const double phi = station.latitude * kRadiansPerDegree;
+Direction LookAngles(const ephemlib::Vec3& sat, const GeodeticStation& station) {
+  const ephemlib::Vec3 s = station.Cartesian();
+  const ephemlib::Vec3 d{sat[0] - s[0] / 1000, sat[1] - s[1] / 1000, sat[2] - s[2] / 1000};
+  const double phi = station.latitude * ephemlib::kRadiansPerDegree;
   const double lam = std::atan2(s[1], s[0]);
   const double east = -std::sin(lam) * d[0] + std::cos(lam) * d[1];
   const double north = -std::sin(phi) * std::cos(lam) * d[0] -
@@ -82,16 +83,17 @@ Direction LookAngles(const Vec3& sat, const GeodeticStation& station) {
   const double up = std::cos(phi) * std::cos(lam) * d[0] + std::cos(phi) * std::sin(lam) * d[1] +
                     std::sin(phi) * d[2];
   const double range = std::sqrt(east * east + north * north + up * up);
-  double azimuth = std::atan2(east, north) / kRadiansPerDegree;
+  double azimuth = std::atan2(east, north) / ephemlib::kRadiansPerDegree;
   if (azimuth < 0) azimuth += 360;
-  return {std::asin(up / range) / kRadiansPerDegree, azimuth, range};
+  return {std::asin(up / range) / ephemlib::kRadiansPerDegree, azimuth, range};
 }
 
-ApproximationFile TrueApproximation(const TrueOrbit& orbit, const TimeOffsetTable& offsets,
-                                    const std::vector<std::pair<double, double>>& spans,
-                                    const GeodeticStation& station) {
-  ApproximationFile file;
-  const Vec3 xyz = station.Cartesian();
+ephemlib::ApproximationFile TrueApproximation(const TrueOrbit& orbit,
+                                              const TimeOffsetTable& offsets,
+                                              const std::vector<std::pair<double, double>>& spans,
+                                              const GeodeticStation& station) {
+  ephemlib::ApproximationFile file;
+  const ephemlib::Vec3 xyz = station.Cartesian();
   file.header.satellite_name = "TRUE ORBIT          ";
   file.header.station_number = 1;
   file.header.station_field = "  TEST STATION";
@@ -101,13 +103,13 @@ ApproximationFile TrueApproximation(const TrueOrbit& orbit, const TimeOffsetTabl
   for (auto [from, to] : spans) {
     const TheoryTime a = offsets.ToTheory({from}), b = offsets.ToTheory({to});
     // A block holds the equatorial position of the moment whose theory time it is given.
-    file.blocks.push_back(FitConvergedBlock(
+    file.blocks.push_back(ephemlib::FitConvergedBlock(
         a, b,
         [&](TheoryTime tt) {
           const UniversalTime t = offsets.ToUniversal(tt);
-          const SiderealAngle s = TableSiderealAngle(t.mjd);
-          const Vec3 e = orbit.EarthFixed(t.mjd);
-          return Vec3{e[0] * s.cos - e[1] * s.sin, e[0] * s.sin + e[1] * s.cos, e[2]};
+          const ephemlib::SiderealAngle s = TableSiderealAngle(t.mjd);
+          const ephemlib::Vec3 e = orbit.EarthFixed(t.mjd);
+          return ephemlib::Vec3{e[0] * s.cos - e[1] * s.sin, e[0] * s.sin + e[1] * s.cos, e[2]};
         },
         1e-6));
   }
@@ -150,12 +152,12 @@ constexpr double kEarthRate = 7.2921158553e-5;  // rad/s, sidereal
 
 // The Earth-fixed vector `v` of a moment `seconds` after the pulse left, in the frame that was
 // Earth-fixed when it left.
-Vec3 TurnedBack(const Vec3& v, double seconds) {
+ephemlib::Vec3 TurnedBack(const ephemlib::Vec3& v, double seconds) {
   const double c = std::cos(kEarthRate * seconds), s = std::sin(kEarthRate * seconds);
   return {c * v[0] - s * v[1], s * v[0] + c * v[1], v[2]};
 }
 
-double Distance(const Vec3& a, const Vec3& b) {
+double Distance(const ephemlib::Vec3& a, const ephemlib::Vec3& b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                    (a[2] - b[2]) * (a[2] - b[2]));
 }
@@ -163,15 +165,16 @@ double Distance(const Vec3& a, const Vec3& b) {
 }  // namespace
 
 double TrueRoundTrip(const TrueOrbit& orbit, const GeodeticStation& station, double mjd) {
-  const Vec3 xyz = station.Cartesian();
-  const Vec3 here{xyz[0] / 1000, xyz[1] / 1000, xyz[2] / 1000};
+  const ephemlib::Vec3 xyz = station.Cartesian();
+  const ephemlib::Vec3 here{xyz[0] / 1000, xyz[1] / 1000, xyz[2] / 1000};
   double up = 0, down = 0;
-  Vec3 met{};
+  ephemlib::Vec3 met{};
   for (int i = 0; i < 10; ++i) {
     met = TurnedBack(orbit.EarthFixed(mjd + up / 86400), up);
-    up = Distance(met, here) / kSpeedOfLight;
+    up = Distance(met, here) / ephemlib::kSpeedOfLight;
   }
-  for (int i = 0; i < 10; ++i) down = Distance(TurnedBack(here, up + down), met) / kSpeedOfLight;
+  for (int i = 0; i < 10; ++i)
+    down = Distance(TurnedBack(here, up + down), met) / ephemlib::kSpeedOfLight;
   return up + down;
 }
 

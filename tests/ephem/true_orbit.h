@@ -18,25 +18,25 @@ class TrueOrbit {
  public:
   explicit TrueOrbit(const std::string& folder);
   /// Earth-fixed position (km) at the universal time t.
-  Vec3 EarthFixed(double mjd) const;
+  ephemlib::Vec3 EarthFixed(double mjd) const;
   double first() const { return times_.front(); }
   double last() const { return times_.back(); }
 
  private:
   std::vector<double> times_;
-  std::vector<Vec3> positions_, velocities_;  ///< km and km/day
+  std::vector<ephemlib::Vec3> positions_, velocities_;  ///< km and km/day
 };
 
 /// The Greenwich mean sidereal angle at the universal time `mjd`, by the 1982 definition that the
 /// ephemeris tables use (with UT1 = UTC, as in the simulation), written out here from its
 /// published coefficients so that the tests turn the orbit without the programs' own routine.
-SiderealAngle TableSiderealAngle(double mjd);
+ephemlib::SiderealAngle TableSiderealAngle(double mjd);
 
 /// A station from geodetic latitude and east longitude (degrees) and height (m) on the
 /// reference ellipsoid.
 struct GeodeticStation {
   double latitude, longitude, height;
-  Vec3 Cartesian() const;  ///< metres
+  ephemlib::Vec3 Cartesian() const;  ///< metres
 };
 
 /// Topocentric direction from Earth-fixed vectors alone: geometric altitude and azimuth
@@ -44,7 +44,7 @@ struct GeodeticStation {
 struct Direction {
   double altitude, azimuth, range;
 };
-Direction LookAngles(const Vec3& satellite_km, const GeodeticStation& station);
+Direction LookAngles(const ephemlib::Vec3& satellite_km, const GeodeticStation& station);
 
 /// The flight time (s) of a light pulse fired from the station at `mjd` (universal time) to the
 /// satellite and back, solved on the orbit's Earth-fixed states with the Earth's rotation.
@@ -52,9 +52,9 @@ double TrueRoundTrip(const TrueOrbit& orbit, const GeodeticStation& station, dou
 
 /// An approximation file of the true orbit: one block (fitted at the Chebyshev nodes) per span,
 /// on the theory's time scale of `offsets`.
-ApproximationFile TrueApproximation(const TrueOrbit& orbit, const TimeOffsetTable& offsets,
-                                    const std::vector<std::pair<double, double>>& spans_ut,
-                                    const GeodeticStation& station);
+ephemlib::ApproximationFile TrueApproximation(
+    const TrueOrbit& orbit, const TimeOffsetTable& offsets,
+    const std::vector<std::pair<double, double>>& spans_ut, const GeodeticStation& station);
 
 /// The spans (universal time) in which the geometric altitude is at least `limit` degrees, by a
 /// plain scan every `step` seconds with the crossings bisected to 1 ms.

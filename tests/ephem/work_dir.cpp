@@ -62,7 +62,7 @@ EphemerisRequest WorkDir::Request(const GeodeticStation& station, double first_d
                                   int step, int minimum_altitude, char condition,
                                   int build_switch) {
   EphemerisRequest r;
-  const Vec3 xyz = station.Cartesian();
+  const ephemlib::Vec3 xyz = station.Cartesian();
   r.station_number = 1234;
   r.station_name = "TEST";
   r.x = xyz[0];
@@ -72,7 +72,8 @@ EphemerisRequest WorkDir::Request(const GeodeticStation& station, double first_d
   double east = station.longitude < 0 ? station.longitude + 360 : station.longitude;
   r.longitude = SexagesimalAngle::Split(east / 15);
   r.height = station.height;
-  const CalendarTime a = MjdToCalendar(first_day), b = MjdToCalendar(last_day);
+  const ephemlib::CalendarTime a = ephemlib::MjdToCalendar(first_day),
+                               b = ephemlib::MjdToCalendar(last_day);
   r.start = {a.day, a.month, a.year};
   r.end = {b.day, b.month, b.year};
   r.step_seconds = step;
@@ -214,7 +215,8 @@ std::vector<TableRow> StateRows(const std::string& text) {
               d = static_cast<int>(f.Int(3));
     const int h = static_cast<int>(f.Int(4)), mi = static_cast<int>(f.Int(3)),
               s = static_cast<int>(f.Int(3));
-    TableRow row{DateToMjd(d, mo, y) + (h * 3600 + mi * 60 + s) / 86400.0, {}, line.substr(101)};
+    TableRow row{
+        ephemlib::DateToMjd(d, mo, y) + (h * 3600 + mi * 60 + s) / 86400.0, {}, line.substr(101)};
     for (int k = 0; k < 3; ++k) row.values.push_back(f.Real(13, 3));
     for (int k = 0; k < 3; ++k) row.values.push_back(f.Real(13, 6));
     rows.push_back(row);

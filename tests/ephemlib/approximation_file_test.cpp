@@ -7,7 +7,7 @@
 #include "common/errors.h"
 #include "ephemlib/block_walk.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 ChebyshevBlock Block(double start, double end) {
@@ -130,4 +130,4 @@ TEST(BlockWalk, GridSeparatorsAndOffset) {
 }
 
 }  // namespace
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

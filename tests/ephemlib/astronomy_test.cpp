@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 constexpr double kArcsecond = kRadiansPerDegree / 3600.0;
@@ -103,4 +103,4 @@ TEST(Sun, DirectionDaylightShadowAndPhase) {
 }
 
 }  // namespace
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

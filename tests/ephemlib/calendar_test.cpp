@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 TEST(Calendar, DateToMjdAcrossMarchAndLeapDays) {
@@ -65,4 +65,4 @@ TEST(Calendar, SexagesimalSplitsWithCarries) {
 }
 
 }  // namespace
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

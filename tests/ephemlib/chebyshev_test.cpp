@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 TEST(Chebyshev, PolynomialsHoldAtLeastTwoValues) {
@@ -56,4 +56,4 @@ TEST(Chebyshev, BlockRefusesNoLengthAndNonFiniteValues) {
 }
 
 }  // namespace
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

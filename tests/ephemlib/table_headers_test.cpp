@@ -5,7 +5,7 @@
 
 #include "station_request.h"
 
-namespace zelmor::ephem {
+namespace zelmor::ephemlib {
 namespace {
 
 EphemerisRequest Request() {
@@ -75,4 +75,4 @@ TEST(TableHeaders, StateTableDescriptionsAndColumns) {
 }
 
 }  // namespace
-}  // namespace zelmor::ephem
+}  // namespace zelmor::ephemlib

@@ -5,14 +5,14 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace ephem = zelmor::ephem;
+  namespace ephemlib = zelmor::ephemlib;
   try {
-    const ephem::ApproximationFile file = ephem::ParseApproximationFile(
+    const ephemlib::ApproximationFile file = ephemlib::ParseApproximationFile(
         zelmor::TextFile::FromBytes("SApp0001.xyz", zelmor::fuzz::Bytes(data, size)));
     for (double n : {1.0, 6.5}) {
-      ephem::ApproximationServes(file, {4e6, 2e6, 4.5e6, {61400.0}, {61402.0}, n});
+      ephemlib::ApproximationServes(file, {4e6, 2e6, 4.5e6, {61400.0}, {61402.0}, n});
     }
-    ephem::FormatApproximationFile(file);
+    ephemlib::FormatApproximationFile(file);
   } catch (const zelmor::InputError&) {
   }
   return 0;

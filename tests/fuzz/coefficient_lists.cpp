@@ -16,7 +16,7 @@ namespace {
 struct Orbit {
   zelmor::TheoryParameters p;
   zelmor::DerivativeTable t;
-  zelmor::SeriesTables tables;
+  zelmor::theory::SeriesTables tables;
 };
 
 const Orbit& Medium() {
@@ -27,9 +27,9 @@ const Orbit& Medium() {
     earth[2] = 209.728850857;
     earth[3] = -0.0355889244242;
     Orbit o;
-    o.p = zelmor::orbit::ParametersForElements(earth, 6.46952408, 0.013551544, 52.547981);
-    o.t = zelmor::BuildDerivativeTable(o.p);
-    o.tables = zelmor::BuildSeriesTables(o.p, o.t);
+    o.p = zelmor::orbitlib::ParametersForElements(earth, 6.46952408, 0.013551544, 52.547981);
+    o.t = zelmor::theory::BuildDerivativeTable(o.p);
+    o.tables = zelmor::theory::BuildSeriesTables(o.p, o.t);
     return o;
   }();
   return orbit;
@@ -42,22 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t choice = zelmor::fuzz::TakeChoice(bytes, 4);
   const Orbit& orbit = Medium();
   zelmor::TextWriter print;
-  const zelmor::SectionContext ctx{orbit.p, orbit.t, orbit.tables, 1e-8, print};
+  const zelmor::theory::SectionContext ctx{orbit.p, orbit.t, orbit.tables, 1e-8, print};
   const auto list = zelmor::TextFile::FromBytes("LIST.PGM", bytes);
-  zelmor::TermSink sink;
+  zelmor::theory::TermSink sink;
   try {
     switch (choice) {
       case 0:
-        zelmor::ZonalHarmonicTerms(ctx, list, sink);
+        zelmor::theory::ZonalHarmonicTerms(ctx, list, sink);
         break;
       case 1:
-        zelmor::TesseralHarmonicTerms(ctx, list, sink);
+        zelmor::theory::TesseralHarmonicTerms(ctx, list, sink);
         break;
       case 2:
-        zelmor::ListSeriesTerms(ctx, list, 1.0, false, sink);
+        zelmor::theory::ListSeriesTerms(ctx, list, 1.0, false, sink);
         break;
       default:
-        zelmor::InertialForceTerms(ctx, 61400.0, list, sink);
+        zelmor::theory::InertialForceTerms(ctx, 61400.0, list, sink);
         break;
     }
   } catch (const zelmor::InputError&) {

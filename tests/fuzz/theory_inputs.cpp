@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   try {
-    zelmor::BuildTheory();
+    zelmor::theory::BuildTheory();
   } catch (const zelmor::InputError&) {
   } catch (const zelmor::Stop&) {
   }

@@ -40,7 +40,7 @@ constexpr const char* kElements =
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fuzz = zelmor::fuzz;
-  namespace work = zelmor::work_files;
+  namespace work = zelmor::theory::work_files;
   fuzz::EnterScratchDirectory();
   fuzz::ClearScratchDirectory();
   static const std::string limits = Limits(), terms = Terms();
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* target = choice < work::kAll.size() ? work::kAll[choice] : "ElmSao.Tmp";
   fuzz::WriteScratchFile(target, bytes);
   try {
-    zelmor::SelectTheoryTerms();
+    zelmor::theory::SelectTheoryTerms();
   } catch (const zelmor::InputError&) {
   } catch (const zelmor::Stop&) {
   }

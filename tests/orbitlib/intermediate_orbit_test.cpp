@@ -10,7 +10,7 @@
 namespace zelmor {
 namespace {
 
-using orbit::Entry;
+using orbitlib::Entry;
 using testing::kOrbitCases;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
@@ -19,20 +19,20 @@ TEST(IntermediateOrbit, ConstantsOfMotionGiveBackTheElements) {
   for (const auto& c : kOrbitCases) {
     SCOPED_TRACE(c.name);
     const double n = 6.283185307179586 * c.revolutions_per_day / 86400.0;
-    const orbit::ConstantsOfMotion a = orbit::MeanMotionToAxis(
+    const orbitlib::ConstantsOfMotion a = orbitlib::MeanMotionToAxis(
         testing::kMu, testing::kC, testing::kSigma, n, c.eccentricity, c.inclination);
     TheoryParameters p{};
     p[0] = testing::kMu;
     p[2] = testing::kC;
     p[3] = testing::kSigma;
-    p = orbit::WithConstants(p, a);
+    p = orbitlib::WithConstants(p, a);
     EXPECT_NEAR(Entry(p, 9), c.eccentricity, 1e-9);
     EXPECT_NEAR(std::atan2(Entry(p, 10), Entry(p, 11)) / kDeg, c.inclination, 1e-6);
     EXPECT_NEAR(Entry(p, 41) / n, 1.0, 1e-12);
     // The extended form stores the same constants.
     const TheoryParameters x =
-        orbit::MeanMotionToAxisExtended(TheoryParameters{}, testing::kMu, testing::kC,
-                                        testing::kSigma, n, c.eccentricity, c.inclination);
+        orbitlib::MeanMotionToAxisExtended(TheoryParameters{}, testing::kMu, testing::kC,
+                                           testing::kSigma, n, c.eccentricity, c.inclination);
     EXPECT_EQ(Entry(x, 5), a.alpha1);
     EXPECT_EQ(Entry(x, 7), a.alpha3);
   }
@@ -71,7 +71,7 @@ TEST(IntermediateOrbit, ShapeIsHeldAwayFromTheSingularities) {
   } cases[] = {{0.0, 50.0, 1e-5, 50.0},   {-0.02, 50.0, 0.02, 50.0}, {0.1, 0.03, 0.1, 0.1},
                {0.1, 179.95, 0.1, 179.9}, {0.1, 0.1, 0.1, 0.1},      {2e-5, 90.0, 2e-5, 90.0}};
   for (const Case& c : cases) {
-    const orbit::ShapeElements s = orbit::LimitedShape(c.e, c.i);
+    const orbitlib::ShapeElements s = orbitlib::LimitedShape(c.e, c.i);
     EXPECT_DOUBLE_EQ(s.eccentricity, c.want_e);
     EXPECT_DOUBLE_EQ(s.inclination_degrees, c.want_i);
   }
@@ -81,19 +81,19 @@ TEST(EccentricitySeries, MomentaAreCloseToTheDelaunayMomenta) {
   for (const auto& c : kOrbitCases) {
     SCOPED_TRACE(c.name);
     const TheoryParameters p = testing::ParametersOf(c);
-    const orbit::EccentricitySeries s =
-        orbit::BuildEccentricitySeries(p, {Entry(p, 5), Entry(p, 6), Entry(p, 7)});
+    const orbitlib::EccentricitySeries s =
+        orbitlib::BuildEccentricitySeries(p, {Entry(p, 5), Entry(p, 6), Entry(p, 7)});
     const double a = Entry(p, 8), e = Entry(p, 9);
     const double L = std::sqrt(testing::kMu * a), G = L * std::sqrt(1 - e * e);
     EXPECT_NEAR(s.momenta[0] / L, 1.0, 5e-4);
     EXPECT_NEAR(s.momenta[1] / G, 1.0, 5e-4);
     EXPECT_NEAR(s.momenta[2] / (G * Entry(p, 11)), 1.0, 5e-4);
     EXPECT_EQ(s.momenta[2], Entry(p, 7));
-    EXPECT_NEAR(orbit::Entry(s.s, 10), Entry(p, 10), 1e-8);
-    EXPECT_NEAR(orbit::Entry(s.s, 11), Entry(p, 11), 1e-8);
-    EXPECT_NEAR(orbit::Entry(s.s, 27) / Entry(p, 41), 1.0, 1e-12);
-    EXPECT_EQ(orbit::Entry(s.s, 59), 0.0);
-    EXPECT_EQ(orbit::Entry(s.s, 60), 0.0);
+    EXPECT_NEAR(orbitlib::Entry(s.s, 10), Entry(p, 10), 1e-8);
+    EXPECT_NEAR(orbitlib::Entry(s.s, 11), Entry(p, 11), 1e-8);
+    EXPECT_NEAR(orbitlib::Entry(s.s, 27) / Entry(p, 41), 1.0, 1e-12);
+    EXPECT_EQ(orbitlib::Entry(s.s, 59), 0.0);
+    EXPECT_EQ(orbitlib::Entry(s.s, 60), 0.0);
   }
 }
 

@@ -14,31 +14,31 @@ namespace zelmor {
 namespace {
 
 namespace fs = std::filesystem;
-using orbit::Triple;
-using orbit::operator+;
+using orbitlib::Triple;
+using orbitlib::operator+;
 
-orbit::LinearTheory Linear() {
+orbitlib::LinearTheory Linear() {
   const TheoryParameters p = testing::ParametersOf(testing::kOrbitCases[0]);
   DerivativeTable t{};
-  orbit::LinearTheory linear;
-  linear.reference = orbit::ElementRates(0.0, p, {70000.0, 69990.0, 42000.0});
-  linear.angle_rates = orbit::AngleRateMatrix(p, t);
-  linear.alpha = orbit::AlphaMatrix(p, t);
+  orbitlib::LinearTheory linear;
+  linear.reference = orbitlib::ElementRates(0.0, p, {70000.0, 69990.0, 42000.0});
+  linear.angle_rates = orbitlib::AngleRateMatrix(p, t);
+  linear.alpha = orbitlib::AlphaMatrix(p, t);
   return linear;
 }
 
-orbit::TermTable Table(std::initializer_list<TermRecord> records) {
-  orbit::TermTable t;
+orbitlib::TermTable Table(std::initializer_list<TermRecord> records) {
+  orbitlib::TermTable t;
   for (const TermRecord& r : records) t.Add(r, 1.0, false);
   t.Index();
   return t;
 }
 
 TEST(MeanMotion, WithoutTermsTheAnglesAdvanceAtTheSecularRates) {
-  const orbit::LinearTheory linear = Linear();
-  const orbit::MeanMotion motion(linear, {}, {});
-  const orbit::MeanState s{{61400.0}, {0.1, 0.2, 0.3}, linear.reference.momenta};
-  const orbit::MeanState next = motion.Step(s, 86400.0);
+  const orbitlib::LinearTheory linear = Linear();
+  const orbitlib::MeanMotion motion(linear, {}, {});
+  const orbitlib::MeanState s{{61400.0}, {0.1, 0.2, 0.3}, linear.reference.momenta};
+  const orbitlib::MeanState next = motion.Step(s, 86400.0);
   EXPECT_DOUBLE_EQ(next.time.mjd, 61401.0);
   EXPECT_NEAR(next.angles[0], 0.1 + 86400.0 * linear.angle_rates[0][0], 1e-12);
   EXPECT_EQ(next.momenta, s.momenta);
@@ -48,12 +48,13 @@ TEST(MeanMotion, WithoutTermsTheAnglesAdvanceAtTheSecularRates) {
 // Each term's contribution against the derivatives of A cos(phi) and A sin(phi) written out, with
 // multipliers beyond 13 (a resonance of the sidereal angle) taken at their full value.
 TEST(MeanMotion, TermsEnterWithEveryMultiplier) {
-  const orbit::LinearTheory linear = Linear();
-  const orbit::MeanState s{{61400.3}, {1.1, 2.2, 0.7}, linear.reference.momenta + Triple{1, 2, 3}};
+  const orbitlib::LinearTheory linear = Linear();
+  const orbitlib::MeanState s{
+      {61400.3}, {1.1, 2.2, 0.7}, linear.reference.momenta + Triple{1, 2, 3}};
   const TimeOffsetTable offsets;
-  const std::array<double, 6> ext = orbit::ExternalArguments(s.time, offsets);
-  const orbit::StateRates base =
-      orbit::MeanMotion(linear, {}, offsets).Rates(s.time, s.angles, s.momenta);
+  const std::array<double, 6> ext = orbitlib::ExternalArguments(s.time, offsets);
+  const orbitlib::StateRates base =
+      orbitlib::MeanMotion(linear, {}, offsets).Rates(s.time, s.angles, s.momenta);
   struct Case {
     std::array<int, 9> k;
     char kind;
@@ -64,8 +65,8 @@ TEST(MeanMotion, TermsEnterWithEveryMultiplier) {
                {{0, 0, 1, 0, 0, 0, 2, -1, 15}, 'C'}};
   for (const Case& c : cases) {
     const TermRecord term{c.k, {1e-6, 2e-9, -3e-9, 4e-9}, c.kind};
-    const orbit::StateRates r =
-        orbit::MeanMotion(linear, Table({term}), offsets).Rates(s.time, s.angles, s.momenta);
+    const orbitlib::StateRates r =
+        orbitlib::MeanMotion(linear, Table({term}), offsets).Rates(s.time, s.angles, s.momenta);
     const double x[9] = {s.angles[0], s.angles[1], s.angles[2], ext[0], ext[1],
                          ext[2],      ext[3],      ext[4],      ext[5]};
     double phi = 0;
@@ -83,10 +84,11 @@ TEST(MeanMotion, TermsEnterWithEveryMultiplier) {
 // Terms sharing their satellite or their other arguments' combination, of both kinds and with
 // pressure terms among them, against the derivatives of the series written out term by term.
 TEST(MeanMotion, ASeriesIsTheSumOfItsTerms) {
-  const orbit::LinearTheory linear = Linear();
-  const orbit::MeanState s{{61400.3}, {1.1, 2.2, 0.7}, linear.reference.momenta + Triple{1, 2, 3}};
+  const orbitlib::LinearTheory linear = Linear();
+  const orbitlib::MeanState s{
+      {61400.3}, {1.1, 2.2, 0.7}, linear.reference.momenta + Triple{1, 2, 3}};
   const TimeOffsetTable offsets;
-  const std::array<double, 6> ext = orbit::ExternalArguments(s.time, offsets);
+  const std::array<double, 6> ext = orbitlib::ExternalArguments(s.time, offsets);
   const double x[9] = {s.angles[0], s.angles[1], s.angles[2], ext[0], ext[1],
                        ext[2],      ext[3],      ext[4],      ext[5]};
   struct Case {
@@ -99,7 +101,7 @@ TEST(MeanMotion, ASeriesIsTheSumOfItsTerms) {
       {{2, -1, 0, 0, 0, 0, 0, 0, 0}, 'S', true},  {{0, 0, 1, 0, 0, 0, 2, -1, 1}, 'C', true},
       {{-2, 1, 0, -1, 0, 0, 0, 0, 0}, 'S', false}};
   const double factor = 3.0;
-  orbit::TermTable table;
+  orbitlib::TermTable table;
   Triple angles{}, momenta{};
   double c1 = 1e-6;
   for (const Case& k : cases) {
@@ -118,10 +120,10 @@ TEST(MeanMotion, ASeriesIsTheSumOfItsTerms) {
     c1 *= 1.3;
   }
   table.Index();
-  const orbit::StateRates base =
-      orbit::MeanMotion(linear, {}, offsets).Rates(s.time, s.angles, s.momenta);
-  const orbit::StateRates whole =
-      orbit::MeanMotion(linear, table, offsets).Rates(s.time, s.angles, s.momenta, factor);
+  const orbitlib::StateRates base =
+      orbitlib::MeanMotion(linear, {}, offsets).Rates(s.time, s.angles, s.momenta);
+  const orbitlib::StateRates whole =
+      orbitlib::MeanMotion(linear, table, offsets).Rates(s.time, s.angles, s.momenta, factor);
   for (int q = 0; q < 3; ++q) {
     EXPECT_NEAR(whole.angles[q] - base.angles[q], angles[q], 1e-18);
     EXPECT_NEAR(whole.momenta[q] - base.momenta[q], momenta[q], 1e-17);
@@ -129,33 +131,33 @@ TEST(MeanMotion, ASeriesIsTheSumOfItsTerms) {
 }
 
 TEST(SelectIndependentColumns, CasesOfRank) {
-  orbit::Matrix dependent(3, 2);
+  orbitlib::Matrix dependent(3, 2);
   dependent(0, 0) = dependent(1, 0) = 1.0;
   dependent(0, 1) = dependent(1, 1) = 2.0;
-  orbit::ColumnSelection s = orbit::SelectIndependentColumns(dependent, 1e-10);
+  orbitlib::ColumnSelection s = orbitlib::SelectIndependentColumns(dependent, 1e-10);
   EXPECT_EQ(s.rank, 1);
   EXPECT_EQ(s.order, (std::vector<int>{0, 1}));
   EXPECT_NEAR(s.inverse(0, 0), -1.1, 1e-15);
   EXPECT_NEAR(s.inverse(1, 1), 0.8, 1e-15);
   EXPECT_EQ(s.inverse(0, 2), 0.0);
 
-  orbit::Matrix zero_first(2, 2);
+  orbitlib::Matrix zero_first(2, 2);
   zero_first(0, 1) = 3.0;
   zero_first(1, 1) = 4.0;
-  s = orbit::SelectIndependentColumns(zero_first, 1e-10);
+  s = orbitlib::SelectIndependentColumns(zero_first, 1e-10);
   EXPECT_EQ(s.rank, 1);
   EXPECT_EQ(s.order, (std::vector<int>{1, 0}));
   EXPECT_EQ(s.inverse(0, 0), 0.0);
   EXPECT_NEAR(s.inverse(1, 0), 3.0 / 25.0, 1e-16);
 
-  orbit::Matrix at_tolerance(1, 1);
+  orbitlib::Matrix at_tolerance(1, 1);
   at_tolerance(0, 0) = 0.5;
-  EXPECT_EQ(orbit::SelectIndependentColumns(at_tolerance, 0.25).rank, 0);
+  EXPECT_EQ(orbitlib::SelectIndependentColumns(at_tolerance, 0.25).rank, 0);
 }
 
 TEST(SelectIndependentColumns, NodeMatrixIsInvertedExactly) {
   for (double h : {1.0, 2.0}) {
-    const orbit::CubicWeights w = orbit::CubicWeightsFor(h);
+    const orbitlib::CubicWeights w = orbitlib::CubicWeightsFor(h);
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) {
         double sum = 0;
@@ -167,11 +169,12 @@ TEST(SelectIndependentColumns, NodeMatrixIsInvertedExactly) {
 }
 
 TEST(MotionChain, PiecesCoverTheSpanAndPassThroughTheirNodes) {
-  const orbit::LinearTheory linear = Linear();
-  const orbit::MeanMotion motion(
+  const orbitlib::LinearTheory linear = Linear();
+  const orbitlib::MeanMotion motion(
       linear, Table({TermRecord{{0, 1, 0, 0, 0, 0, 0, 0, 0}, {1e-3, 0, 0, 0}, 'C'}}), {});
-  const orbit::MeanState start{{52000.3}, {0.1, 0.2, 0.3}, linear.reference.momenta};
-  const orbit::MotionChain chain = orbit::IntegrateMotion(motion, start, {51997.0}, {52013.0});
+  const orbitlib::MeanState start{{52000.3}, {0.1, 0.2, 0.3}, linear.reference.momenta};
+  const orbitlib::MotionChain chain =
+      orbitlib::IntegrateMotion(motion, start, {51997.0}, {52013.0});
   ASSERT_EQ(chain.pieces().size(), 6u);
   EXPECT_DOUBLE_EQ(chain.pieces().front().start.mjd, 51997.0);
   EXPECT_DOUBLE_EQ(chain.pieces().back().end.mjd, 52015.0);
@@ -179,21 +182,21 @@ TEST(MotionChain, PiecesCoverTheSpanAndPassThroughTheirNodes) {
     EXPECT_EQ(chain.pieces()[i].start.mjd, chain.pieces()[i - 1].end.mjd);
   }
   // The state integrated to a node equals the piece's value there.
-  const orbit::MeanState node = motion.IntegrateTo(motion.IntegrateTo(start, 51997.0), 52002.0);
-  const orbit::MeanState at = chain.At({52002.0});
+  const orbitlib::MeanState node = motion.IntegrateTo(motion.IntegrateTo(start, 51997.0), 52002.0);
+  const orbitlib::MeanState at = chain.At({52002.0});
   for (int q = 0; q < 3; ++q) {
     EXPECT_NEAR(std::remainder(at.angles[q] - node.angles[q], 6.283185307179586), 0.0, 1e-9);
     EXPECT_NEAR(at.momenta[q], node.momenta[q], 1e-9);
   }
   EXPECT_EQ(chain.Find({51996.9}), nullptr);
-  EXPECT_THROW(orbit::IntegrateMotion(motion, start, {40000.0}, {40001.0}), Stop);
+  EXPECT_THROW(orbitlib::IntegrateMotion(motion, start, {40000.0}, {40001.0}), Stop);
 
   const fs::path dir = fs::temp_directory_path() / "zelmor_motion_test";
   fs::create_directories(dir);
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  orbit::WriteMotionFile(chain);
-  const orbit::MotionChain back = orbit::ReadMotionFile();
+  orbitlib::WriteMotionFile(chain);
+  const orbitlib::MotionChain back = orbitlib::ReadMotionFile();
   fs::current_path(old);
   ASSERT_EQ(back.pieces().size(), chain.pieces().size());
   EXPECT_EQ(back.pieces()[3].angles, chain.pieces()[3].angles);
@@ -207,14 +210,14 @@ TEST(TermReader, HoldsEveryTermAndScalesThePressureTerms) {
   fs::create_directories(dir);
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  EXPECT_THROW(orbit::ReadTheoryTerms("TEST", 1.0), InputError);
+  EXPECT_THROW(orbitlib::ReadTheoryTerms("TEST", 1.0), InputError);
   std::vector<TermRecord> terms(1000, TermRecord{{1, 0, -5, 0, 0, 0, 0, 0, 0}, {1, 2, 3, 4}, 'S'});
   WriteTermFile("SThrTEST.seq", terms);
-  orbit::TermTable t = orbit::ReadTheoryTerms("TEST", 2.0);
+  orbitlib::TermTable t = orbitlib::ReadTheoryTerms("TEST", 2.0);
   EXPECT_EQ(t.terms.size(), 1000u);
   EXPECT_EQ(t.largest[2], 5);
   WriteTermFile("STPrTEST.seq", {TermRecord{{0, 0, 0, 0, 0, 0, 0, 0, 20}, {1, 2, 3, 4}, 'C'}});
-  t = orbit::ReadTheoryTerms("TEST", 2.0);
+  t = orbitlib::ReadTheoryTerms("TEST", 2.0);
   ASSERT_EQ(t.terms.size(), 1001u);
   EXPECT_TRUE(t.terms.back().pressure);
   EXPECT_EQ(t.terms.back().coefficients, (std::array<double, 4>{2, 4, 6, 8}));

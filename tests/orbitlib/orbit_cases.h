@@ -29,7 +29,8 @@ inline TheoryParameters ParametersOf(const OrbitCase& c) {
   earth[1] = 6378.137;
   earth[2] = kC;
   earth[3] = kSigma;
-  return orbit::ParametersForElements(earth, c.revolutions_per_day, c.eccentricity, c.inclination);
+  return orbitlib::ParametersForElements(earth, c.revolutions_per_day, c.eccentricity,
+                                         c.inclination);
 }
 
 }  // namespace zelmor::testing

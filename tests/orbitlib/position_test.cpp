@@ -9,7 +9,7 @@
 namespace zelmor {
 namespace {
 
-using orbit::Entry;
+using orbitlib::Entry;
 constexpr double kHalfPi = 1.5707963267948966;
 
 // With every second-order coefficient zero and no distance parameter the intermediate orbit is a
@@ -24,7 +24,8 @@ TEST(ElementsToPosition, KeplerianLimitIsTheEllipse) {
       Entry(p, 10) = std::sin(i);
       Entry(p, 11) = std::cos(i);
       const double omega = 0.7, node = 2.1;
-      const orbit::Vector3 r = orbit::ElementsToPosition(p, {l, omega + kHalfPi, node - kHalfPi});
+      const orbitlib::Vector3 r =
+          orbitlib::ElementsToPosition(p, {l, omega + kHalfPi, node - kHalfPi});
       double E = l;
       for (int k = 0; k < 100; ++k) E = l + e * std::sin(E);
       const double rho = a * (1 - e * std::cos(E));
@@ -48,24 +49,24 @@ TEST(ComputePositionVelocity, VelocityIsTheRateOfThePosition) {
     SCOPED_TRACE(c.name);
     const TheoryParameters p = testing::ParametersOf(c);
     for (double l : {0.3, 1.9, 4.4}) {
-      const orbit::Triple angles = {l, 1.0, 2.0};
-      const orbit::PositionVelocity pv = orbit::ComputePositionVelocity(p, angles);
+      const orbitlib::Triple angles = {l, 1.0, 2.0};
+      const orbitlib::PositionVelocity pv = orbitlib::ComputePositionVelocity(p, angles);
       const double dt = 1.0;
       auto at = [&](double t) {
-        return orbit::ElementsToPosition(
+        return orbitlib::ElementsToPosition(
             p, {angles[0] + Entry(p, 42) * t, angles[1] + Entry(p, 43) * t,
                 angles[2] + Entry(p, 44) * t});
       };
-      const orbit::Vector3 numeric = (0.5 / dt) * (at(dt) - at(-dt));
+      const orbitlib::Vector3 numeric = (0.5 / dt) * (at(dt) - at(-dt));
       EXPECT_LT((numeric - pv.velocity).Norm(), 2e-4 * pv.velocity.Norm());
-      EXPECT_EQ(pv.position.x, orbit::ElementsToPosition(p, angles).x);
+      EXPECT_EQ(pv.position.x, orbitlib::ElementsToPosition(p, angles).x);
     }
   }
 }
 
 TEST(SolveAnomaly, ZeroAnomalyEndsAfterOnePass) {
   const TheoryParameters p = testing::ParametersOf(testing::kOrbitCases[2]);
-  const orbit::AnomalySolution s = orbit::SolveAnomaly(p, 0.0, 1.0);
+  const orbitlib::AnomalySolution s = orbitlib::SolveAnomaly(p, 0.0, 1.0);
   EXPECT_NEAR(s.E, 0.0, 1e-9);
   EXPECT_EQ(s.dv, 0.0);
 }

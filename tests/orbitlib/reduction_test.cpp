@@ -16,7 +16,7 @@ constexpr double kArcsec = kPi / 648000.0;
 // Algorithms, example 22.a, from the 1980 series). The series here is the older one referred to
 // 1900, whose amplitudes differ from the 1980 ones by up to 0.05": 0.03" is its accuracy today.
 TEST(Reduction, NutationAgreesWithThePublishedValue) {
-  const orbit::Nutation n = orbit::ComputeNutation(2446895.5);
+  const orbitlib::Nutation n = orbitlib::ComputeNutation(2446895.5);
   EXPECT_NEAR(n.longitude / kArcsec, -3.788, 0.03);
   EXPECT_NEAR(n.obliquity / kArcsec, 9.443, 0.03);
 }
@@ -26,13 +26,13 @@ TEST(Reduction, NutationAgreesWithThePublishedValue) {
 // the 0.004" of the published digits.
 TEST(Reduction, PrecessionAgreesWithThePublishedValue) {
   const double ra0 = 41.0540613 * kPi / 180, dec0 = 49.2277489 * kPi / 180;
-  const orbit::Vector3 v0 = {std::cos(dec0) * std::cos(ra0), std::cos(dec0) * std::sin(ra0),
-                             std::sin(dec0)};
-  const orbit::Vector3 v = orbit::PrecessionMatrix(2451545.0, 2462088.69) * v0;
+  const orbitlib::Vector3 v0 = {std::cos(dec0) * std::cos(ra0), std::cos(dec0) * std::sin(ra0),
+                                std::sin(dec0)};
+  const orbitlib::Vector3 v = orbitlib::PrecessionMatrix(2451545.0, 2462088.69) * v0;
   const double ra = std::atan2(v.y, v.x), dec = std::asin(v.z / v.Norm());
   EXPECT_NEAR((ra * 180 / kPi - 41.547214) * 3600 * std::cos(dec), 0.0, 0.01);
   EXPECT_NEAR((dec * 180 / kPi - 49.348483) * 3600, 0.0, 0.01);
-  const orbit::Matrix3 same = orbit::PrecessionMatrix(2451545.0, 2451545.0);
+  const orbitlib::Matrix3 same = orbitlib::PrecessionMatrix(2451545.0, 2451545.0);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(same.m[r][c], r == c ? 1.0 : 0.0);
   }
@@ -79,7 +79,7 @@ TEST(Reduction, PrecessionBetweenAnyDatesGoesThroughJ2000) {
         for (int j = 0; j < 3; ++j) back[i][j] = to_date[j][i];
       }
       const Matrix expected = product(to_equinox, back);
-      const orbit::Matrix3 m = orbit::PrecessionMatrix(date, equinox);
+      const orbitlib::Matrix3 m = orbitlib::PrecessionMatrix(date, equinox);
       for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], expected[i][j], 1e-5 * kArcsec);
       }
@@ -91,21 +91,21 @@ TEST(Reduction, PrecessionBetweenAnyDatesGoesThroughJ2000) {
 // at 30 degrees, 11.92 m at 11.5 degrees. At 1064 nm (a code given in nanometres) the delay is
 // smaller by the ratio of the wavelength factors, not four times larger.
 TEST(Reduction, TroposphericDelay) {
-  const orbit::MeteoData green = orbit::UnpackMeteoData(5321010132.0, 2931000050.0);
+  const orbitlib::MeteoData green = orbitlib::UnpackMeteoData(5321010132.0, 2931000050.0);
   EXPECT_EQ(green.wavelength, 5321);
   EXPECT_EQ(green.pressure, 10132);
   EXPECT_EQ(green.temperature, 2931);
   EXPECT_EQ(green.humidity, 50);
-  EXPECT_NEAR(orbit::TroposphericRangeCorrection(green, 1.0), 2.45, 0.005);
-  EXPECT_NEAR(orbit::TroposphericRangeCorrection(green, 0.5), 4.88, 0.005);
-  EXPECT_NEAR(orbit::TroposphericRangeCorrection(green, 0.2), 11.92, 0.005);
+  EXPECT_NEAR(orbitlib::TroposphericRangeCorrection(green, 1.0), 2.45, 0.005);
+  EXPECT_NEAR(orbitlib::TroposphericRangeCorrection(green, 0.5), 4.88, 0.005);
+  EXPECT_NEAR(orbitlib::TroposphericRangeCorrection(green, 0.2), 11.92, 0.005);
   for (int code : {1064, 10640}) {
-    orbit::MeteoData ir = green;
+    orbitlib::MeteoData ir = green;
     ir.wavelength = code;
     const double f_ir = 0.965 + 0.0164 / (1.064 * 1.064) + 0.000228 / std::pow(1.064, 4);
     const double f_green = 0.965 + 0.0164 / (0.5321 * 0.5321) + 0.000228 / std::pow(0.5321, 4);
-    EXPECT_NEAR(orbit::TroposphericRangeCorrection(ir, 1.0),
-                orbit::TroposphericRangeCorrection(green, 1.0) * f_ir / f_green, 1e-9);
+    EXPECT_NEAR(orbitlib::TroposphericRangeCorrection(ir, 1.0),
+                orbitlib::TroposphericRangeCorrection(green, 1.0) * f_ir / f_green, 1e-9);
   }
 }
 
@@ -114,29 +114,29 @@ TEST(Reduction, TroposphericDelay) {
 // north of its geocentric one, which would put a satellite at 10 degrees 0.19 degrees off. The
 // frame may be turned about the axis by any sidereal angle.
 TEST(Reduction, ElevationAboveTheGeodeticHorizon) {
-  EXPECT_DOUBLE_EQ(orbit::ElevationSine({6378.137, 0, 0}, {500.0, 0, 0}, 500.0), 1.0);
+  EXPECT_DOUBLE_EQ(orbitlib::ElevationSine({6378.137, 0, 0}, {500.0, 0, 0}, 500.0), 1.0);
   const double phi = 47.0671 * kPi / 180, lambda = std::atan2(1162.694, 4194.426);
-  const orbit::Vector3 up = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
-                             std::sin(phi)};
-  const orbit::Vector3 north = {-std::sin(phi) * std::cos(lambda),
-                                -std::sin(phi) * std::sin(lambda), std::cos(phi)};
-  const orbit::Vector3 east = {-std::sin(lambda), std::cos(lambda), 0.0};
+  const orbitlib::Vector3 up = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
+                                std::sin(phi)};
+  const orbitlib::Vector3 north = {-std::sin(phi) * std::cos(lambda),
+                                   -std::sin(phi) * std::sin(lambda), std::cos(phi)};
+  const orbitlib::Vector3 east = {-std::sin(lambda), std::cos(lambda), 0.0};
   for (double theta : {0.0, 2.0}) {
     const double c = std::cos(theta), s = std::sin(theta);
-    auto turned = [&](const orbit::Vector3& v) {
-      return orbit::Vector3{c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+    auto turned = [&](const orbitlib::Vector3& v) {
+      return orbitlib::Vector3{c * v.x - s * v.y, s * v.x + c * v.y, v.z};
     };
     for (double elevation : {10.0, 15.0, 45.0, 80.0}) {
       for (double azimuth : {0.0, 90.0, 180.0}) {
         const double h = elevation * kPi / 180, az = azimuth * kPi / 180, range = 6000.0;
-        orbit::Vector3 rho;
+        orbitlib::Vector3 rho;
         rho.x = range * (std::sin(h) * up.x +
                          std::cos(h) * (std::cos(az) * north.x + std::sin(az) * east.x));
         rho.y = range * (std::sin(h) * up.y +
                          std::cos(h) * (std::cos(az) * north.y + std::sin(az) * east.y));
         rho.z = range * (std::sin(h) * up.z + std::cos(h) * std::cos(az) * north.z);
         const double sine =
-            orbit::ElevationSine(turned({4194.426, 1162.694, 4647.247}), turned(rho), range);
+            orbitlib::ElevationSine(turned({4194.426, 1162.694, 4647.247}), turned(rho), range);
         EXPECT_NEAR(sine, std::sin(h), 2e-6) << elevation << " " << azimuth;
       }
     }

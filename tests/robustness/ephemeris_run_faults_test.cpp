@@ -36,7 +36,7 @@ using testing::WriteBytes;
 
 const std::vector<std::string> kRun = {"Zelmor08", "Zelmor09", "Zelmor10"};
 const std::string kTheory = "Zlmr9003.sao";
-const std::string kApproximation = ephem::ApproximationFileName("9003");
+const std::string kApproximation = ephemlib::ApproximationFileName("9003");
 // The tables of the run, each new to the directory.
 const std::vector<std::string> kTables = {"EfKesp01.AFU", "EfKesp01.AFX", "EfKesp01.AFZ",
                                           "SatVux01.Eph", "SatOrb01.Eph"};
@@ -56,8 +56,8 @@ EphemerisRequest Request(double first_day, double last_day) {
   r.latitude = SexagesimalAngle::Split(50.0);
   r.longitude = SexagesimalAngle::Split(30.0 / 15);
   r.height = height;
-  const ephem::CalendarTime from = ephem::MjdToCalendar(first_day);
-  const ephem::CalendarTime to = ephem::MjdToCalendar(last_day);
+  const ephemlib::CalendarTime from = ephemlib::MjdToCalendar(first_day);
+  const ephemlib::CalendarTime to = ephemlib::MjdToCalendar(last_day);
   r.start = {from.day, from.month, from.year};
   r.end = {to.day, to.month, to.year};
   r.step_seconds = 60;
@@ -121,14 +121,14 @@ class EphemerisRunFaults : public testing::FaultScratch {
     return In(dir, [] {
       const TimeOffsetTable offsets = TimeOffsetTable::Read();
       const EphemerisRequest r = Request(kNewFirst, kNewLast);
-      const ephem::CoverageRequest coverage{
+      const ephemlib::CoverageRequest coverage{
           r.x,
           r.y,
           r.z,
           offsets.ToTheory(UniversalTime{kNewFirst}),
           offsets.ToTheory(UniversalTime{kNewLast}),
           ReadTheoryDataFile("9003")->CurrentElements().mean_motion};
-      return ephem::ApproximationFileServes(kApproximation, coverage);
+      return ephemlib::ApproximationFileServes(kApproximation, coverage);
     });
   }
 

@@ -11,21 +11,21 @@
 #include "orbitlib/intermediate_orbit.h"
 #include "theory_fixture.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
-using orbit::ConstantsOfMotion;
+using orbitlib::ConstantsOfMotion;
 using Triple3 = std::array<double, 3>;
 using Matrix3 = std::array<Triple3, 3>;
 
 struct State {
   TheoryParameters p;
-  orbit::EccentricitySeries series;
+  orbitlib::EccentricitySeries series;
 };
 
 State StateAt(const TheoryParameters& base, const ConstantsOfMotion& alpha) {
-  TheoryParameters p = orbit::WithConstants(base, alpha);
-  return {p, orbit::BuildEccentricitySeries(p, alpha)};
+  TheoryParameters p = orbitlib::WithConstants(base, alpha);
+  return {p, orbitlib::BuildEccentricitySeries(p, alpha)};
 }
 
 ConstantsOfMotion Shifted(const ConstantsOfMotion& a, int m, double h) {
@@ -187,4 +187,4 @@ TEST(DerivativeTable, FirstRowHoldsTheSecularRates) {
 }
 
 }  // namespace
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -16,7 +16,7 @@
 #include "theory/work_files.h"
 #include "theory_fixture.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 namespace fs = std::filesystem;
@@ -243,4 +243,4 @@ TEST_F(TheoryProgram, AnOldTheoryIsKeptWithinItsLimits) {
 }
 
 }  // namespace
-}  // namespace zelmor
+}  // namespace zelmor::theory

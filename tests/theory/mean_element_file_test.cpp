@@ -4,7 +4,7 @@
 
 #include "common/errors.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 TEST(MeanElementFile, ReadsWhatItWritesAndDefaultsTheFlag) {
@@ -36,4 +36,4 @@ TEST(MeanElementFile, NamesTheLineOfABadValue) {
 }
 
 }  // namespace
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -12,7 +12,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 namespace fs = std::filesystem;
@@ -323,4 +323,4 @@ TEST_F(TheoryRun, AListCutInsideItsLastLineStopsTheBuild) {
 }
 
 }  // namespace
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -9,7 +9,7 @@
 
 #include "theory_fixture.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 struct SectionRun {
@@ -158,4 +158,4 @@ TEST(InertialForceTerms, WithoutTheListNoTermAndANote) {
 }
 
 }  // namespace
-}  // namespace zelmor
+}  // namespace zelmor::theory

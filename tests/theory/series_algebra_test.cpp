@@ -10,7 +10,7 @@
 #include "theory/term_combination.h"
 #include "theory_fixture.h"
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 // Value and derivatives of sum over i of x[i] cos((i - 1) angle) (or sin).
@@ -144,4 +144,4 @@ TEST(CombineTerms, EachPassSweepsTheRowsOfQZeroOnce) {
 }
 
 }  // namespace
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace zelmor {
+namespace zelmor::theory {
 namespace {
 
 TermRecord Term(std::array<int, 9> k, std::array<double, 4> c, char kind = 'S') {
@@ -91,4 +91,4 @@ TEST(SortTermsByAmplitude, OrdersByDecreasingAmplitude) {
 }
 
 }  // namespace
-}  // namespace zelmor
+}  // namespace zelmor::theory

@@ -6,7 +6,7 @@
 #include "theory/derivative_table.h"
 #include "theory/theory_data.h"
 
-namespace zelmor::testing {
+namespace zelmor::theory::testing {
 
 struct OrbitCase {
   const char* name;
@@ -32,7 +32,7 @@ inline TheoryParameters EarthOnly() {
 }
 
 inline TheoryParameters ParametersOf(const OrbitCase& c) {
-  return orbit::ParametersForElements(EarthOnly(), c.mean_motion, c.eccentricity, c.inclination);
+  return orbitlib::ParametersForElements(EarthOnly(), c.mean_motion, c.eccentricity, c.inclination);
 }
 
-}  // namespace zelmor::testing
+}  // namespace zelmor::theory::testing
