@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "common/units.h"
 
 namespace zelmor {
 
-inline constexpr double kPi = 3.14159265358979323846;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
-inline constexpr double kSecondsPerDay = 86400.0;
 inline constexpr double kJ2000 = 51544.5;
 inline constexpr double kDaysPerCentury = 36525.0;
 
