@@ -38,6 +38,7 @@ inline constexpr double kSpeedOfLight = 299792.458;
 static_assert(kTwoPi == 2.0 * kPi);
 static_assert(kDegreesPerRadian == 180.0 / kPi);
 static_assert(kRadiansPerDegree == kPi / 180.0);
+static_assert(kRadiansPerDegree == kTwoPi / 360.0);
 static_assert(Bits(kRadiansPerArcsecond) == 0x3ed455a5b2ff8f9d);
 
 }  // namespace zelmor
