@@ -9,7 +9,7 @@
 namespace zelmor::driver {
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = kPi / 2;
 constexpr double kEarthRadius = 6378.14;
 
 double Norm(const Vector3& v) {

@@ -41,8 +41,9 @@ RefractionParameters ParseRefractionParameters(const TextFile& file);
 RefractionParameters ReadRefractionParameters(std::string_view name = "RefrParm.dat");
 
 /// Refraction (rad) at the zenith distance z (rad, 0..pi/2) of a spherically layered exponential
-/// atmosphere with the given weather. Implausible weather gives a console warning and is used;
-/// z outside 0..pi/2 stops the program. Good to a fraction of an arcsecond above 10 degrees.
+/// atmosphere with the given weather, the refractivity of moist air after Owens (1967). Implausible
+/// weather gives a console warning and is used; z outside 0..pi/2 stops the program. Good to a
+/// fraction of an arcsecond above 10 degrees.
 double WeatherRefraction(const RefractionParameters& weather, double zenith_distance);
 
 /// Refraction (rad) for a true altitude h (rad): 0 at and below the horizon and at the zenith.

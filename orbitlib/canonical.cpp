@@ -190,7 +190,7 @@ TermTable ReadShortPeriodicTerms(std::string_view code) {
 
 std::array<double, 6> ExternalArguments(TheoryTime t, const TimeOffsetTable& offsets) {
   const double theta = GreenwichSiderealAngle(t.mjd - offsets.OffsetDays(t.mjd));
-  const double tc = (t.mjd - 51544.5) / 36525.0;
+  const double tc = (t.mjd - kJ2000) / kDaysPerCentury;
   auto arg = [tc](double c0, double c1, double c2, double c3) {
     return std::fmod(c0 + c1 * tc + c2 * tc * tc + c3 * tc * tc * tc, 360.0) * kRadiansPerDegree;
   };

@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/earth_model.h"
 #include "common/fields.h"
+#include "common/time.h"
 #include "common/units.h"
 #include "theory/term_combination.h"
 
@@ -337,14 +338,14 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
 
 SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
                                  const std::optional<TextFile>& nutation, TermSink& sink) {
-  constexpr double kSecondsPerCentury = 3155760000.0;
+  constexpr double kSecondsPerCentury = kDaysPerCentury * kSecondsPerDay;
   constexpr double kLongLimit = 1.3138945945945946e-06;
   const std::array<double, 5> degrees_per_century = {481267.8812772222, 477198.8673980555,
                                                      35999.05034, 483202.0175380555, 445267.11148};
   std::array<double, 5> rate{};
   for (int i = 0; i < 5; ++i)
     rate[i] = degrees_per_century[i] * kRadiansPerDegree / kSecondsPerCentury;
-  const double tau = (epoch_mjd - 51544.5) / 36525.0;
+  const double tau = (epoch_mjd - kJ2000) / kDaysPerCentury;
   const double mp = 2.0 * (2306.2181 + 1.39656 * tau - kZetaRateT2 * tau * tau);
   const double np = 2004.3109 - 0.8533 * tau - kThetaRateT2 * tau * tau;
   auto row = [&](int j) {
