@@ -15,7 +15,7 @@ std::size_t open_width = 0;
 
 void Line(std::string_view text) {
   if (line_open) std::fputc('\n', stdout);
-  std::string shown = Cp866ToUtf8(text);
+  std::string shown = Cp866ToUtf8(text, ControlBytes::kQuestionMarks);
   std::fputs(shown.c_str(), stdout);
   line_open = true;
   open_width = text.size();
@@ -23,7 +23,7 @@ void Line(std::string_view text) {
 }
 
 void Overprint(std::string_view text) {
-  std::string shown = Cp866ToUtf8(text);
+  std::string shown = Cp866ToUtf8(text, ControlBytes::kQuestionMarks);
   std::fputc('\r', stdout);
   std::fputs(shown.c_str(), stdout);
   // A shorter text must not leave the tail of the longer one standing.

@@ -17,6 +17,14 @@ constexpr char16_t kUpperHalf[128] = {
     0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
 
+// Pictures of the control bytes as the PC shows them; byte 0 is a blank, 0x7F a house.
+constexpr char16_t kControlPictures[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char16_t kDeletePicture = 0x2302;
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -32,21 +40,17 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char32_t Cp866ToUnicode(unsigned char byte) {
+char32_t Cp866ToUnicode(unsigned char byte, ControlBytes control) {
+  const bool pictures = control == ControlBytes::kPictures;
+  if (byte < 0x20) return pictures ? static_cast<char32_t>(kControlPictures[byte]) : U'?';
+  if (byte == 0x7F) return pictures ? static_cast<char32_t>(kDeletePicture) : U'?';
   return byte < 0x80 ? static_cast<char32_t>(byte) : static_cast<char32_t>(kUpperHalf[byte - 0x80]);
 }
 
-std::string Cp866ToUtf8(std::string_view text) {
+std::string Cp866ToUtf8(std::string_view text, ControlBytes control) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) {
-      out.push_back('?');
-    } else {
-      AppendUtf8(out, Cp866ToUnicode(byte));
-    }
-  }
+  for (char ch : text) AppendUtf8(out, Cp866ToUnicode(static_cast<unsigned char>(ch), control));
   return out;
 }
 

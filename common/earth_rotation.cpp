@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "common/units.h"
+
 namespace zelmor {
 namespace {
-
-constexpr double kRadiansPerArcsecond = 3.14159265358979323846 / 648000.0;
 
 std::vector<std::string_view> Tokens(std::string_view line) {
   std::vector<std::string_view> tokens;
@@ -100,7 +100,8 @@ std::optional<EarthOrientation> EarthRotationTable::At(double mjd) const {
   if (rows_.empty() || mjd < rows_.front().mjd || mjd > *End()) return std::nullopt;
   auto in_radians = [](const EarthRotationValues& row) {
     return EarthOrientation{row.x_arcsec * kRadiansPerArcsecond,
-                            row.y_arcsec * kRadiansPerArcsecond, row.utc_minus_ut1 / 86400.0};
+                            row.y_arcsec * kRadiansPerArcsecond,
+                            row.utc_minus_ut1 / kSecondsPerDay};
   };
   if (mjd >= rows_.back().mjd) return in_radians(rows_.back());
   auto next =
@@ -113,7 +114,7 @@ std::optional<EarthOrientation> EarthRotationTable::At(double mjd) const {
   auto between = [f](double a, double b) { return a + (b - a) * f; };
   return EarthOrientation{between(prev->x_arcsec, next->x_arcsec) * kRadiansPerArcsecond,
                           between(prev->y_arcsec, next->y_arcsec) * kRadiansPerArcsecond,
-                          between(prev->utc_minus_ut1, next->utc_minus_ut1) / 86400.0};
+                          between(prev->utc_minus_ut1, next->utc_minus_ut1) / kSecondsPerDay};
 }
 
 }  // namespace zelmor

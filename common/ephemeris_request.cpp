@@ -5,11 +5,10 @@
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
+#include "common/units.h"
 
 namespace zelmor {
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 std::string TwoDigits(int value) {
   std::string text = FormatInt(value, 2);

@@ -20,11 +20,13 @@ int RunProgram(void (*body)()) {
     return 1;
   } catch (const InputError& e) {
     console::Finish();
-    std::fprintf(stderr, "run-time error in input or output: %s\n", Cp866ToUtf8(e.what()).c_str());
+    std::fprintf(stderr, "run-time error in input or output: %s\n",
+                 Cp866ToUtf8(e.what(), ControlBytes::kQuestionMarks).c_str());
     return 1;
   } catch (const std::exception& e) {
     console::Finish();
-    std::fprintf(stderr, "run-time error %s\n", Cp866ToUtf8(e.what()).c_str());
+    std::fprintf(stderr, "run-time error %s\n",
+                 Cp866ToUtf8(e.what(), ControlBytes::kQuestionMarks).c_str());
     return 1;
   }
 }

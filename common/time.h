@@ -7,19 +7,16 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "common/units.h"
 
 namespace zelmor {
 
-inline constexpr double kPi = 3.14159265358979323846;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
-inline constexpr double kSecondsPerDay = 86400.0;
 inline constexpr double kJ2000 = 51544.5;
 inline constexpr double kDaysPerCentury = 36525.0;
 
-/// The Greenwich mean sidereal angle of the 1982 definition (Aoki et al.) at the universal time
-/// `mjd` (UT1 where the Earth's rotation is known, else UTC); radians in [0, 2 pi). It is the one
-/// angle between the Earth-fixed frame and the theory's frame of date: the import, the theory's
+/// The Greenwich mean sidereal angle of the IAU 1982 definition (Aoki et al. 1982) at the universal
+/// time `mjd` (UT1 where the Earth's rotation is known, else UTC); radians in [0, 2 pi). It is the
+/// one angle between the Earth-fixed frame and the theory's frame of date: the import, the theory's
 /// tesseral arguments, the initial vectors and the tables all turn by it.
 double GreenwichSiderealAngle(double mjd);
 

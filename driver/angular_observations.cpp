@@ -5,12 +5,11 @@
 #include <cmath>
 
 #include "common/errors.h"
+#include "common/units.h"
 #include "driver/astro.h"
 
 namespace zelmor::driver {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct CleanLine {
   std::vector<std::string> tokens;

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "common/time.h"
 
 namespace zelmor::driver {
 
 inline constexpr double kB1950 = 33281.9234555134;  ///< MJD of the equinox B1950.0
-inline constexpr double kJ2000Equinox = 51544.5;    ///< MJD of the equinox J2000.0
+inline constexpr double kJ2000Equinox = kJ2000;     ///< MJD of the equinox J2000.0
 
 /// A station of the table the import looks positions up in: its number and geocentric
 /// Earth-fixed coordinates in metres.

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/earth_model.h"
 #include "common/time.h"
 #include "driver/astro.h"
 #include "orbitlib/intermediate_orbit.h"
 
 namespace zelmor::driver {
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kMu = 398600.448;
-constexpr double kDistance = 209.728850857;
-constexpr double kAsymmetry = -0.0355889244242;
 
 double& P(TheoryParameters& p, int k) {
   return p[static_cast<std::size_t>(k - 1)];
@@ -75,10 +71,10 @@ double TrueToMeanAnomaly(double e, double v) {
 }
 
 MeanOrbit OsculatingToMean(const StateVector& s) {
-  const double mu = kMu, c = kDistance, sigma = kAsymmetry;
+  const double mu = kEarthMu, c = kEarthCentresDistance, sigma = kEarthCentresShift;
   TheoryParameters p{};
   P(p, 1) = mu;
-  P(p, 2) = 6378.137;
+  P(p, 2) = kEarthRadius;
   P(p, 3) = c;
   P(p, 4) = sigma;
   const double zeta = s.z - c * sigma;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/earth_model.h"
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
@@ -158,7 +159,7 @@ std::optional<int> ComparisonPartner(const std::vector<CatalogueEntry>& sets, in
 }
 
 PositionDifference CompareElementSets(const DraconicSet& current, const DraconicSet& earlier) {
-  constexpr double mu = 398600.448, c = 209.728850857, sigma = -0.0355889244242;
+  constexpr double mu = kEarthMu, c = kEarthCentresDistance, sigma = kEarthCentresShift;
   auto position = [&](const DraconicSet& s, double dt) {
     const double e = std::sqrt(s.l * s.l + s.h * s.h);
     const double omega = e > 0.0 ? AngleFromSinCos(s.h / e, s.l / e) : 0.0;
@@ -174,10 +175,10 @@ PositionDifference CompareElementSets(const DraconicSet& current, const Draconic
     const double ci = std::cos(s.inclination * kPi / 180.0);
     // Both sets go from draconic to anomalistic motion alike, as the conversion of a set does.
     const double n1 =
-        n - 0.0008115 * n * std::pow(6378.137 / a, 2) * (5 * ci * ci - 1) / (1 - e * e);
+        n - 0.0008115 * n * std::pow(kEarthRadius / a, 2) * (5 * ci * ci - 1) / (1 - e * e);
     TheoryParameters p{};
     p[0] = mu;
-    p[1] = 6378.137;
+    p[1] = kEarthRadius;
     p[2] = c;
     p[3] = sigma;
     for (int pass = 0; pass < 3; ++pass) {

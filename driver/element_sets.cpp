@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "common/earth_model.h"
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
@@ -372,7 +373,7 @@ OsculatingSet ParseOsculatingValues(const CatalogueEntry& entry, const std::stri
 }
 
 MeanElements DraconicToMean(const DraconicSet& set, const std::string& name) {
-  constexpr double mu = 398600.448;
+  constexpr double mu = kEarthMu;
   MeanElements out;
   out.name = name;
   out.epoch_mjd = set.Epoch();
@@ -389,7 +390,7 @@ MeanElements DraconicToMean(const DraconicSet& set, const std::string& name) {
   const double a = std::exp(std::log(mu / std::pow(kTwoPi * n / kSecondsPerDay, 2)) / 3.0);
   const double ci = std::cos(set.inclination * kPi / 180.0);
   const double delta =
-      0.0008115 * n * std::pow(6378.137 / a, 2) * (5.0 * ci * ci - 1.0) / (1.0 - e * e);
+      0.0008115 * n * std::pow(kEarthRadius / a, 2) * (5.0 * ci * ci - 1.0) / (1.0 - e * e);
   n -= delta;
   out.mean_motion = n;
   // Half the rate of the mean motion: the drift is the coefficient of t^2 in the mean anomaly.

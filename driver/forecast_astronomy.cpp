@@ -9,8 +9,7 @@
 namespace zelmor::driver {
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kHalfPi = kPi / 2;
 constexpr double kEarthRadius = 6378.14;
 
 double Norm(const Vector3& v) {
@@ -38,7 +37,7 @@ ForecastTheory ForecastTheory::From(const TheoryDataFile& file) {
 
 Vector3 ForecastTheory::PositionAt(double mjd) const {
   double d = mjd - epoch;
-  double s = 86400.0 * d;
+  double s = kSecondsPerDay * d;
   orbitlib::Triple angles = {p[41] * s + l0 + drift * d * d, p[42] * s + g0, p[43] * s + h0};
   return orbitlib::ElementsToPosition(p, angles);
 }
@@ -174,7 +173,7 @@ double ForecastSky::PassLengthAbove10(double mjd) const {
     }
     return tau;
   };
-  return (walk(1.0) - walk(-1.0)) * 86400.0;
+  return (walk(1.0) - walk(-1.0)) * kSecondsPerDay;
 }
 
 double ForecastSky::SunAltitudeSine(double mjd, const Vector3& sun) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "common/earth_model.h"
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/time.h"
@@ -13,7 +14,7 @@
 namespace zelmor::driver {
 namespace {
 
-constexpr double kEarthRotation = 7.292115e-05;
+constexpr double kEarthRotation = kGrs80EarthRotation;
 
 std::optional<double> Field(std::string_view line, std::size_t first, std::size_t width,
                             bool integer) {

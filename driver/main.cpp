@@ -66,12 +66,14 @@ int main() {
   }
   terminal->Close();
   for (const std::string& line : exit.message)
-    std::printf("%s\n", zelmor::Cp866ToUtf8(line).c_str());
+    std::printf("%s\n", zelmor::Cp866ToUtf8(line, zelmor::ControlBytes::kQuestionMarks).c_str());
   std::fflush(stdout);
   try {
     DeleteTemporaryFiles();
   } catch (const zelmor::InputError& e) {
-    std::printf("%s\n", zelmor::Cp866ToUtf8(std::string("run-time error: ") + e.what()).c_str());
+    std::printf("%s\n", zelmor::Cp866ToUtf8(std::string("run-time error: ") + e.what(),
+                                            zelmor::ControlBytes::kQuestionMarks)
+                            .c_str());
     return 100;
   }
   zelmor::platform::Terminal::EndAsAskedBySignal();

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/units.h"
 #include "driver/astro.h"
 
 namespace zelmor::driver {
 namespace {
 
-constexpr double kSpeedOfLight = 299792458.0;
+constexpr double kSpeedOfLightMetres = kSpeedOfLight * 1000.0;  // m/s
+static_assert(kSpeedOfLightMetres == 299792458.0);
 constexpr long kHalfDayInTenthsOfSeconds = 432000;
 
 /// The integer of columns first..last (1-based) after leading blanks; nothing when the field is
@@ -125,7 +127,7 @@ std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
           0.5;
       NormalPoint point = *block;
       point.utc_mjd = (time_of_day + flight) / 86400.0 + block->utc_mjd;
-      point.range = kSpeedOfLight * flight;
+      point.range = kSpeedOfLightMetres * flight;
       point.pressure = static_cast<int>(Field(*data, 32, 36).value_or(10132));
       point.temperature = static_cast<int>(Field(*data, 37, 40).value_or(2730));
       point.humidity = static_cast<int>(Field(*data, 41, 43).value_or(90));

@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/fields.h"
+#include "common/units.h"
 #include "ephem/run_inputs.h"
 #include "ephemlib/calendar.h"
 #include "orbitlib/least_squares_inverse.h"
@@ -11,7 +12,15 @@
 namespace zelmor::ephem {
 namespace {
 
-constexpr double kDegrees = 57.29577951308232;
+// The smallest lit share of the disc that the search tables print, in single precision.
+constexpr double kLeastLitShare = Single(0.0005f);
+static_assert(Bits(kLeastLitShare) == 0x3f40624de0000000);
+// Above this mean motion (revolutions a day) the search steps by 15 s; below, the step is the
+// largest of the list under a hundredth of the period.
+constexpr double kFastestSearchedMotion = Single(14.1f);
+constexpr double kSearchStepShare = Single(0.01f);
+static_assert(Bits(kFastestSearchedMotion) == 0x402c333340000000);
+static_assert(Bits(kSearchStepShare) == 0x3f847ae140000000);
 constexpr double kHour = 1.0 / 24.0;
 constexpr double kHalfSecond = 5.787037037037037e-06;  // days
 // A passage is written with nine points or more, sampled at the search step or at a half of it
@@ -133,7 +142,7 @@ struct Velocities {
 };
 
 ephemlib::Vec3 HorizonPosition(double range, double altitude, double azimuth) {
-  const double h = altitude / kDegrees, a = azimuth / kDegrees;
+  const double h = altitude / kDegreesPerRadian, a = azimuth / kDegreesPerRadian;
   return {range * std::cos(a) * std::cos(h), -range * std::sin(a) * std::cos(h),
           range * std::sin(h)};
 }
@@ -223,12 +232,12 @@ void WritePassage(PointingTables& out, const PointingRun& run,
   for (std::size_t i = 0; i < points.size(); ++i) {
     const PassPoint& point = points[i];
     double f = (1.0 + point.phase_cosine) * 0.5;
-    if (f < 0.0005000000237487257) f = 0.0005000000237487257;
+    if (f < kLeastLitShare) f = kLeastLitShare;
     const double range = point.range;
     std::string tail;
     if (with_phase) {
-      tail = "  " + FormatInt(static_cast<long>((f + 0.004999999888241291) * 100.0), 7) + "     " +
-             std::string(1, point.letter);
+      tail = "  " + FormatInt(static_cast<long>((f + ephemlib::kLitShareRounding) * 100.0), 7) +
+             "     " + std::string(1, point.letter);
     } else {
       const float magnitude =
           static_cast<float>(run.magnitude + 2.5 * std::log10(range * range / f) - 15.75);
@@ -257,7 +266,7 @@ void WritePassage(PointingTables& out, const PointingRun& run,
     if (!Kept(run, o)) continue;
     const ephemlib::TopocentricView& v = o.view;
     const double c = PhaseCosine(run, o);
-    const double phase = std::atan2(std::sqrt(std::fabs(1.0 - c * c)), c) * kDegrees;
+    const double phase = std::atan2(std::sqrt(std::fabs(1.0 - c * c)), c) * kDegreesPerRadian;
     const ephemlib::CalendarTime ctime = ephemlib::MjdToCalendar(t.mjd);
     const std::string seen = " " + FormatFixed(v.azimuth, 12, 4) + FormatFixed(v.altitude, 10, 4) +
                              FormatFixed(v.range, 15, 5) + FormatFixed(phase, 10, 3) + "     ";
@@ -292,22 +301,22 @@ double RoundTripSeconds(const ephemlib::ChebyshevBlock& block, const PointingRun
   ephemlib::Vec3 met = block.Position(run.offsets.ToTheory(t));
   double up = 0.0;
   for (int i = 0; i < kIterations; ++i) {
-    up = distance(met, fired) / ephemlib::kSpeedOfLight;
+    up = distance(met, fired) / kSpeedOfLight;
     met = block.Position(run.offsets.ToTheory(later(up)));
   }
-  up = distance(met, fired) / ephemlib::kSpeedOfLight;
+  up = distance(met, fired) / kSpeedOfLight;
   double down = up;
   for (int i = 0; i < kIterations; ++i)
     down = distance(run.station.Equatorial(SiderealAt(later(up + down), run.earth_rotation)), met) /
-           ephemlib::kSpeedOfLight;
+           kSpeedOfLight;
   return up + down;
 }
 
 int SearchStepSeconds(double n) {
-  if (n > 14.100000381469727) return 15;
+  if (n > kFastestSearchedMotion) return 15;
   static const int kSteps[] = {1,   2,   5,   10,  15,   30,   60,   120,
                                180, 300, 600, 900, 1200, 1800, 2400, 3600};
-  const long limit = static_cast<long>((1440.0 / n) * 0.009999999776482582 * 60.0);
+  const long limit = static_cast<long>((1440.0 / n) * kSearchStepShare * 60.0);
   int step = kSteps[0];
   for (int s : kSteps) {
     if (s <= limit) step = s;
@@ -321,7 +330,8 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
   if (n < 4) return plane;
   std::vector<double> U(n), V(n), W(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double h = points[i].altitude / kDegrees, a = points[i].azimuth / kDegrees;
+    const double h = points[i].altitude / kDegreesPerRadian,
+                 a = points[i].azimuth / kDegreesPerRadian;
     U[i] = std::cos(h) * std::cos(a);
     V[i] = std::cos(h) * std::sin(a);
     W[i] = std::sin(h);
@@ -341,28 +351,28 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
   const double pz = 1.0 / std::sqrt(p * p + q * q + 1.0), pn = p * pz, pe = q * pz;
   const double r = std::hypot(pn, pe);
   if (!(r > 0.0)) return plane;
-  plane.pole_altitude = std::atan2(pz, r) * kDegrees;
-  plane.pole_azimuth = std::atan2(pe / r, pn / r) * kDegrees;
+  plane.pole_altitude = std::atan2(pz, r) * kDegreesPerRadian;
+  plane.pole_azimuth = std::atan2(pe / r, pn / r) * kDegreesPerRadian;
   if (plane.pole_azimuth < 0.0) plane.pole_azimuth += 360.0;
   double b0 = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double x = U[i] * pn + V[i] * pe - W[i] * pz;
     const double beta = std::atan2(x, std::sqrt(std::fabs(1.0 - x * x)));
-    plane.beta.push_back(beta * kDegrees);
+    plane.beta.push_back(beta * kDegreesPerRadian);
     b0 += beta;
   }
   b0 /= static_cast<double>(n);
-  plane.mean_distance = b0 * kDegrees;
+  plane.mean_distance = b0 * kDegreesPerRadian;
   for (std::size_t i = 0; i < n; ++i) {
     const double x = ((V[i] * pn - U[i] * pe) / r) / std::cos(b0);
-    plane.gamma.push_back(std::atan2(x, std::sqrt(std::fabs(1.0 - x * x))) * kDegrees);
+    plane.gamma.push_back(std::atan2(x, std::sqrt(std::fabs(1.0 - x * x))) * kDegreesPerRadian);
   }
   orbitlib::Matrix normal(3, 3);
   double rhs[3] = {0, 0, 0};
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const double dt = (points[i + 1].time.mjd - points[i - 1].time.mjd) * 86400.0;
     const double speed = (plane.gamma[i + 1] - plane.gamma[i - 1]) / dt;
-    const double g = plane.gamma[i] / kDegrees;
+    const double g = plane.gamma[i] / kDegreesPerRadian;
     const double f[3] = {1.0, g, g * g};
     for (int j = 0; j < 3; ++j) {
       rhs[j] += f[j] * speed;
@@ -374,7 +384,7 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
   for (int j = 0; j < 3; ++j) {
     for (int m = 0; m < 3; ++m) k[j] += inverse.inverse(j, m) * rhs[m];
   }
-  const double at[3] = {-45.0 / kDegrees, 0.0, 45.0 / kDegrees};
+  const double at[3] = {-45.0 / kDegreesPerRadian, 0.0, 45.0 / kDegreesPerRadian};
   for (int j = 0; j < 3; ++j) {
     const double v = k[0] + k[1] * at[j] + k[2] * at[j] * at[j];
     plane.speeds[j] = std::isfinite(v) ? v : 0.0;

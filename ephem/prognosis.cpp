@@ -7,6 +7,7 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/satellite_number.h"
+#include "common/units.h"
 #include "ephem/run_inputs.h"
 #include "orbitlib/position.h"
 #include "orbitlib/short_periodic.h"
@@ -47,15 +48,17 @@ Prognosis::FullPosition Prognosis::PositionAndDifferences(TheoryTime t) const {
 
 std::array<double, 6> Prognosis::ElementDifferences(
     const orbitlib::ShortPeriodicDifferences& d) const {
-  constexpr double kDegrees = 57.29577951308232;
   auto along = [&](int row) {
     double sum = 0.0;
     for (int k = 0; k < 3; ++k) sum += setup_.derivatives[row][k] * d.momenta[k];
     return sum;
   };
-  return {1000.0 * along(2),      along(3),
-          kDegrees * along(4),    d.angles[0] * kDegrees,
-          d.angles[1] * kDegrees, d.angles[2] * kDegrees};
+  return {1000.0 * along(2),
+          along(3),
+          kDegreesPerRadian * along(4),
+          d.angles[0] * kDegreesPerRadian,
+          d.angles[1] * kDegreesPerRadian,
+          d.angles[2] * kDegreesPerRadian};
 }
 
 std::vector<ephemlib::Passage> PrognosisPassages(const Prognosis& prognosis,

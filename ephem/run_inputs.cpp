@@ -9,10 +9,16 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/satellite_number.h"
+#include "common/units.h"
 #include "ephemlib/calendar.h"
 
 namespace zelmor::ephem {
 namespace {
+
+// A millionth of a day in single precision, so that a date a rounding below midnight counts
+// for the day it names.
+constexpr double kDayNumberGuard = Single(1e-6f);
+static_assert(Bits(kDayNumberGuard) == 0x3eb0c6f7a0000000);
 
 std::string DayText(double mjd) {
   const ephemlib::CalendarTime c = ephemlib::MjdToCalendar(mjd);
@@ -105,7 +111,7 @@ void WriteTable(const std::string& name, const ephemlib::TableLines& lines) {
 }
 
 long DayNumber(double mjd) {
-  return static_cast<long>(mjd + 9.999999974752427e-07);
+  return static_cast<long>(mjd + kDayNumberGuard);
 }
 
 std::string DateText(UniversalTime t, bool with_day_number) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/fields.h"
+#include "common/units.h"
 #include "ephem/run_inputs.h"
 #include "ephemlib/block_walk.h"
 #include "ephemlib/calendar.h"
@@ -10,7 +11,9 @@
 namespace zelmor::ephem {
 namespace {
 
-constexpr double kDegrees = 57.29577951308232;
+// Two directions closer than this (the length of their cross product) give no plane.
+constexpr double kParallelLimit = Single(1e-9f);
+static_assert(Bits(kParallelLimit) == 0x3e112e0be0000000);
 
 std::string Marks(std::size_t width, std::initializer_list<std::pair<int, char>> marks) {
   std::string line(width, ' ');
@@ -141,7 +144,7 @@ class TableBuilder {
 double HourAngle(const EquatorialDirection& local, double cos_ra, double sin_ra) {
   const double h = std::atan2(local.sin_local * cos_ra - local.cos_local * sin_ra,
                               local.cos_local * cos_ra + local.sin_local * sin_ra) *
-                   kDegrees;
+                   kDegreesPerRadian;
   return h < 0.0 ? h + 360.0 : h;
 }
 
@@ -182,10 +185,10 @@ EquatorialDirection TopocentricEquatorial(ephemlib::SiderealAngle s, const ephem
   const double r = std::sqrt(x * x + y * y + z * z);
   const double sd = z / r, cd = std::sqrt(std::fabs(1.0 - sd * sd));
   EquatorialDirection d;
-  d.declination = std::atan2(sd, cd) * kDegrees;
+  d.declination = std::atan2(sd, cd) * kDegreesPerRadian;
   const double k = std::hypot(x, y);
   const double ca = k > 0.0 ? x / k : 1.0, sa = k > 0.0 ? y / k : 0.0;
-  d.right_ascension = std::atan2(sa, ca) * kDegrees;
+  d.right_ascension = std::atan2(sa, ca) * kDegreesPerRadian;
   if (d.right_ascension < 0.0) d.right_ascension += 360.0;
   d.sin_local = s.sin * station.cos_longitude() + s.cos * station.sin_longitude();
   d.cos_local = s.cos * station.cos_longitude() - s.sin * station.sin_longitude();
@@ -196,7 +199,7 @@ EquatorialDirection TopocentricEquatorial(ephemlib::SiderealAngle s, const ephem
 
 RightAscensionDeclination SkyPathPoint(ephemlib::SiderealAngle s, const ephemlib::Station& station,
                                        double altitude, double azimuth) {
-  const double h = altitude / kDegrees, a = azimuth / kDegrees;
+  const double h = altitude / kDegreesPerRadian, a = azimuth / kDegreesPerRadian;
   const double sphi = station.sin_latitude(), cphi = station.cos_latitude();
   const double sL = s.sin * station.cos_longitude() + s.cos * station.sin_longitude();
   const double cL = s.cos * station.cos_longitude() - s.sin * station.sin_longitude();
@@ -206,9 +209,10 @@ RightAscensionDeclination SkyPathPoint(ephemlib::SiderealAngle s, const ephemlib
   const double z = cphi * std::cos(h) * std::cos(a) + sphi * std::sin(h);
   const double r = std::sqrt(x * x + y * y + z * z);
   RightAscensionDeclination result;
-  result.declination = std::atan2(z / r, std::sqrt(std::fabs(1.0 - (z / r) * (z / r)))) * kDegrees;
+  result.declination =
+      std::atan2(z / r, std::sqrt(std::fabs(1.0 - (z / r) * (z / r)))) * kDegreesPerRadian;
   const double k = std::hypot(x, y);
-  result.right_ascension = k > 0.0 ? std::atan2(y / k, x / k) * kDegrees : 0.0;
+  result.right_ascension = k > 0.0 ? std::atan2(y / k, x / k) * kDegreesPerRadian : 0.0;
   if (result.right_ascension < 0.0) result.right_ascension += 360.0;
   return result;
 }
@@ -220,13 +224,13 @@ std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& 
   const ephemlib::Vec3& b = after.unit;
   ephemlib::Vec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  if (length < 9.999999717180685e-10) return std::nullopt;
+  if (length < kParallelLimit) return std::nullopt;
   for (double& v : n) v /= length;
-  const double D = std::atan2(n[2], std::sqrt(std::fabs(1.0 - n[2] * n[2]))) * kDegrees;
+  const double D = std::atan2(n[2], std::sqrt(std::fabs(1.0 - n[2] * n[2]))) * kDegreesPerRadian;
   const double sign = D < 0.0 ? -1.0 : 1.0;
   const double r = std::hypot(n[0], n[1]);
   const double cx = r > 1e-9 ? n[0] / r : 1.0, sy = r > 1e-9 ? n[1] / r : 0.0;
-  double ap = std::atan2(sy, cx) * kDegrees;
+  double ap = std::atan2(sy, cx) * kDegreesPerRadian;
   if (ap < 0.0) ap += 360.0;
   if (sign < 0.0) ap += 180.0;
   if (ap >= 360.0) ap -= 360.0;
@@ -234,9 +238,9 @@ std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& 
   result.declination = sign * D;
   result.hour_angle = HourAngle(now, cx, sy);
   auto along = [&](const EquatorialDirection& d) {
-    const double v = std::cos(d.declination / kDegrees) *
-                     std::sin((d.right_ascension - (ap + 180.0)) / kDegrees);
-    return std::atan2(v, std::sqrt(std::fabs(1.0 - v * v))) * kDegrees;
+    const double v = std::cos(d.declination / kDegreesPerRadian) *
+                     std::sin((d.right_ascension - (ap + 180.0)) / kDegreesPerRadian);
+    return std::atan2(v, std::sqrt(std::fabs(1.0 - v * v))) * kDegreesPerRadian;
   };
   result.gamma = along(now);
   result.rate = (along(after) - along(before)) / (delta * 172800.0);
@@ -266,7 +270,7 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
 
         if (letter != 'D' || run.condition == 'D') {
           const double f = (ephemlib::PhaseAngleCosine(s, p, run.station, sun) + 1.0) * 0.5;
-          const long phase = static_cast<long>((f + 0.004999999888241291) * 100.0);
+          const long phase = static_cast<long>((f + ephemlib::kLitShareRounding) * 100.0);
           ephemeris.DayChange(row.time, ephemeris_header);
           const ephemlib::AngleParts az = ephemlib::SignedDegreesMinutesSeconds(view.azimuth);
           ephemeris.Row(" " + Clock(c) + "  " + FormatInt(az.degrees, 4) +

@@ -9,6 +9,7 @@
 
 #include "common/text_file.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "ephemlib/chebyshev.h"
 
 namespace zelmor::ephemlib {
@@ -41,7 +42,8 @@ void WriteApproximationFile(std::string_view name, const ApproximationFile& file
 
 /// Below this mean motion (revolutions a day) the passages are fixed slices of the interval,
 /// the same for every station.
-inline constexpr double kSliceMeanMotion = 2.9000000953674316;
+inline constexpr double kSliceMeanMotion = Single(2.9f);
+static_assert(Bits(kSliceMeanMotion) == 0x4007333340000000);
 
 /// What a request asks of an approximation file.
 struct CoverageRequest {

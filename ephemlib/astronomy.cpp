@@ -12,9 +12,20 @@
 namespace zelmor::ephemlib {
 namespace {
 
-constexpr double kPiValue = 3.14159265358979323846;
 constexpr double kSqrtPi = 1.7724538509055160273;
-constexpr double kKelvinOffset = 273.1499938964844;  // 273.15 in single precision
+constexpr double kKelvinOffset = Single(273.15f);
+static_assert(Bits(kKelvinOffset) == 0x4071126660000000);
+// The slope of the approximate refraction, degrees per unit of tan z, in single precision where
+// it fixes the value at 80 degrees from which the approximation runs on to the horizon.
+constexpr double kSingleRefractionSlope = Single(0.01675f);
+static_assert(Bits(kSingleRefractionSlope) == 0x3f9126e980000000);
+// The Sun's equation of the centre, radians of sin M and sin 2M.
+constexpr double kSunCentre1 = Single(0.0335f), kSunCentre2 = Single(0.00035f);
+static_assert(Bits(kSunCentre1) == 0x3fa126e980000000);
+static_assert(Bits(kSunCentre2) == 0x3f36f00680000000);
+// The sine of the Sun's depth below the horizon where twilight ends, about 6 degrees.
+constexpr double kTwilightDepth = Single(0.10453f);
+static_assert(Bits(kTwilightDepth) == 0x3fbac27a60000000);
 
 // exp(x^2) erfc(x) for x >= 0. Below 2 the product is exact to a few units of the last place;
 // above, the continued fraction of erfc avoids the large exponential, whose argument would
@@ -108,7 +119,7 @@ RefractionParameters ReadRefractionParameters(std::string_view name) {
 
 double WeatherRefraction(const RefractionParameters& w, double z) {
   WarnOfWeather(w);
-  if (!(z >= 0.0 && z <= kPiValue / 2)) {
+  if (!(z >= 0.0 && z <= kPi / 2)) {
     Warn(U"Странное значение зенитного расстояния для Refrkal:", z);
     throw Stop("Stop - Program terminated.");
   }
@@ -116,19 +127,19 @@ double WeatherRefraction(const RefractionParameters& w, double z) {
 }
 
 double RefractionAtAltitude(const RefractionParameters& weather, double altitude) {
-  const double z = kPiValue / 2 - altitude;
-  if (!(z > 0.0 && z < kPiValue / 2)) return 0.0;
+  const double z = kPi / 2 - altitude;
+  if (!(z > 0.0 && z < kPi / 2)) return 0.0;
   return WeatherRefraction(weather, z);
 }
 
 double ApproximateRefraction(double altitude) {
-  const double z = kPiValue / 2 - altitude;
+  const double z = kPi / 2 - altitude;
   const double zd = z / kRadiansPerDegree;
   double r;
   if (zd <= 80.0) {
     r = 0.01675 * std::tan(z);
   } else {
-    const double r80 = static_cast<double>(0.01675f) * std::tan(80.0 * kRadiansPerDegree);
+    const double r80 = kSingleRefractionSlope * std::tan(80.0 * kRadiansPerDegree);
     r = r80 + (0.566667 - r80) * (zd - 80.0) / 10.0;
   }
   return r * kRadiansPerDegree;
@@ -146,8 +157,8 @@ Refraction Refraction::Weather(const RefractionParameters& weather) {
 
 double Refraction::operator()(double altitude) const {
   if (!weather_model_) return ApproximateRefraction(altitude);
-  const double z = kPiValue / 2 - altitude;
-  if (!(z > 0.0 && z < kPiValue / 2)) return 0.0;
+  const double z = kPi / 2 - altitude;
+  if (!(z > 0.0 && z < kPi / 2)) return 0.0;
   return Bending({refractivity_, height_}, z);
 }
 
@@ -206,8 +217,7 @@ Vec3 SunDirection(double mjd) {
   const double L = reduced(239.809655 + 481267.883142 * T);
   const double M = reduced(44.863949 + 35999.04975 * T);
   const double D = reduced(272.501771 + 445267.114217 * T);
-  const double lambda =
-      L - D + 0.03350000083446503 * std::sin(M) + 0.0003499999875202775 * std::sin(2.0 * M);
+  const double lambda = L - D + kSunCentre1 * std::sin(M) + kSunCentre2 * std::sin(2.0 * M);
   const double sl = std::sin(lambda);
   return {std::cos(lambda), std::cos(kObliquity) * sl, std::sin(kObliquity) * sl};
 }
@@ -216,7 +226,7 @@ Daylight StationDaylight(const Vec3& sun, SiderealAngle s, const Station& statio
   const Vec3 st = station.Equatorial(s);
   const double q = (sun[0] * st[0] + sun[1] * st[1] + sun[2] * st[2]) / 6378.14;
   if (q >= 0.0) return Daylight::kDay;
-  if (q < -0.10452999919652939) return Daylight::kNight;
+  if (q < -kTwilightDepth) return Daylight::kNight;
   return Daylight::kTwilight;
 }
 

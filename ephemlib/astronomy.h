@@ -7,23 +7,31 @@
 #include <string_view>
 
 #include "common/text_file.h"
+#include "common/units.h"
 
 namespace zelmor::ephemlib {
 
 using Vec3 = std::array<double, 3>;
 
-inline constexpr double kRadiansPerDegree = 0.017453292519943295;
-inline constexpr double kSpeedOfLight = 299792.458;  ///< km/s
+using zelmor::kRadiansPerDegree;
+using zelmor::kSpeedOfLight;
 /// The obliquity of the ecliptic that the Sun's direction uses, 23.44125 degrees in single
 /// precision, in radians.
-inline constexpr double kObliquity = 23.44124984741211 * kRadiansPerDegree;
+inline constexpr double kObliquity = Single(23.44125f) * kRadiansPerDegree;
+static_assert(Bits(Single(23.44125f)) == 0x403770f5c0000000);
+
+/// The weather of the refraction model when the station gives none.
+inline constexpr double kStandardWavelength = Single(0.5931f);  ///< micrometres
+inline constexpr double kStandardHumidity = Single(0.9f);
+static_assert(Bits(kStandardWavelength) == 0x3fe2faace0000000);
+static_assert(Bits(kStandardHumidity) == 0x3fecccccc0000000);
 
 /// The weather of the refraction model.
 struct RefractionParameters {
-  double wavelength = 0.5931000113487244;  ///< micrometres
-  double temperature = 0.0;                ///< degrees Celsius
-  double pressure = 101325.0;              ///< Pa
-  double humidity = 0.8999999761581421;    ///< relative, 0..1
+  double wavelength = kStandardWavelength;  ///< micrometres
+  double temperature = 0.0;                 ///< degrees Celsius
+  double pressure = 101325.0;               ///< Pa
+  double humidity = kStandardHumidity;      ///< relative, 0..1
 };
 
 /// RefrParm.dat: temperature in kelvin, pressure in mm of mercury and humidity in percent, one
@@ -33,8 +41,9 @@ RefractionParameters ParseRefractionParameters(const TextFile& file);
 RefractionParameters ReadRefractionParameters(std::string_view name = "RefrParm.dat");
 
 /// Refraction (rad) at the zenith distance z (rad, 0..pi/2) of a spherically layered exponential
-/// atmosphere with the given weather. Implausible weather gives a console warning and is used;
-/// z outside 0..pi/2 stops the program. Good to a fraction of an arcsecond above 10 degrees.
+/// atmosphere with the given weather, the refractivity of moist air after Owens (1967). Implausible
+/// weather gives a console warning and is used; z outside 0..pi/2 stops the program. Good to a
+/// fraction of an arcsecond above 10 degrees.
 double WeatherRefraction(const RefractionParameters& weather, double zenith_distance);
 
 /// Refraction (rad) for a true altitude h (rad): 0 at and below the horizon and at the zenith.
@@ -126,6 +135,11 @@ bool InEarthShadow(const Vec3& sun, const Vec3& position);
 /// Cosine of the angle Sun - satellite - station, in [-1, 1].
 double PhaseAngleCosine(SiderealAngle s, const Vec3& position, const Station& station,
                         const Vec3& sun);
+
+/// What the tables add to the lit share of the disc, (1 + cos phase) / 2, before they cut it to
+/// whole percents: half a percent in single precision.
+inline constexpr double kLitShareRounding = Single(0.005f);
+static_assert(Bits(kLitShareRounding) == 0x3f747ae140000000);
 
 /// The visibility letter: 'D' day, 'T' twilight, 'N' night at the station, and 'S' whenever the
 /// satellite is in the Earth's shadow.

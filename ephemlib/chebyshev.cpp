@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/units.h"
+
 namespace zelmor::ephemlib {
 std::vector<double> ChebyshevPolynomials(int n, double x) {
   std::vector<double> t(static_cast<std::size_t>(std::max(n, 2)));
@@ -41,7 +43,7 @@ Vec3 ChebyshevBlock::Position(TheoryTime t) const {
 namespace {
 
 double NodeAbscissa(int k, int nodes) {
-  return std::cos((nodes - k) * 3.14159265358979323846 / (nodes - 1));
+  return std::cos((nodes - k) * kPi / (nodes - 1));
 }
 
 }  // namespace

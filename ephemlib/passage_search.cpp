@@ -5,7 +5,8 @@
 namespace zelmor::ephemlib {
 namespace {
 
-constexpr double kAltitudeTolerance = 9.999999747378752e-06;  // 1e-5 degree, single precision
+constexpr double kAltitudeTolerance = Single(1e-5f);  // degrees
+static_assert(Bits(kAltitudeTolerance) == 0x3ee4f8b580000000);
 constexpr int kMostRefinements = 50;
 constexpr double kShortestBracket = 1e-10;  // days
 
@@ -42,10 +43,10 @@ double RefineCrossing(const std::function<double(UniversalTime)>& altitude, doub
 // thus never stepped over, while the scan skips ahead where the satellite is deep below.
 long SafeSteps(const Sight& seen, double step) {
   constexpr double kFastest = 11.19 + 0.47;  // km/s
-  const double climb = (kPassageAltitude - seen.altitude) * 0.017453292519943295;
+  const double climb = (kPassageAltitude - seen.altitude) * kRadiansPerDegree;
   if (!(seen.range > 0.0) || !(climb > 0.0)) return 1;
   const double seconds = seen.range * (1.0 - std::exp(-climb)) / kFastest;
-  return std::max(1L, static_cast<long>(seconds / (step * 86400.0)));
+  return std::max(1L, static_cast<long>(seconds / (step * kSecondsPerDay)));
 }
 
 }  // namespace

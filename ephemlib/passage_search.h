@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/time.h"
+#include "common/units.h"
 
 namespace zelmor::ephemlib {
 
@@ -15,7 +16,8 @@ struct Passage {
 };
 
 /// The altitude limit of a passage, degrees (-1.7 in single precision).
-inline constexpr double kPassageAltitude = -1.7000000476837158;
+inline constexpr double kPassageAltitude = Single(-1.7f);
+static_assert(Bits(kPassageAltitude) == 0xbffb333340000000);
 
 /// What the passage search sees of the satellite at a moment.
 struct Sight {

@@ -4,12 +4,10 @@
 #include <iterator>
 
 #include "common/fields.h"
+#include "common/units.h"
 
 namespace zelmor::ephemlib {
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kTwoPi = 6.283185307179586;
 
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -30,9 +28,9 @@ ElementSummary SummarizeElements(const TheoryDataFile& data) {
   s.name = Padded(data.name, 20);
   s.epoch = e.epoch_mjd;
   s.perigee = e.perigee * kDegreesPerRadian;
-  s.perigee_rate = p[42] * 86400.0 * kDegreesPerRadian;
+  s.perigee_rate = p[42] * kSecondsPerDay * kDegreesPerRadian;
   s.node = e.node * kDegreesPerRadian;
-  s.node_rate = p[43] * 86400.0 * kDegreesPerRadian;
+  s.node_rate = p[43] * kSecondsPerDay * kDegreesPerRadian;
   s.inclination = std::atan2(p[9], p[10]) * kDegreesPerRadian;
   s.eccentricity = p[8];
   s.mean_anomaly = e.mean_anomaly * kDegreesPerRadian / 360.0;

@@ -14,6 +14,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "improve/least_squares.h"
 #include "improve/report_lines.h"
 #include "orbitlib/eccentricity_series.h"
@@ -22,7 +23,11 @@
 namespace zelmor::improve {
 namespace {
 
-constexpr double kInclinationLimit = 1.6699999570846558;
+constexpr double kInclinationLimit = Single(1.67f);
+static_assert(Bits(kInclinationLimit) == 0x3ffab851e0000000);
+// Added to the printed ends of the interval, days, so that a time on a hundredth is not cut below.
+constexpr double kPrintedTimeGuard = Single(1e-8f);
+static_assert(Bits(kPrintedTimeGuard) == 0x3e45798ee0000000);
 
 bool Finite(double v) {
   return std::isfinite(v);
@@ -223,7 +228,7 @@ void RunCorrectionStep() {
           FormatScientific(drift / kTwoPi, 11, 3)};
   Line(report, elements_block);
 
-  const double tA = t_first + 9.99999993922529e-09, tB = t_last + 9.99999993922529e-09;
+  const double tA = t_first + kPrintedTimeGuard, tB = t_last + kPrintedTimeGuard;
   if (kind == 0 || kind == 1) {
     const bool ranges = kind == 1;
     std::vector<std::string> stats = {

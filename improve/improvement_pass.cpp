@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/earth_model.h"
 #include "common/earth_rotation.h"
 #include "common/errors.h"
 #include "common/fields.h"
@@ -15,6 +16,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "improve/report_lines.h"
 #include "orbitlib/eccentricity_series.h"
 #include "orbitlib/integration.h"
@@ -33,8 +35,11 @@ using orbitlib::Triple;
 using orbitlib::Vector3;
 
 constexpr double kArcseconds = 206264.8062470936;
-constexpr double kLightKmPerSecond = 299792.46875;
-constexpr double kEarthRotation = 7.292115333257243e-05;
+// The speed of light and the Earth's rotation as the reduction of the observations holds them,
+// in single precision.
+constexpr double kLightKmPerSecond = Single(299792.458f);
+static_assert(Bits(kLightKmPerSecond) == 0x41124c41e0000000);
+constexpr double kEarthRotation = kGrs80EarthRotationSingle;
 // sin of the obliquity 23.44125 degrees as a single-precision value, 23.44124984741211.
 constexpr double kObliquitySine = 0.3978085211060575;
 // The unit of the acceleration's solution, rad/day^2.

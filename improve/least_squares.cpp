@@ -3,14 +3,18 @@
 #include <array>
 #include <cmath>
 
+#include "common/units.h"
 #include "orbitlib/least_squares_inverse.h"
 
 namespace zelmor::improve {
 namespace {
 
-constexpr double kMeanMotionLimit = 9.999999974752427e-07;
-constexpr double kEccentricityLimit = 0.23000000417232513;
-constexpr double kSpanRevolutions = 1.2999999523162842;
+constexpr double kMeanMotionLimit = Single(1e-6f);
+constexpr double kEccentricityLimit = Single(0.23f);
+constexpr double kSpanRevolutions = Single(1.3f);
+static_assert(Bits(kMeanMotionLimit) == 0x3eb0c6f7a0000000);
+static_assert(Bits(kEccentricityLimit) == 0x3fcd70a3e0000000);
+static_assert(Bits(kSpanRevolutions) == 0x3ff4ccccc0000000);
 
 Solution SolveOnce(const std::vector<DerivativeRecord>& rows, const std::vector<bool>& excluded,
                    const ParameterFlags& f) {

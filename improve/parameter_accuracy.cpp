@@ -13,13 +13,18 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "improve/least_squares.h"
 #include "improve/report_lines.h"
 
 namespace zelmor::improve {
 namespace {
 
-constexpr double kInclinationLimit = 0.1599999964237213;
+constexpr double kInclinationLimit = Single(0.16f);
+static_assert(Bits(kInclinationLimit) == 0x3fc47ae140000000);
+// The scale of the printed reflectance, in single precision.
+constexpr double kReflectanceFactor = Single(0.001f);
+static_assert(Bits(kReflectanceFactor) == 0x3f50624de0000000);
 constexpr double kLargeResidual = 3600.0;
 
 }  // namespace
@@ -45,7 +50,7 @@ void RunParameterAccuracy() {
                        it.angles[0],   it.angles[1],    it.angles[2]};
   const std::array<double, kParameterCount> factor = {
       86400.0 / kTwoPi, 1.0,         1.0,          1.0 / kTwoPi,
-      180.0 / kPi,      180.0 / kPi, 1.0 / kTwoPi, 0.0010000000474974513};
+      180.0 / kPi,      180.0 / kPi, 1.0 / kTwoPi, kReflectanceFactor};
   std::array<double, kParameterCount> value = {factor[0] * y[0],
                                                y[1],
                                                y[2],

@@ -7,11 +7,10 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/satellite_number.h"
+#include "common/units.h"
 
 namespace zelmor::orbitlib {
 namespace {
-
-constexpr double kDegree = 6.283185307179586 / 360.0;
 
 double Row(const DerivativeTable& t, int j, int k) {
   return t[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)];
@@ -61,7 +60,7 @@ RateMatrix AlphaMatrix(const TheoryParameters& p, const DerivativeTable& t) {
 ReferenceMomenta ElementRates(double drift, const TheoryParameters& p, const Triple& momenta) {
   ReferenceMomenta r;
   r.momenta = momenta;
-  r.mean_motion_rate = 2.0 * drift / 7464960000.0;
+  r.mean_motion_rate = 2.0 * drift / kSecondsPerDaySquared;
   const double axis_rate = -(2.0 * Entry(p, 8) / (3.0 * Entry(p, 42))) * r.mean_motion_rate;
   const double y1 = axis_rate * momenta[0] / (2.0 * Entry(p, 8));
   r.momentum_rates = {y1, y1 * momenta[1] / momenta[0], y1 * momenta[2] / momenta[0]};
@@ -191,9 +190,9 @@ TermTable ReadShortPeriodicTerms(std::string_view code) {
 
 std::array<double, 6> ExternalArguments(TheoryTime t, const TimeOffsetTable& offsets) {
   const double theta = GreenwichSiderealAngle(t.mjd - offsets.OffsetDays(t.mjd));
-  const double tc = (t.mjd - 51544.5) / 36525.0;
+  const double tc = (t.mjd - kJ2000) / kDaysPerCentury;
   auto arg = [tc](double c0, double c1, double c2, double c3) {
-    return std::fmod(c0 + c1 * tc + c2 * tc * tc + c3 * tc * tc * tc, 360.0) * kDegree;
+    return std::fmod(c0 + c1 * tc + c2 * tc * tc + c3 * tc * tc * tc, 360.0) * kRadiansPerDegree;
   };
   return {theta,
           arg(218.3164325, 481267.8812772222, -0.00161167, 5.28e-06),

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/time.h"
+#include "common/units.h"
 
 namespace zelmor::orbitlib {
 namespace {
@@ -16,7 +17,7 @@ struct AxisSolution {
 // iteration around the Keplerian values s1 = sin i, s2 = -sin i, A = a0.
 AxisSolution SolveAxis(double mu, double c, double sigma, double n, double e,
                        double inclination_degrees) {
-  const double ir = inclination_degrees * (6.283185307179586 / 360.0);
+  const double ir = inclination_degrees * kRadiansPerDegree;
   const double si = std::sin(ir), ci = std::cos(ir);
   double s1 = si, s2 = -si;
   const double w = std::pow(n * mu, 0.666666666666667);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "common/units.h"
+
 namespace zelmor::orbitlib {
 namespace {
 
@@ -52,8 +54,8 @@ AnomalySolution SolveAnomaly(const TheoryParameters& p, double l, double g) {
   auto P = [&p](int k) { return Entry(p, k); };
   const double eps = P(14);
   const double beta = std::sqrt(1.0 - eps * eps);
-  l = std::fmod(l, 6.283185307179586);
-  g = std::fmod(g, 6.283185307179586);
+  l = std::fmod(l, kTwoPi);
+  g = std::fmod(g, kTwoPi);
   AnomalySolution s{};
   s.sinE = std::sin(l);
   s.cosE = std::cos(l);

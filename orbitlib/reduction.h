@@ -13,8 +13,9 @@ namespace zelmor::orbitlib {
 /// (1977, A&A 58, 1) for any starting epoch; good to a few milliarcseconds over a century.
 Matrix3 PrecessionMatrix(double jd_from, double jd_to);
 
-/// Nutation in longitude and in obliquity (radians) at a Julian date: 69 terms of the 1980
-/// series with the arguments referred to 1900; complete to about 0.001".
+/// Nutation in longitude and in obliquity (radians) at a Julian date: 69 terms of the IAU 1980
+/// theory of nutation (Wahr 1981; Seidelmann 1982) with the arguments referred to 1900; complete
+/// to about 0.001".
 struct Nutation {
   double longitude, obliquity;
 };

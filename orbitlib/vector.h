@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "common/units.h"
+
 namespace zelmor::orbitlib {
 
 /// Three values that belong together: the angles l, g, h (radians), the three momenta, or their
@@ -49,9 +51,8 @@ struct Matrix3 {
 
 /// The remainder of `angle` by a full turn, in [0, 2 pi).
 inline double ReducedAngle(double angle) {
-  constexpr double kTurn = 6.283185307179586;
-  double r = std::fmod(angle, kTurn);
-  if (r < 0.0) r += kTurn;
+  double r = std::fmod(angle, kTwoPi);
+  if (r < 0.0) r += kTwoPi;
   return r;
 }
 

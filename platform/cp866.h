@@ -1,23 +1,18 @@
 #pragma once
-// Code page 866, the character set of every text of the system, shown on terminals that speak
-// Unicode.
+// Code page 866, the character set of every text of the system, read back from the Unicode of
+// the terminal and of the programs' console output. The way to Unicode is in common/cp866.h.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace zelmor::platform {
+#include "common/cp866.h"
 
-/// The Unicode character that shows the code page 866 byte `c`. Control bytes (below 32, and 127)
-/// give the PC's picture characters for them, so that no byte upsets the terminal.
-char32_t Cp866ToUnicode(std::uint8_t c);
+namespace zelmor::platform {
 
 /// The code page 866 byte of a Unicode character, or nothing when the code page lacks it.
 std::optional<std::uint8_t> UnicodeToCp866(char32_t u);
-
-/// The UTF-8 form of code page 866 text.
-std::string Cp866ToUtf8(std::string_view text);
 
 /// Turns UTF-8 text that comes in pieces (a program's console output) into code page 866, one
 /// byte a character, so that each character takes one cell of the screen. A character cut between

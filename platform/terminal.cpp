@@ -376,8 +376,8 @@ void Terminal::Repaint() {
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
       const Cell& cell = screen_.At(c, r);
-      PutCell(r - 1, c - 1, Cp866ToUnicode(cell.character), cell.attribute & 15,
-              cell.attribute >> 4);
+      PutCell(r - 1, c - 1, Cp866ToUnicode(cell.character, ControlBytes::kPictures),
+              cell.attribute & 15, cell.attribute >> 4);
     }
   }
   const TextWindow w = screen_.Window();
@@ -490,8 +490,9 @@ void Terminal::PaintCanvas() {
       }
       holder[cell] = index;
       text_origin_[cell] = PixelClick{text.x + 8 * static_cast<int>(k) + 4, text.y + 4};
-      PutCell(cy, cx, Cp866ToUnicode(static_cast<std::uint8_t>(text.text[k])), text.colour,
-              background[cell]);
+      PutCell(cy, cx,
+              Cp866ToUnicode(static_cast<std::uint8_t>(text.text[k]), ControlBytes::kPictures),
+              text.colour, background[cell]);
     }
   }
   refresh();

@@ -5,13 +5,25 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/earth_model.h"
 #include "common/fields.h"
+#include "common/time.h"
+#include "common/units.h"
 #include "theory/term_combination.h"
 
 namespace zelmor::theory {
 namespace {
 
-constexpr double kEarthRotation = 7.292116060853004e-05;  // rad/s
+constexpr double kEarthRotation = kTheoryEarthRotation;
+// A group of a term list enters its second block of rows at three tenths of their amplitudes,
+// in single precision.
+constexpr double kSecondBlockShare = Single(0.3f);
+static_assert(Bits(kSecondBlockShare) == 0x3fd3333340000000);
+// The coefficients of T^2 in the rates of the IAU 1976 precession angles (Lieske et al. 1977),
+// of zeta and z alike and of theta, arcseconds a century, in single precision.
+constexpr double kZetaRateT2 = Single(0.000139f), kThetaRateT2 = Single(0.000217f);
+static_assert(Bits(kZetaRateT2) == 0x3f223810e0000000);
+static_assert(Bits(kThetaRateT2) == 0x3f2c714fc0000000);
 constexpr double kLongPeriodicDropLimit = 1e-22;
 
 std::string Counts(long short_count, long long_count, int width) {
@@ -243,7 +255,7 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
     for (long i = 0; i < nb; ++i) {
       const ListRow row = ReadListRow(in);
       BuildHarmonicTerms(static_cast<int>(std::labs(row.a)), static_cast<int>(row.b),
-                         0.30000001192092896 * row.value, ctx.tables.second, ctx.tables.first, w);
+                         kSecondBlockShare * row.value, ctx.tables.second, ctx.tables.first, w);
     }
     Accumulator w3{}, w4{};
     if (M != 0) {
@@ -326,18 +338,16 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
 
 SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
                                  const std::optional<TextFile>& nutation, TermSink& sink) {
-  constexpr double kSecondsPerCentury = 3155760000.0;
-  constexpr double kArcsecond = 4.84813681109536e-06;
+  constexpr double kSecondsPerCentury = kDaysPerCentury * kSecondsPerDay;
   constexpr double kLongLimit = 1.3138945945945946e-06;
-  constexpr double kRadiansPerDegree = 0.017453292519943295;
   const std::array<double, 5> degrees_per_century = {481267.8812772222, 477198.8673980555,
                                                      35999.05034, 483202.0175380555, 445267.11148};
   std::array<double, 5> rate{};
   for (int i = 0; i < 5; ++i)
     rate[i] = degrees_per_century[i] * kRadiansPerDegree / kSecondsPerCentury;
-  const double tau = (epoch_mjd - 51544.5) / 36525.0;
-  const double mp = 2.0 * (2306.2181 + 1.39656 * tau - 0.00013899999612476677 * tau * tau);
-  const double np = 2004.3109 - 0.8533 * tau - 0.00021699999342672527 * tau * tau;
+  const double tau = (epoch_mjd - kJ2000) / kDaysPerCentury;
+  const double mp = 2.0 * (2306.2181 + 1.39656 * tau - kZetaRateT2 * tau * tau);
+  const double np = 2004.3109 - 0.8533 * tau - kThetaRateT2 * tau * tau;
   auto row = [&](int j) {
     const auto& r = ctx.t[static_cast<std::size_t>(j - 1)];
     return std::array<double, 3>{r[0], r[1], r[2]};
@@ -363,9 +373,9 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
     t.kind = kind;
     out.push_back(t);
   };
-  const double w = -mp * kArcsecond / kSecondsPerCentury;
+  const double w = -mp * kRadiansPerArcsecond / kSecondsPerCentury;
   put(sink.long_terms, {}, {ctx.P(7) * w, 0.0, 0.0, w}, 'C');
-  const double w2 = np * kArcsecond / kSecondsPerCentury;
+  const double w2 = np * kRadiansPerArcsecond / kSecondsPerCentury;
   put(sink.long_terms, {0, 0, 1, 0, 0, 0, 0, 0, 0},
       {Q.v * w2, Q.d[0] * w2, Q.d[1] * w2, Q.d[2] * w2}, 'S');
   n.long_count = 2;
@@ -379,7 +389,8 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
     const double a1 = line.Real(10, 4), a2 = line.Real(10, 4);
     const double b1 = line.Real(10, 4), b2 = line.Real(10, 4);
     RequireWholeRow(in, line);
-    const double A = (a1 + a2 * tau) * kArcsecond, B = (b1 + b2 * tau) * kArcsecond;
+    const double A = (a1 + a2 * tau) * kRadiansPerArcsecond,
+                 B = (b1 + b2 * tau) * kRadiansPerArcsecond;
     // The Moon's node is L - F.
     std::array<int, 5> k = {j[0], j[1], j[2], j[3] - j[0], j[4]};
     double nu = 0.0;

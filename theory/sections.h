@@ -49,7 +49,9 @@ SectionCounts TesseralHarmonicTerms(const SectionContext& ctx, const std::option
 SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, double scale,
                               bool show, TermSink& sink);
 /// Precession and nutation of the frame of date, for the epoch (MJD); NUT.PGM gives the
-/// nutation series, and without it no inertial term is made.
+/// nutation series, and without it no inertial term is made. The precession rates are those of
+/// the IAU 1976 precession (Lieske et al. 1977), the rates of the lunar and solar arguments those
+/// of the IAU 1980 nutation.
 SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
                                  const std::optional<TextFile>& nutation, TermSink& sink);
 

@@ -11,6 +11,7 @@
 
 #include "common/jet.h"
 #include "common/theory_data_file.h"
+#include "common/units.h"
 
 namespace zelmor::theory {
 
@@ -32,7 +33,8 @@ struct SeriesTables {
 };
 
 /// The cut-off below which products of the power recurrences are not carried.
-inline constexpr double kSeriesCutoff = 1.0000000168623835e-16;
+inline constexpr double kSeriesCutoff = Single(1e-16f);
+static_assert(Bits(kSeriesCutoff) == 0x3c9cd2b2a0000000);
 
 /// All six tables for a theory parameter vector and its derivative table. The series are
 /// truncated at the sizes above and by the cut-off; otherwise exact.

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "common/earth_model.h"
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "orbitlib/intermediate_orbit.h"
 #include "theory/derivative_table.h"
 
@@ -13,11 +15,20 @@ namespace {
 
 // The Earth model of the theory, P(1)..P(4): km^3/s^2, km, km and a pure number.
 struct EarthModel {
-  double mu = 398600.448;
-  double radius = 6378.137;
-  double c = 209.728850857;
-  double sigma = -0.0355889244242;
+  double mu = kEarthMu;
+  double radius = kEarthRadius;
+  double c = kEarthCentresDistance;
+  double sigma = kEarthCentresShift;
 };
+
+// How close an old theory's elements must lie to serve a new start, in single precision: the
+// mean motion (revolutions a day) and the eccentricity.
+constexpr double kServingMeanMotion = Single(0.001f), kServingEccentricity = Single(0.02f);
+static_assert(Bits(kServingMeanMotion) == 0x3f50624de0000000);
+static_assert(Bits(kServingEccentricity) == 0x3f947ae140000000);
+// Below this mean motion (revolutions a day) a full theory drops the drift of its set.
+constexpr double kSlowMeanMotion = Single(5.1f);
+static_assert(Bits(kSlowMeanMotion) == 0x4014666660000000);
 
 EarthModel ReadEarthModel() {
   EarthModel model;
@@ -95,8 +106,8 @@ void RefuseImpossibleOrbit(const MeanElements& e, const EarthModel& model) {
 bool OldTheoryServes(const MeanElements& e, const TheoryDataFile& old) {
   const double old_inclination = std::atan2(old.parameters[9], old.parameters[10]) * 360.0 / kTwoPi;
   return std::fabs(e.epoch_mjd - old.elements.epoch_mjd) <= 35.0 &&
-         std::fabs(e.mean_motion - old.elements.mean_motion) <= 0.0010000000474974513 &&
-         std::fabs(e.eccentricity - old.parameters[8]) <= 0.019999999552965164 &&
+         std::fabs(e.mean_motion - old.elements.mean_motion) <= kServingMeanMotion &&
+         std::fabs(e.eccentricity - old.parameters[8]) <= kServingEccentricity &&
          std::fabs(e.inclination - old_inclination) <= 2.0;
 }
 
@@ -129,7 +140,7 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   in.flag = mean.flag;
   MeanElements& e = in.elements;
   // A full theory of a slow satellite has no use for the drift of its set.
-  if (in.flag == 0 && e.mean_motion < 5.099999904632568) e.drift = 0.0;
+  if (in.flag == 0 && e.mean_motion < kSlowMeanMotion) e.drift = 0.0;
   in.number = ReadSatelliteNumber(1);
   const Reflection reflection = ReadReflection();
   if (reflection.flag) in.flag = *reflection.flag;

@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/satellite_number.h"
+#include "common/units.h"
 #include "driver/session.h"
 #include "scripted_display.h"
 
@@ -98,14 +99,14 @@ TEST(DeleteSatelliteFiles, AnEraseCutShortLeavesTheSatelliteListed) {
 
 TEST(ElementsOfTheory, InclinationRulesAndTheImprovedSet) {
   TheoryDataFile t = SampleTheory("x");
-  EXPECT_NEAR(ElementsOfTheory(t).inclination, 0.9 * 57.29577951308232, 1e-9);
+  EXPECT_NEAR(ElementsOfTheory(t).inclination, 0.9 * kDegreesPerRadian, 1e-9);
   t.parameters[10] = 0.0;
   EXPECT_EQ(ElementsOfTheory(t).inclination, 90.0);
   t.parameters[10] = -std::cos(0.9);
-  EXPECT_NEAR(ElementsOfTheory(t).inclination, 180 - 0.9 * 57.29577951308232, 1e-9);
+  EXPECT_NEAR(ElementsOfTheory(t).inclination, 180 - 0.9 * kDegreesPerRadian, 1e-9);
   const MeanElements first = ElementsOfTheory(t);
   EXPECT_NEAR(first.mean_anomaly, 3.0 / (2 * M_PI), 1e-15);
-  EXPECT_NEAR(first.perigee, 57.29577951308232, 1e-12);
+  EXPECT_NEAR(first.perigee, kDegreesPerRadian, 1e-12);
   ImprovedSet improved;
   improved.parameters = t.parameters;
   improved.parameters[8] = 0.02;

@@ -58,7 +58,8 @@ class SetPropagator {
     return {c * r[0] + s * r[1], -s * r[0] + c * r[1], r[2]};
   }
 
-  /// The Greenwich mean sidereal angle (rad) of the 1982 definition.
+  /// The Greenwich mean sidereal angle (rad) of the 1982 definition, written here from the
+  /// published series as an outside reference, apart from the system's own.
   static double SiderealAngle(double mjd) {
     const double t = (mjd - 51544.5) / 36525.0;
     double seconds = 67310.54841 + (876600.0 * 3600.0 + 8640184.812866) * t + 0.093104 * t * t -

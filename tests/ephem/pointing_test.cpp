@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include "common/units.h"
 #include "ephem/pointing_tables.h"
 
 namespace zelmor::ephem {
 namespace {
 
-constexpr double kDeg = 57.29577951308232;
+constexpr double kDeg = kDegreesPerRadian;
 
 TEST(Pointing, SearchStepIsAboutOnePercentOfThePeriod) {
   struct Case {

@@ -52,7 +52,8 @@ ephemlib::Vec3 TrueOrbit::EarthFixed(double t) const {
 
 ephemlib::SiderealAngle TableSiderealAngle(double mjd) {
   // 6h 41m 50.54841s + 8640184.812866s T + 0.093104s T^2 - 6.2e-6s T^3 at 0h UT1, T in Julian
-  // centuries from J2000.0 (the 1982 definition).
+  // centuries from J2000.0 (the 1982 definition). The test's own copy of the series, an outside
+  // reference for the system's angle.
   constexpr double kCentury = 36525.0 * 86400.0;  // seconds
   const double day = std::floor(mjd);
   const double t = (day - 51544.5) / 36525.0;

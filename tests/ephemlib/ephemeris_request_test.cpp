@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/errors.h"
+#include "common/units.h"
 #include "station_request.h"
 
 namespace zelmor {
@@ -38,7 +39,7 @@ TEST(EphemerisRequest, WritesThirteenLinesAndReadsThemBack) {
   EphemerisRequest back = ParseEphemerisRequest(text);
   EXPECT_EQ(back.StationField(), "  KOMSOMOLSK  ");
   EXPECT_EQ(back.latitude, Sample().latitude);
-  EXPECT_NEAR(back.LatitudeRadians() * 57.29577951308232, -33.258333333, 1e-8);
+  EXPECT_NEAR(back.LatitudeRadians() * kDegreesPerRadian, -33.258333333, 1e-8);
   EXPECT_NEAR(back.LatitudeRadians(), -0.580467, 1e-6);
   EXPECT_EQ(back.start, Sample().start);
   EXPECT_EQ(back.end, Sample().end);

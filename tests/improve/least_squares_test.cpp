@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "common/units.h"
 #include "improve/correction_step.h"
 
 namespace zelmor {
@@ -145,8 +146,8 @@ TEST(CorrectMeanValues, ThroughZeroEccentricityThePerigeeTurns) {
   x[1] = -0.003;
   const improve::CorrectedValues c = improve::CorrectMeanValues(v, x);
   EXPECT_NEAR(c.eccentricity, 0.002, 1e-15);
-  EXPECT_NEAR(c.angles[0], 1.0 - 3.141592653589793 + 6.283185307179586, 1e-12);
-  EXPECT_NEAR(c.angles[1], 2.0 + 3.141592653589793, 1e-12);
+  EXPECT_NEAR(c.angles[0], 1.0 - kPi + kTwoPi, 1e-12);
+  EXPECT_NEAR(c.angles[1], 2.0 + kPi, 1e-12);
   EXPECT_EQ(c.angles[2], 3.0);
   EXPECT_EQ(c.inclination, 0.1);
   x[1] = -0.001;

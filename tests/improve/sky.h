@@ -55,7 +55,8 @@ inline Mat R3(double a) {
   return {Vec{c, s, 0}, Vec{-s, c, 0}, Vec{0, 0, 1}};
 }
 
-/// Greenwich mean sidereal time (radians) at the universal time `mjd`, by the 1982 expression.
+/// Greenwich mean sidereal time (radians) at the universal time `mjd`, by the 1982 expression:
+/// the test's own copy of the published series, an outside reference for the system's angle.
 inline double MeanSiderealTime(double mjd) {
   const double day = std::floor(mjd), fraction = mjd - day;
   const double t = (day + 2400000.5 - kJ2000) / 36525.0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/units.h"
 #include "orbit_cases.h"
 #include "orbitlib/eccentricity_series.h"
 
@@ -18,7 +19,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 TEST(IntermediateOrbit, ConstantsOfMotionGiveBackTheElements) {
   for (const auto& c : kOrbitCases) {
     SCOPED_TRACE(c.name);
-    const double n = 6.283185307179586 * c.revolutions_per_day / 86400.0;
+    const double n = kTwoPi * c.revolutions_per_day / 86400.0;
     const orbitlib::ConstantsOfMotion a = orbitlib::MeanMotionToAxis(
         testing::kMu, testing::kC, testing::kSigma, n, c.eccentricity, c.inclination);
     TheoryParameters p{};

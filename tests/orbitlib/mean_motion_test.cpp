@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "common/term_file.h"
+#include "common/units.h"
 #include "orbit_cases.h"
 #include "orbitlib/canonical.h"
 #include "orbitlib/least_squares_inverse.h"
@@ -185,7 +186,7 @@ TEST(MotionChain, PiecesCoverTheSpanAndPassThroughTheirNodes) {
   const orbitlib::MeanState node = motion.IntegrateTo(motion.IntegrateTo(start, 51997.0), 52002.0);
   const orbitlib::MeanState at = chain.At({52002.0});
   for (int q = 0; q < 3; ++q) {
-    EXPECT_NEAR(std::remainder(at.angles[q] - node.angles[q], 6.283185307179586), 0.0, 1e-9);
+    EXPECT_NEAR(std::remainder(at.angles[q] - node.angles[q], kTwoPi), 0.0, 1e-9);
     EXPECT_NEAR(at.momenta[q], node.momenta[q], 1e-9);
   }
   EXPECT_EQ(chain.Find({51996.9}), nullptr);

@@ -1,11 +1,14 @@
 #pragma once
-// Parameter vectors of a few orbits, built the way the theory construction builds them.
+// Parameter vectors of a few orbits, built the way the theory construction builds them, for the
+// tests of the orbit library and of the theory.
 
+#include "common/earth_model.h"
 #include "common/theory_data_file.h"
 #include "orbitlib/intermediate_orbit.h"
 
 namespace zelmor::testing {
 
+/// Mean elements of an orbit: revolutions a day, eccentricity and inclination in degrees.
 struct OrbitCase {
   const char* name;
   double revolutions_per_day, eccentricity, inclination;
@@ -20,7 +23,8 @@ inline constexpr OrbitCase kOrbitCases[] = {
     {"synchronous", 1.00277971, 0.002002864, 7.851257},
 };
 
-inline constexpr double kMu = 398600.448, kC = 209.728850857, kSigma = -0.0355889244242;
+/// The Earth model, mu, c and sigma, in the short names of the formulas.
+inline constexpr double kMu = kEarthMu, kC = kEarthCentresDistance, kSigma = kEarthCentresShift;
 
 /// The parameter vector of the intermediate orbit of the case's mean elements.
 inline TheoryParameters ParametersOf(const OrbitCase& c) {

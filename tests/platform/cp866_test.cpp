@@ -17,23 +17,31 @@ TEST(Cp866, FramesCyrillicAndSignsShowAsTheirUnicodeCharacters) {
       {0xF0, U'Ё'}, {0xF1, U'ё'}, {0xF8, U'°'}, {0xFC, U'№'}, {'A', U'A'},  {' ', U' '},
   };
   for (const auto& [byte, expected] : cases) {
-    EXPECT_EQ(Cp866ToUnicode(byte), expected) << "byte " << int(byte);
+    EXPECT_EQ(Cp866ToUnicode(byte, ControlBytes::kPictures), expected) << "byte " << int(byte);
   }
-  EXPECT_EQ(Cp866ToUtf8("\xC9\xCD\x8F"), "╔═П");
+  EXPECT_EQ(Cp866ToUtf8("\xC9\xCD\x8F", ControlBytes::kPictures), "╔═П");
 }
 
 TEST(Cp866, EveryByteHasItsOwnCharacterAndComesBack) {
   std::set<char32_t> seen;
   for (int c = 32; c < 256; ++c) {
-    const char32_t u = Cp866ToUnicode(static_cast<std::uint8_t>(c));
+    const char32_t u = Cp866ToUnicode(static_cast<std::uint8_t>(c), ControlBytes::kPictures);
     EXPECT_TRUE(seen.insert(u).second) << "byte " << c << " repeats a character";
     if (c != 0x7F) {
       EXPECT_EQ(UnicodeToCp866(u), std::optional<std::uint8_t>(c)) << "byte " << c;
     }
   }
   // Control bytes never reach the terminal as controls.
-  for (int c = 0; c < 32; ++c) EXPECT_GE(Cp866ToUnicode(static_cast<std::uint8_t>(c)), U' ');
+  for (int c = 0; c < 32; ++c)
+    EXPECT_GE(Cp866ToUnicode(static_cast<std::uint8_t>(c), ControlBytes::kPictures), U' ');
   EXPECT_FALSE(UnicodeToCp866(U'€').has_value());
+}
+
+// An escape sequence in a file shows as text on the console and on the screen, never as a control.
+TEST(Cp866, ControlBytesAreQuestionMarksOnTheConsoleAndPicturesOnTheScreen) {
+  const std::string text("\x1B[2J\x07\x7F\x00\x8F", 8);
+  EXPECT_EQ(Cp866ToUtf8(text, ControlBytes::kQuestionMarks), "?[2J???П");
+  EXPECT_EQ(Cp866ToUtf8(text, ControlBytes::kPictures), "←[2J•⌂ П");
 }
 
 TEST(Utf8ToCp866, OneByteACharacterWhereverThePiecesAreCut) {

@@ -136,7 +136,7 @@ TEST(RunProgram, Utf8OutputTakesOneCellACharacter) {
   const ProgramOutcome outcome =
       RunProgram(kChild, [&](std::string_view text) { screen.Write(console.Convert(text)); });
   EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(Cp866ToUtf8(screen.RowText(16).substr(1, 40)),
+  EXPECT_EQ(Cp866ToUtf8(screen.RowText(16).substr(1, 40), ControlBytes::kPictures),
             " Температура для Refrkal странная: 99.0 ");
   EXPECT_EQ(screen.RowText(17).substr(1, 20), "file  EfK01" + std::string(9, ' '));
 }

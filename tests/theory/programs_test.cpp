@@ -11,6 +11,7 @@
 #include "common/term_file.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
+#include "common/units.h"
 
 namespace zelmor::theory {
 namespace {
@@ -168,7 +169,7 @@ TEST_F(TheoryRun, EarthModelReflectionAndFlagReachTheTheoryDataFile) {
 
   elements(61400.0, 1);
   Build();
-  EXPECT_NEAR(Data().elements.drift, 0.001 * 6.283185307179586, 1e-15);
+  EXPECT_NEAR(Data().elements.drift, 0.001 * kTwoPi, 1e-15);
 
   Write(
       "CONST.PGM",
@@ -277,7 +278,7 @@ TEST_F(TheoryRun, DegenerateElementsAreMovedAndNoted) {
     Build();
     ExpectSoundTheory();
     EXPECT_NE(Read("vrkth.prt").find("is taken as"), std::string::npos);
-    const double i = Data().Inclination() * 57.29577951308232;
+    const double i = Data().Inclination() * kDegreesPerRadian;
     EXPECT_NEAR(i, std::min(179.9, std::max(0.1, c.i)), 1e-3);
   }
 }

@@ -3,15 +3,14 @@
 // construction.
 
 #include "orbitlib/intermediate_orbit.h"
+#include "tests/orbitlib/orbit_cases.h"
 #include "theory/derivative_table.h"
 #include "theory/theory_data.h"
 
 namespace zelmor::theory::testing {
 
-struct OrbitCase {
-  const char* name;
-  double mean_motion, eccentricity, inclination;
-};
+using zelmor::testing::OrbitCase;
+using zelmor::testing::ParametersOf;
 
 inline constexpr OrbitCase kOrbits[] = {
     {"medium", 6.46952408, 0.013551544, 52.547981},
@@ -21,18 +20,5 @@ inline constexpr OrbitCase kOrbits[] = {
     {"retrograde", 14.2, 0.001, 98.0},
     {"synchronous", 1.00277971, 0.002002864, 7.851257},
 };
-
-inline TheoryParameters EarthOnly() {
-  TheoryParameters p{};
-  p[0] = 398600.448;
-  p[1] = 6378.137;
-  p[2] = 209.728850857;
-  p[3] = -0.0355889244242;
-  return p;
-}
-
-inline TheoryParameters ParametersOf(const OrbitCase& c) {
-  return orbitlib::ParametersForElements(EarthOnly(), c.mean_motion, c.eccentricity, c.inclination);
-}
 
 }  // namespace zelmor::theory::testing
