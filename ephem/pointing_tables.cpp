@@ -198,15 +198,13 @@ std::vector<PassPoint> SamplePassage(const ephemlib::ChebyshevBlock& block, cons
   return points;
 }
 
-void WritePassage(PointingTables& out, const PointingRun& run,
-                  const ephemlib::ChebyshevBlock& block, double first, double last,
-                  const std::vector<PassPoint>& points, double step_seconds) {
-  const PassPlane plane = FitPassPlane(points);
+// The passage's opening lines: the date, the culmination and the plane of the passage, then the
+// header of the search rows.
+void WritePassageHead(PointingTables& out, const PointingRun& run,
+                      const ephemlib::ChebyshevBlock& block, const std::vector<PassPoint>& points,
+                      const PassPlane& plane) {
   const Culmination top = RefineCulmination(block, run);
-  const double step = step_seconds / 86400.0;
   const bool with_phase = run.magnitude > 50.0;
-  out.passes += 1;
-
   ephemlib::Append(out.pointing, DateLines(points.front().time));
   if (run.hour_earlier)
     ephemlib::Append(out.hour_earlier, DateLines({points.front().time.mjd - kHour}));
@@ -229,6 +227,13 @@ void WritePassage(PointingTables& out, const PointingRun& run,
     ephemlib::Append(out.hour_earlier, PlaneLines(plane));
     ephemlib::Append(out.hour_earlier, SearchHeader(with_phase));
   }
+}
+
+// The search rows: the place along and across the plane, the round trip, the direction and the
+// phase or the magnitude of each sample.
+void WriteSearchRows(PointingTables& out, const PointingRun& run,
+                     const std::vector<PassPoint>& points, const PassPlane& plane) {
+  const bool with_phase = run.magnitude > 50.0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const PassPoint& point = points[i];
     double f = (1.0 + point.phase_cosine) * 0.5;
@@ -251,11 +256,13 @@ void WritePassage(PointingTables& out, const PointingRun& run,
     if (run.hour_earlier)
       out.hour_earlier.push_back(Clock3(ephemlib::MjdToCalendar(point.time.mjd - kHour)) + body);
   }
-  ephemlib::Append(out.pointing, OutputHeader());
-  if (run.hour_earlier) ephemlib::Append(out.hour_earlier, OutputHeader());
+}
 
-  // The rows run on a grid of the output step from one search step before the first point to
-  // one after the last, each time formed from its index, inside the block only.
+// The output rows, which run on a grid of the output step from one search step before the first
+// point to one after the last, each time formed from its index, inside the block only.
+void WriteOutputRows(PointingTables& out, const PointingRun& run,
+                     const ephemlib::ChebyshevBlock& block, double first, double last,
+                     const std::vector<PassPoint>& points, double step) {
   const double origin = points.front().time.mjd - step;
   const double stop = points.back().time.mjd + step;
   for (long k = 0;; ++k) {
@@ -284,6 +291,18 @@ void WritePassage(PointingTables& out, const PointingRun& run,
                                  Word(ephemlib::VisibilityLetter(daylight, false)) + "  image");
     }
   }
+}
+
+void WritePassage(PointingTables& out, const PointingRun& run,
+                  const ephemlib::ChebyshevBlock& block, double first, double last,
+                  const std::vector<PassPoint>& points, double step_seconds) {
+  const PassPlane plane = FitPassPlane(points);
+  out.passes += 1;
+  WritePassageHead(out, run, block, points, plane);
+  WriteSearchRows(out, run, points, plane);
+  ephemlib::Append(out.pointing, OutputHeader());
+  if (run.hour_earlier) ephemlib::Append(out.hour_earlier, OutputHeader());
+  WriteOutputRows(out, run, block, first, last, points, step_seconds / 86400.0);
 }
 
 }  // namespace

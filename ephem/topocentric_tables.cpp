@@ -247,6 +247,96 @@ std::optional<PassPoleResult> PassPole(double delta, const EquatorialDirection& 
   return result;
 }
 
+namespace {
+
+// What the three tables take from one row of the walk: the satellite's place, its view from the
+// station, the visibility letter and the direction in the equatorial system of date.
+struct RowView {
+  const ephemlib::WalkRow& row;
+  ephemlib::SiderealAngle s;
+  ephemlib::Vec3 p;
+  ephemlib::TopocentricView view;
+  ephemlib::Vec3 sun;
+  char letter;
+  ephemlib::CalendarTime c;
+  EquatorialDirection now;
+};
+
+void EphemerisRow(TableBuilder& ephemeris, const TopocentricRun& run, const RowView& r,
+                  const ephemlib::TableLines& header) {
+  if (r.letter == 'D' && run.condition != 'D') return;
+  const double f = (ephemlib::PhaseAngleCosine(r.s, r.p, run.station, r.sun) + 1.0) * 0.5;
+  const long phase = static_cast<long>((f + ephemlib::kLitShareRounding) * 100.0);
+  ephemeris.DayChange(r.row.time, header);
+  const ephemlib::AngleParts az = ephemlib::SignedDegreesMinutesSeconds(r.view.azimuth);
+  ephemeris.Row(" " + Clock(r.c) + "  " + FormatInt(az.degrees, 4) + FormatInt(az.minutes, 3) +
+                FormatInt(az.second, 3) + "  " +
+                SignedDms(ephemlib::SignedDegreesMinutesSeconds(r.view.altitude)) + "  " +
+                FormatFixed(r.view.range, 9, 3) + "  " +
+                Hms(ephemlib::HoursMinutesSeconds(r.now.right_ascension)) + "  " +
+                SignedDms(ephemlib::SignedDegreesMinutesSeconds(r.now.declination)) + "  " +
+                FormatInt(phase, 5) + "   " + std::string(1, r.letter));
+}
+
+// The direction of the row's time, stamped and turned into right ascension and declination one
+// hour earlier.
+void SkyPathRow(TableBuilder& sky, const TopocentricRun& run, const RowView& r,
+                const ephemlib::TableLines& header) {
+  const UniversalTime earlier{r.row.time.mjd - 1.0 / 24.0};
+  const ephemlib::SiderealAngle s1 = SiderealAt(earlier, run.earth_rotation);
+  const char early_letter = ephemlib::VisibilityLetter(
+      ephemlib::StationDaylight(ephemlib::SunDirection(earlier.mjd), s1, run.station), false);
+  if (early_letter == 'D' && run.condition != 'D') return;
+  sky.DayChange(earlier, header);
+  const RightAscensionDeclination eq =
+      SkyPathPoint(s1, run.station, r.view.altitude, r.view.azimuth);
+  const ephemlib::AngleParts az = ephemlib::SignedDegreesMinutesSeconds(r.view.azimuth);
+  sky.Row(" " + Clock(ephemlib::MjdToCalendar(earlier.mjd)) + "  " + FormatInt(az.degrees, 4) +
+          FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
+          SignedDms(ephemlib::SignedDegreesMinutesSeconds(r.view.altitude)) + "  " +
+          Hms(ephemlib::HoursMinutesSeconds(eq.right_ascension)) + "  " +
+          SignedDms(ephemlib::SignedDegreesMinutesSeconds(eq.declination)) + "   " +
+          std::string(1, early_letter));
+}
+
+// The protocol row of the local pole, from the directions half a step (`delta`, days) before and
+// after the row.
+void ProtocolRow(TableBuilder& protocol, const TopocentricRun& run, const RowView& r,
+                 const ephemlib::TableLines& header, double delta) {
+  const ephemlib::WalkRow& row = r.row;
+  const ephemlib::ChebyshevBlock& block = *row.block;
+  // The protocol's date line comes before its other tests, so that it may stand alone.
+  const bool midnight = r.c.hour == 0 && r.c.minute == 0 && r.c.second == 0;
+  protocol.DayChange(row.time, midnight ? header : ephemlib::TableLines{});
+  // The neighbours half a step away must lie in the same block.
+  auto neighbour = [&](double offset) -> std::optional<EquatorialDirection> {
+    const UniversalTime t{row.time.mjd + offset};
+    const TheoryTime tt = run.offsets.ToTheory(t);
+    if (!block.Contains(tt)) return std::nullopt;
+    return TopocentricEquatorial(SiderealAt(t, run.earth_rotation), block.Position(tt), run.station,
+                                 run.refraction);
+  };
+  const std::optional<EquatorialDirection> before = neighbour(-delta);
+  const std::optional<EquatorialDirection> after = neighbour(delta);
+  if (!before || !after) return;
+  const std::optional<PassPoleResult> pole = PassPole(delta, *before, *after, r.now);
+  if (!pole) return;
+  if (r.letter == 'D' && run.condition != 'D') return;
+  if (protocol.AfterBlockChange()) {
+    protocol.lines().push_back(" ");
+    protocol.lines().push_back(DateText(row.time, false));
+    ephemlib::Append(protocol.lines(), header);
+  }
+  protocol.Row(" " + Clock(r.c) + "   " + Hms(ephemlib::HoursMinutesSeconds(r.now.hour_angle)) +
+               "  " + SignedDms(ephemlib::SignedDegreesMinutesSeconds(r.now.declination)) + "  " +
+               Hms(ephemlib::HoursMinutesSeconds(pole->hour_angle)) + "  " +
+               SignedDms(ephemlib::SignedDegreesMinutesSeconds(pole->declination)) + "  " +
+               SignedDms(ephemlib::SignedDegreesMinutesSeconds(pole->gamma)) + " " +
+               FormatFixed(pole->rate * 3600.0, 8, 1) + "   " + std::string(1, r.letter));
+}
+
+}  // namespace
+
 TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path) {
   TableBuilder ephemeris, sky, protocol;
   const ephemlib::TableLines ephemeris_header = EphemerisHeader(), sky_header = SkyPathHeader(),
@@ -255,8 +345,7 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
   ephemlib::WalkBlocks(
       run.approximation, run.offsets, run.start, run.end, run.step_seconds,
       [&](const ephemlib::WalkRow& row) {
-        const ephemlib::ChebyshevBlock& block = *row.block;
-        const ephemlib::Vec3 p = block.Position(row.theory_time);
+        const ephemlib::Vec3 p = row.block->Position(row.theory_time);
         const ephemlib::SiderealAngle s = SiderealAt(row.time, run.earth_rotation);
         const ephemlib::TopocentricView view =
             ephemlib::Topocentric(s, p, run.station, run.refraction);
@@ -265,73 +354,17 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
         const ephemlib::Vec3 sun = ephemlib::SunDirection(row.theory_time.mjd);
         const char letter = ephemlib::VisibilityLetter(
             ephemlib::StationDaylight(sun, s, run.station), ephemlib::InEarthShadow(sun, p));
-        const ephemlib::CalendarTime c = ephemlib::MjdToCalendar(row.time.mjd);
-        const EquatorialDirection now = TopocentricEquatorial(s, p, run.station, run.refraction);
-
-        if (letter != 'D' || run.condition == 'D') {
-          const double f = (ephemlib::PhaseAngleCosine(s, p, run.station, sun) + 1.0) * 0.5;
-          const long phase = static_cast<long>((f + ephemlib::kLitShareRounding) * 100.0);
-          ephemeris.DayChange(row.time, ephemeris_header);
-          const ephemlib::AngleParts az = ephemlib::SignedDegreesMinutesSeconds(view.azimuth);
-          ephemeris.Row(" " + Clock(c) + "  " + FormatInt(az.degrees, 4) +
-                        FormatInt(az.minutes, 3) + FormatInt(az.second, 3) + "  " +
-                        SignedDms(ephemlib::SignedDegreesMinutesSeconds(view.altitude)) + "  " +
-                        FormatFixed(view.range, 9, 3) + "  " +
-                        Hms(ephemlib::HoursMinutesSeconds(now.right_ascension)) + "  " +
-                        SignedDms(ephemlib::SignedDegreesMinutesSeconds(now.declination)) + "  " +
-                        FormatInt(phase, 5) + "   " + std::string(1, letter));
-        }
-
-        if (sky_path) {
-          // The direction of the row's time, stamped and turned into right ascension and
-          // declination one hour earlier.
-          const UniversalTime earlier{row.time.mjd - 1.0 / 24.0};
-          const ephemlib::SiderealAngle s1 = SiderealAt(earlier, run.earth_rotation);
-          const char early_letter = ephemlib::VisibilityLetter(
-              ephemlib::StationDaylight(ephemlib::SunDirection(earlier.mjd), s1, run.station),
-              false);
-          if (early_letter != 'D' || run.condition == 'D') {
-            sky.DayChange(earlier, sky_header);
-            const RightAscensionDeclination eq =
-                SkyPathPoint(s1, run.station, view.altitude, view.azimuth);
-            const ephemlib::AngleParts az = ephemlib::SignedDegreesMinutesSeconds(view.azimuth);
-            sky.Row(" " + Clock(ephemlib::MjdToCalendar(earlier.mjd)) + "  " +
-                    FormatInt(az.degrees, 4) + FormatInt(az.minutes, 3) + FormatInt(az.second, 3) +
-                    "  " + SignedDms(ephemlib::SignedDegreesMinutesSeconds(view.altitude)) + "  " +
-                    Hms(ephemlib::HoursMinutesSeconds(eq.right_ascension)) + "  " +
-                    SignedDms(ephemlib::SignedDegreesMinutesSeconds(eq.declination)) + "   " +
-                    std::string(1, early_letter));
-          }
-        }
-
-        // The protocol's date line comes before its other tests, so that it may stand alone.
-        const bool midnight = c.hour == 0 && c.minute == 0 && c.second == 0;
-        protocol.DayChange(row.time, midnight ? protocol_header : ephemlib::TableLines{});
-        // The neighbours half a step away must lie in the same block.
-        auto neighbour = [&](double offset) -> std::optional<EquatorialDirection> {
-          const UniversalTime t{row.time.mjd + offset};
-          const TheoryTime tt = run.offsets.ToTheory(t);
-          if (!block.Contains(tt)) return std::nullopt;
-          return TopocentricEquatorial(SiderealAt(t, run.earth_rotation), block.Position(tt),
-                                       run.station, run.refraction);
-        };
-        const std::optional<EquatorialDirection> before = neighbour(-delta);
-        const std::optional<EquatorialDirection> after = neighbour(delta);
-        if (!before || !after) return;
-        const std::optional<PassPoleResult> pole = PassPole(delta, *before, *after, now);
-        if (!pole) return;
-        if (letter == 'D' && run.condition != 'D') return;
-        if (protocol.AfterBlockChange()) {
-          protocol.lines().push_back(" ");
-          protocol.lines().push_back(DateText(row.time, false));
-          ephemlib::Append(protocol.lines(), protocol_header);
-        }
-        protocol.Row(" " + Clock(c) + "   " + Hms(ephemlib::HoursMinutesSeconds(now.hour_angle)) +
-                     "  " + SignedDms(ephemlib::SignedDegreesMinutesSeconds(now.declination)) +
-                     "  " + Hms(ephemlib::HoursMinutesSeconds(pole->hour_angle)) + "  " +
-                     SignedDms(ephemlib::SignedDegreesMinutesSeconds(pole->declination)) + "  " +
-                     SignedDms(ephemlib::SignedDegreesMinutesSeconds(pole->gamma)) + " " +
-                     FormatFixed(pole->rate * 3600.0, 8, 1) + "   " + std::string(1, letter));
+        const RowView r{row,
+                        s,
+                        p,
+                        view,
+                        sun,
+                        letter,
+                        ephemlib::MjdToCalendar(row.time.mjd),
+                        TopocentricEquatorial(s, p, run.station, run.refraction)};
+        EphemerisRow(ephemeris, run, r, ephemeris_header);
+        if (sky_path) SkyPathRow(sky, run, r, sky_header);
+        ProtocolRow(protocol, run, r, protocol_header, delta);
       },
       [&] {
         ephemeris.BlockChange();

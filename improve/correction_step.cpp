@@ -10,13 +10,13 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/iteration_files.h"
-#include "common/satellite_number.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
 #include "common/units.h"
 #include "improve/least_squares.h"
 #include "improve/report_lines.h"
+#include "improve/working_satellite.h"
 #include "orbitlib/eccentricity_series.h"
 #include "orbitlib/intermediate_orbit.h"
 
@@ -48,6 +48,179 @@ std::string VectorStatisticsLine(const char* label, int count, double position, 
          " points :" + FormatFixed(position, 13, 3) + " m" + FormatFixed(velocity, 13, 6) + " m/s";
 }
 
+const char* OutcomeText(CorrectionOutcome outcome) {
+  switch (outcome) {
+    case CorrectionOutcome::kNoVectorResiduals:
+      return " no vector residuals in Derv.tmp: the elements are kept";
+    case CorrectionOutcome::kTooFewResiduals:
+      return " fewer than 2 residuals in Derv.tmp: the elements are kept";
+    case CorrectionOutcome::kNotAnOrbit:
+      return " the corrected elements are not an orbit: the elements are kept";
+    case CorrectionOutcome::kSolved:
+      break;
+  }
+  return "";
+}
+
+// The print file of the passes 1 to 4, Zelmor6<pass>.PRT; other passes print none. It is emptied
+// before the residuals are read, so that a step that fails leaves no report of an earlier run.
+class PassReport {
+ public:
+  explicit PassReport(int pass)
+      : reporting_(pass >= 1 && pass <= 4), name_("Zelmor6" + std::to_string(pass) + ".PRT") {
+    if (reporting_) ReplaceFile(name_, "");
+  }
+  std::vector<std::string>& lines() { return lines_; }
+  void Commit() const {
+    if (!reporting_) return;
+    TextWriter w;
+    for (const std::string& l : lines_) w.Line(l);
+    w.Commit(name_);
+  }
+
+ private:
+  bool reporting_;
+  std::string name_;
+  std::vector<std::string> lines_;
+};
+
+void ReportResidualCheck(const ResidualCheck& check, int kind, int pass, int rows,
+                         std::vector<std::string>& report) {
+  if (kind != -1) {
+    Line(report, PreFitLines(kind == 1, rows, check.statistics.mean, check.statistics.rms));
+    return;
+  }
+  const int nv = check.vectors;
+  report.push_back(VectorStatisticsLine("mean values of residuals for", nv, check.mean_position,
+                                        check.mean_velocity, false));
+  console::Line("     ");
+  console::Line("     iteration" + FormatInt(pass, 3) + std::string(32, ' ') +
+                "   position       velosity");
+  console::Line(VectorStatisticsLine("mean values of residuals for", nv, check.mean_position,
+                                     check.mean_velocity, true));
+  report.push_back(VectorStatisticsLine("root mean square  evaluation", nv, check.rms_position,
+                                        check.rms_velocity, false));
+  console::Line(VectorStatisticsLine("root mean square  evaluation", nv, check.rms_position,
+                                     check.rms_velocity, true));
+}
+
+void ReportFit(const FitResult& fit, std::vector<std::string>& report) {
+  for (const FitEvent& e : fit.events) {
+    if (e.excluded) {
+      report.push_back(ExclusionLine(e));
+    } else {
+      Line(report, SolutionLines(e.solution, true));
+    }
+  }
+}
+
+std::vector<std::string> ElementLines(const std::string& name, const Correction& c) {
+  const TheoryElements& improved = c.improved.elements;
+  const double deg = 180.0 / kPi;
+  return {"      Satellite  " + name,
+          "      Middle Elements of Orbit :",
+          "         Epoch          " + FormatFixed(improved.epoch_mjd, 14, 7),
+          "     Argument of Perigei" + FormatFixed(improved.perigee * deg, 14, 7) +
+              FormatFixed(c.rates[1] * 86400.0 * deg, 14, 7),
+          "     the Ascending Node " + FormatFixed(improved.node * deg, 14, 7) +
+              FormatFixed(c.rates[2] * 86400.0 * deg, 14, 7),
+          "     Inclination        " + FormatFixed(c.inclination * deg, 14, 7),
+          "     Eccentricity       " + FormatFixed(c.eccentricity, 16, 9),
+          "     Mean Anomaly       " + FormatFixed(improved.mean_anomaly / kTwoPi, 16, 9),
+          "     Mean Motion        " + FormatFixed(improved.mean_motion, 16, 9) + " " +
+              FormatScientific(improved.drift / kTwoPi, 11, 3)};
+}
+
+std::string UseLine(const std::string& lead, const FitResult& fit, int observations, bool ranges) {
+  return lead + FormatInt(fit.rows_in_use, 5) + " from" + FormatInt(observations, 5) +
+         (ranges ? "  laser Observ." : "  optical Observ.");
+}
+
+// The statistics of the fit to angles or ranges for the report.
+std::vector<std::string> FitStatisticsLines(const CorrectionInput& in, const FitResult& fit) {
+  const bool ranges = in.satellite.kind == 1;
+  const int m = static_cast<int>(in.rows.size());
+  const double t_first = in.rows.empty() ? 0.0 : in.rows.front().time;
+  const double t_last = in.rows.empty() ? 0.0 : in.rows.back().time;
+  const double tA = t_first + kPrintedTimeGuard, tB = t_last + kPrintedTimeGuard;
+  std::vector<std::string> stats = {
+      " a System of Orbits Parameters is obtained",
+      "          Iteration Number" + FormatInt(in.iteration.pass, 4),
+      UseLine(" with the Use of ", fit, ranges ? m : m / 2, ranges),
+      " on Interval" + FormatFixed(tA, 10, 2) + " -" + FormatFixed(tB, 10, 2) + "  in MJD",
+      ranges ? " the Values for resulting Residuals in metr :"
+             : " the Values for resulting Residuals in ArcSec :"};
+  const std::string indent(15, ' ');
+  if (ranges) {
+    stats.push_back(indent + "       -" + FormatFixed(fit.first_min, 10, 2) + " : " +
+                    FormatFixed(fit.first_max, 10, 2));
+    stats.push_back(indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) +
+                    "  in metr");
+  } else {
+    Line(stats, AngleResidualLines(fit));
+  }
+  stats.push_back("");
+  return stats;
+}
+
+// The statistics of the fit on the console, in the first and the fourth pass.
+void ShowFitStatistics(const CorrectionInput& in, const FitResult& fit) {
+  const bool ranges = in.satellite.kind == 1;
+  const int m = static_cast<int>(in.rows.size());
+  const std::string indent(15, ' ');
+  console::Line("     ");
+  console::Line(
+      UseLine("     Iteration Number" + FormatInt(in.iteration.pass, 4) + "     with the Use of ",
+              fit, ranges ? m : m / 2, ranges));
+  if (ranges) {
+    console::Line("     the Values for resulting Residuals in metr :");
+    console::Line("         from " + FormatFixed(fit.first_min, 12, 2) + "  to " +
+                  FormatFixed(fit.first_max, 12, 2));
+    console::Line(indent + "standard deviation   - " + FormatFixed(fit.sigma, 12, 3) + "  in metr");
+  } else {
+    console::Line("     the Values for resulting Residuals in ArcSec :");
+    console::Line("      alfa   -" + FormatFixed(fit.first_min, 10, 2) + " : " +
+                  FormatFixed(fit.first_max, 10, 2) + "     delta   -" +
+                  FormatFixed(fit.second_min, 10, 2) + " : " + FormatFixed(fit.second_max, 10, 2));
+    console::Line(indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) +
+                  "  in  ArcSec");
+  }
+  console::Line("");
+}
+
+// The files of a solved step in their order: the residual summary of angles and ranges, the
+// theory data file with the corrected set and the report, which warns when the eccentricity of
+// the corrected set is far from the theory's.
+void WriteCorrection(const CorrectionInput& in, const Correction& c, PassReport& report) {
+  Line(report.lines(), ElementLines(in.data.name, c));
+  if (in.satellite.kind == 0 || in.satellite.kind == 1) {
+    Line(report.lines(), FitStatisticsLines(in, c.fit));
+    if (in.iteration.pass == 1 || in.iteration.pass == 4) ShowFitStatistics(in, c.fit);
+    TextWriter summary;
+    for (const std::string& l : FormatResidualSummary(
+             in.satellite.kind == 1, static_cast<int>(in.rows.size()), c.fit.mean, c.fit.sigma)) {
+      summary.Line(l);
+    }
+    summary.Commit(kResidualSummaryName);
+  }
+
+  TheoryDataFile out = in.data;
+  out.improved = c.improved;
+  WriteTheoryDataFile(in.satellite.code, out);
+
+  const double e_base = orbitlib::Entry(in.data.parameters, 9),
+               e_improved = orbitlib::Entry(c.improved.parameters, 9);
+  const double lo = std::min(e_base, e_improved);
+  const double rel = lo == 0.0 ? 0.5 : std::fabs(e_improved - e_base) / lo;
+  if (rel > 0.17) {
+    report.lines().push_back(" ");
+    report.lines().push_back(" difference between two Elements systems is too large");
+    report.lines().push_back("     please  come back  to programm  Zelmor");
+    report.lines().push_back("");
+  }
+  report.Commit();
+}
+
 }  // namespace
 
 CorrectedValues CorrectMeanValues(const IterationResult& values,
@@ -68,110 +241,73 @@ CorrectedValues CorrectMeanValues(const IterationResult& values,
           {orbitlib::ReducedAngle(l), orbitlib::ReducedAngle(g), orbitlib::ReducedAngle(h)}};
 }
 
-void RunCorrectionStep() {
-  const SatelliteNumber satellite = ReadSatelliteNumber(0);
-  const int kind = satellite.kind;
-  const std::string theory_name = TheoryDataFileName(satellite.code);
-  const std::optional<TheoryDataFile> read = ReadTheoryDataFile(satellite.code);
-  if (!read) throw InputError(theory_name, "the theory data file is missing");
-  const TheoryDataFile& data = *read;
-  const TheoryElements elements = data.CurrentElements();
-
-  const IterationResult iteration = ReadIterationResult();
-  const int pass = iteration.pass;
-  std::vector<std::string> report;
-  const bool reporting = pass >= 1 && pass <= 4;
-  const std::string report_name = "Zelmor6" + std::to_string(pass) + ".PRT";
-  if (reporting) ReplaceFile(report_name, "");
-
-  const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
+ResidualCheck CheckResiduals(int kind, const std::vector<DerivativeRecord>& rows) {
+  ResidualCheck check;
   const int m = static_cast<int>(rows.size());
-  const int n_obs = kind == 1 ? m : m / 2;
-  const double t_first = rows.empty() ? 0.0 : rows.front().time;
-  const double t_last = rows.empty() ? 0.0 : rows.back().time;
-
-  auto commit_report = [&] {
-    if (!reporting) return;
-    TextWriter w;
-    for (const std::string& l : report) w.Line(l);
-    w.Commit(report_name);
-  };
-
-  // Pre-fit statistics.
-  if (kind == -1) {
-    const int nv = m / 6;
-    if (nv < 1) {
-      commit_report();
-      throw Stop(" no vector residuals in Derv.tmp: the elements are kept");
-    }
-    double sp = 0.0, sv = 0.0;
-    for (int i = 0; i < nv; ++i) {
-      for (int j = 0; j < 3; ++j) {
-        sp += rows[6 * i + j].residual;
-        sv += rows[6 * i + 3 + j].residual;
-      }
-    }
-    const double mean_p = sp / (3 * nv), mean_v = sv / (3 * nv);
-    double qp = 0.0, qv = 0.0;
-    for (int i = 0; i < nv; ++i) {
-      for (int j = 0; j < 3; ++j) {
-        qp += std::pow(rows[6 * i + j].residual - mean_p, 2);
-        qv += std::pow(rows[6 * i + 3 + j].residual - mean_v, 2);
-      }
-    }
-    const double div = std::max(3 * nv - 1, 1);
-    const double rms_p = std::sqrt(qp / div), rms_v = std::sqrt(qv / div);
-    report.push_back(
-        VectorStatisticsLine("mean values of residuals for", nv, mean_p, mean_v, false));
-    console::Line("     ");
-    console::Line("     iteration" + FormatInt(pass, 3) + std::string(32, ' ') +
-                  "   position       velosity");
-    console::Line(VectorStatisticsLine("mean values of residuals for", nv, mean_p, mean_v, true));
-    report.push_back(VectorStatisticsLine("root mean square  evaluation", nv, rms_p, rms_v, false));
-    console::Line(VectorStatisticsLine("root mean square  evaluation", nv, rms_p, rms_v, true));
-  } else {
+  if (kind != -1) {
     if (m < 2) {
-      commit_report();
-      throw Stop(" fewer than 2 residuals in Derv.tmp: the elements are kept");
-    }
-    const PreFitStatistics pre = PreFit(rows);
-    Line(report, PreFitLines(kind == 1, m, pre.mean, pre.rms));
-  }
-
-  // Parameter choice.
-  Selection selection;
-  if (FitsMeanAnomalyOnly(rows, elements.mean_motion)) {
-    selection = Selection::MeanAnomalyOnly();
-  } else {
-    selection = Selection::Defaults(kind);
-    if (const auto chosen = ReadParameterSelection()) {
-      for (std::size_t j = 0; j < chosen->flags.size(); ++j) selection.flags[j] = chosen->flags[j];
-      if (chosen->Complete()) {
-        RemoveFile(kParameterSelectionName);
-        selection.solved = 0;
-        for (int f : selection.flags) selection.solved += f == 1 ? 1 : 0;
-        selection.dropped = kParameterCount - selection.solved;
-      }
-    }
-  }
-
-  const FitResult fit = FitParameters(rows, selection, kind, kInclinationLimit);
-  for (const FitEvent& e : fit.events) {
-    if (e.excluded) {
-      report.push_back(ExclusionLine(e));
+      check.outcome = CorrectionOutcome::kTooFewResiduals;
     } else {
-      Line(report, SolutionLines(e.solution, true));
+      check.statistics = PreFit(rows);
+    }
+    return check;
+  }
+  const int nv = m / 6;
+  check.vectors = nv;
+  if (nv < 1) {
+    check.outcome = CorrectionOutcome::kNoVectorResiduals;
+    return check;
+  }
+  double sp = 0.0, sv = 0.0;
+  for (int i = 0; i < nv; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      sp += rows[6 * i + j].residual;
+      sv += rows[6 * i + 3 + j].residual;
     }
   }
-  const auto& x = fit.solution.corrections;
+  const double mean_p = sp / (3 * nv), mean_v = sv / (3 * nv);
+  double qp = 0.0, qv = 0.0;
+  for (int i = 0; i < nv; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      qp += std::pow(rows[6 * i + j].residual - mean_p, 2);
+      qv += std::pow(rows[6 * i + 3 + j].residual - mean_v, 2);
+    }
+  }
+  const double div = std::max(3 * nv - 1, 1);
+  check.mean_position = mean_p;
+  check.mean_velocity = mean_v;
+  check.rms_position = std::sqrt(qp / div);
+  check.rms_velocity = std::sqrt(qv / div);
+  return check;
+}
 
-  // The corrected set.
-  double drift = elements.drift + x[6];
+Selection ChooseParameters(int kind, bool mean_anomaly_only,
+                           const std::optional<ParameterSelectionRead>& chosen) {
+  if (mean_anomaly_only) return Selection::MeanAnomalyOnly();
+  Selection selection = Selection::Defaults(kind);
+  if (!chosen) return selection;
+  for (std::size_t j = 0; j < chosen->flags.size(); ++j) selection.flags[j] = chosen->flags[j];
+  if (chosen->Complete()) {
+    selection.solved = 0;
+    for (int f : selection.flags) selection.solved += f == 1 ? 1 : 0;
+    selection.dropped = kParameterCount - selection.solved;
+  }
+  return selection;
+}
+
+Correction ComputeCorrection(const CorrectionInput& in, const Selection& selection) {
+  const int kind = in.satellite.kind, pass = in.iteration.pass;
+  const TheoryDataFile& data = in.data;
+  Correction c;
+  c.fit = FitParameters(in.rows, selection, kind, kInclinationLimit);
+  const auto& x = c.fit.solution.corrections;
+
+  double drift = data.CurrentElements().drift + x[6];
   // Twenty or more rows moved by five sigma in the first pass mean that the start was far off:
   // the drift is not yet determined then. Later passes keep what they solve.
-  if (kind == 1 && pass == 1 && fit.large_changes >= 20) drift = 0.0;
+  if (kind == 1 && pass == 1 && c.fit.large_changes >= 20) drift = 0.0;
   const double reflectance = data.CurrentReflectance() + x[7];
-  const CorrectedValues z = CorrectMeanValues(iteration, x);
+  const CorrectedValues z = CorrectMeanValues(in.iteration, x);
   const orbitlib::ShapeElements shape = {z.eccentricity, z.inclination};
   const double n = z.mean_motion;
   const double l = z.angles[0], g = z.angles[1], h = z.angles[2];
@@ -180,7 +316,6 @@ void RunCorrectionStep() {
                Finite(shape.inclination_degrees);
 
   TheoryParameters q = data.improved ? data.improved->parameters : data.parameters;
-  double e_new = 0.0, i_new = 0.0, rates[3] = {0.0, 0.0, 0.0};
   if (sound) {
     using orbitlib::Entry;
     const TheoryParameters& p = data.parameters;
@@ -188,117 +323,61 @@ void RunCorrectionStep() {
         Entry(p, 1), Entry(p, 3), Entry(p, 4), n, shape.eccentricity, shape.inclination_degrees);
     q = orbitlib::WithConstants(q, alpha);
     const orbitlib::SeriesVector s = orbitlib::BuildEccentricitySeries(p, alpha).s;
-    e_new = Entry(s, 9);
+    c.eccentricity = Entry(s, 9);
     double ci = std::sqrt(1.0 - Entry(s, 10) * Entry(s, 10));
     if (Entry(s, 11) < 0.0) ci = -ci;
-    i_new = std::atan2(Entry(s, 10), ci);
-    rates[0] = Entry(s, 24);
-    rates[1] = Entry(s, 25);
-    rates[2] = Entry(s, 26);
+    c.inclination = std::atan2(Entry(s, 10), ci);
+    c.rates = {Entry(s, 24), Entry(s, 25), Entry(s, 26)};
     for (double v : q) sound = sound && Finite(v);
-    sound = sound && Finite(e_new) && Finite(i_new) && rates[0] > 0.0 && Finite(rates[1]) &&
-            Finite(rates[2]) && e_new < 1.0;
+    sound = sound && Finite(c.eccentricity) && Finite(c.inclination) && c.rates[0] > 0.0 &&
+            Finite(c.rates[1]) && Finite(c.rates[2]) && c.eccentricity < 1.0;
   }
-  if (!sound) {
-    commit_report();
-    throw Stop(" the corrected elements are not an orbit: the elements are kept");
-  }
+  if (!sound) return c;
 
-  TheoryElements improved;
-  improved.epoch_mjd = iteration.epoch_mjd;
-  improved.mean_motion = rates[0] * 86400.0 / kTwoPi;
+  TheoryElements& improved = c.improved.elements;
+  improved.epoch_mjd = in.iteration.epoch_mjd;
+  improved.mean_motion = c.rates[0] * 86400.0 / kTwoPi;
   improved.perigee = std::fmod(g - kPi / 2.0, kTwoPi);
   improved.node = std::fmod(h + kPi / 2.0, kTwoPi);
   improved.mean_anomaly = l;
   improved.drift = drift;
+  c.improved.pass = pass;
+  c.improved.parameters = q;
+  c.improved.reflectance = reflectance;
+  c.outcome = CorrectionOutcome::kSolved;
+  return c;
+}
 
-  const double deg = 180.0 / kPi;
-  std::vector<std::string> elements_block = {
-      "      Satellite  " + data.name,
-      "      Middle Elements of Orbit :",
-      "         Epoch          " + FormatFixed(improved.epoch_mjd, 14, 7),
-      "     Argument of Perigei" + FormatFixed(improved.perigee * deg, 14, 7) +
-          FormatFixed(rates[1] * 86400.0 * deg, 14, 7),
-      "     the Ascending Node " + FormatFixed(improved.node * deg, 14, 7) +
-          FormatFixed(rates[2] * 86400.0 * deg, 14, 7),
-      "     Inclination        " + FormatFixed(i_new * deg, 14, 7),
-      "     Eccentricity       " + FormatFixed(e_new, 16, 9),
-      "     Mean Anomaly       " + FormatFixed(l / kTwoPi, 16, 9),
-      "     Mean Motion        " + FormatFixed(improved.mean_motion, 16, 9) + " " +
-          FormatScientific(drift / kTwoPi, 11, 3)};
-  Line(report, elements_block);
+void RunCorrectionStep() {
+  const WorkingSatellite working = ReadWorkingSatellite();
+  const IterationResult iteration = ReadIterationResult();
+  PassReport report(iteration.pass);
+  const CorrectionInput in{working.number, working.data, iteration, ReadDerivativeFile()};
 
-  const double tA = t_first + kPrintedTimeGuard, tB = t_last + kPrintedTimeGuard;
-  if (kind == 0 || kind == 1) {
-    const bool ranges = kind == 1;
-    std::vector<std::string> stats = {
-        " a System of Orbits Parameters is obtained",
-        "          Iteration Number" + FormatInt(pass, 4),
-        " with the Use of " + FormatInt(fit.rows_in_use, 5) + " from" + FormatInt(n_obs, 5) +
-            (ranges ? "  laser Observ." : "  optical Observ."),
-        " on Interval" + FormatFixed(tA, 10, 2) + " -" + FormatFixed(tB, 10, 2) + "  in MJD",
-        ranges ? " the Values for resulting Residuals in metr :"
-               : " the Values for resulting Residuals in ArcSec :"};
-    const std::string indent(15, ' ');
-    if (ranges) {
-      stats.push_back(indent + "       -" + FormatFixed(fit.first_min, 10, 2) + " : " +
-                      FormatFixed(fit.first_max, 10, 2));
-      stats.push_back(indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) +
-                      "  in metr");
-    } else {
-      const std::vector<std::string> angles = AngleResidualLines(fit);
-      stats.insert(stats.end(), angles.begin(), angles.end());
-    }
-    stats.push_back("");
-    Line(report, stats);
-    if (pass == 1 || pass == 4) {
-      console::Line("     ");
-      console::Line("     Iteration Number" + FormatInt(pass, 4) + "     with the Use of " +
-                    FormatInt(fit.rows_in_use, 5) + " from" + FormatInt(n_obs, 5) +
-                    (ranges ? "  laser Observ." : "  optical Observ."));
-      if (ranges) {
-        console::Line("     the Values for resulting Residuals in metr :");
-        console::Line("         from " + FormatFixed(fit.first_min, 12, 2) + "  to " +
-                      FormatFixed(fit.first_max, 12, 2));
-        console::Line(indent + "standard deviation   - " + FormatFixed(fit.sigma, 12, 3) +
-                      "  in metr");
-      } else {
-        console::Line("     the Values for resulting Residuals in ArcSec :");
-        console::Line("      alfa   -" + FormatFixed(fit.first_min, 10, 2) + " : " +
-                      FormatFixed(fit.first_max, 10, 2) + "     delta   -" +
-                      FormatFixed(fit.second_min, 10, 2) + " : " +
-                      FormatFixed(fit.second_max, 10, 2));
-        console::Line(indent + "standard deviation   -" + FormatFixed(fit.sigma, 11, 3) +
-                      "  in  ArcSec");
-      }
-      console::Line("");
-    }
-    TextWriter summary;
-    for (const std::string& l2 : FormatResidualSummary(ranges, m, fit.mean, fit.sigma)) {
-      summary.Line(l2);
-    }
-    summary.Commit(kResidualSummaryName);
+  const ResidualCheck check = CheckResiduals(in.satellite.kind, in.rows);
+  if (check.outcome != CorrectionOutcome::kSolved) {
+    report.Commit();
+    throw Stop(OutcomeText(check.outcome));
   }
+  ReportResidualCheck(check, in.satellite.kind, iteration.pass, static_cast<int>(in.rows.size()),
+                      report.lines());
 
-  TheoryDataFile out = data;
-  ImprovedSet set;
-  set.pass = pass;
-  set.parameters = q;
-  set.elements = improved;
-  set.reflectance = reflectance;
-  out.improved = set;
-  WriteTheoryDataFile(satellite.code, out);
+  // The selection file is read only when the rows allow more than the mean anomaly, and a
+  // complete one is used once.
+  const bool mean_anomaly_only =
+      FitsMeanAnomalyOnly(in.rows, in.data.CurrentElements().mean_motion);
+  const std::optional<ParameterSelectionRead> chosen =
+      mean_anomaly_only ? std::nullopt : ReadParameterSelection();
+  const Selection selection = ChooseParameters(in.satellite.kind, mean_anomaly_only, chosen);
+  if (chosen && chosen->Complete()) RemoveFile(kParameterSelectionName);
 
-  const double e_base = orbitlib::Entry(data.parameters, 9), e_improved = orbitlib::Entry(q, 9);
-  const double lo = std::min(e_base, e_improved);
-  const double rel = lo == 0.0 ? 0.5 : std::fabs(e_improved - e_base) / lo;
-  if (rel > 0.17) {
-    report.push_back(" ");
-    report.push_back(" difference between two Elements systems is too large");
-    report.push_back("     please  come back  to programm  Zelmor");
-    report.push_back("");
+  const Correction correction = ComputeCorrection(in, selection);
+  ReportFit(correction.fit, report.lines());
+  if (correction.outcome != CorrectionOutcome::kSolved) {
+    report.Commit();
+    throw Stop(OutcomeText(correction.outcome));
   }
-  commit_report();
+  WriteCorrection(in, correction, report);
 }
 
 }  // namespace zelmor::improve

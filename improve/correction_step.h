@@ -3,8 +3,13 @@
 // the last pass, and the theory data file rewritten with the corrected set as its improved set.
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "common/iteration_files.h"
+#include "common/satellite_number.h"
+#include "common/theory_data_file.h"
+#include "improve/least_squares.h"
 
 namespace zelmor::improve {
 
@@ -18,6 +23,51 @@ struct CorrectedValues {
 };
 CorrectedValues CorrectMeanValues(const IterationResult& values,
                                   const std::array<double, kParameterCount>& corrections);
+
+/// How a correction step ends.
+enum class CorrectionOutcome {
+  kSolved,             ///< the corrected set is an orbit and becomes the improved set
+  kNoVectorResiduals,  ///< a fit to vectors without a whole vector of residuals
+  kTooFewResiduals,    ///< fewer than two angle or range residuals
+  kNotAnOrbit,         ///< the corrected values give no orbit
+};
+
+/// What the step reads: the working satellite, its theory data file, the mean values of the
+/// last pass and its residual rows.
+struct CorrectionInput {
+  SatelliteNumber satellite;
+  TheoryDataFile data;
+  IterationResult iteration;
+  std::vector<DerivativeRecord> rows;
+};
+
+/// The residuals before the fit. For vectors: their count and the mean and root mean square of
+/// the position (m) and velocity (m/s) residuals; for angles and ranges the statistics of all
+/// rows. The outcome is kSolved when the rows suffice for a fit.
+struct ResidualCheck {
+  CorrectionOutcome outcome = CorrectionOutcome::kSolved;
+  int vectors = 0;
+  double mean_position = 0.0, mean_velocity = 0.0, rms_position = 0.0, rms_velocity = 0.0;
+  PreFitStatistics statistics;
+};
+ResidualCheck CheckResiduals(int kind, const std::vector<DerivativeRecord>& rows);
+
+/// The parameters to solve for: the mean anomaly alone when the rows ask for it, otherwise the
+/// defaults of the kind amended by the selection file's flags; a complete selection counts its
+/// flags anew.
+Selection ChooseParameters(int kind, bool mean_anomaly_only,
+                           const std::optional<ParameterSelectionRead>& chosen);
+
+/// The fit and, when solved, the corrected set with the eccentricity, the inclination (radians)
+/// and the rates of l, g, h (rad/s) of its intermediate orbit.
+struct Correction {
+  CorrectionOutcome outcome = CorrectionOutcome::kNotAnOrbit;  ///< kSolved or kNotAnOrbit
+  FitResult fit;
+  ImprovedSet improved;
+  double eccentricity = 0.0, inclination = 0.0;
+  std::array<double, 3> rates{};
+};
+Correction ComputeCorrection(const CorrectionInput& input, const Selection& selection);
 
 /// Runs in the working directory. The theory data file is replaced only by a sound orbit; with
 /// too few rows or a solution that is not one, the step fails with a message and keeps the file.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/earth_model.h"
@@ -12,12 +13,12 @@
 #include "common/files.h"
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
-#include "common/satellite_number.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
 #include "common/units.h"
 #include "improve/report_lines.h"
+#include "improve/working_satellite.h"
 #include "orbitlib/eccentricity_series.h"
 #include "orbitlib/integration.h"
 #include "orbitlib/motion_file.h"
@@ -66,6 +67,41 @@ Triple MomentaOf(const TheoryParameters& p, double n, double e, double i) {
   return orbitlib::BuildEccentricitySeries(p, a).momenta;
 }
 
+// What the pass reads: the time offsets, the working satellite, the number of the pass, the
+// observations, the Earth rotation table for vectors, and the theory's motion.
+struct PassInput {
+  TimeOffsetTable offsets;
+  WorkingSatellite working;
+  int pass;
+  std::vector<ObservationRecord> records;
+  EarthRotationTable earth_rotation;
+  orbitlib::IntegrationSetup setup;
+  orbitlib::MeanMotion motion;
+};
+
+enum class PassOutcome {
+  kComputed,             ///< every observation has its rows
+  kTooLongInterval,      ///< the first observation is over 10000 days from the epoch
+  kBeforeTheSpan,        ///< an observation before the start of the integrated span
+  kBeforeTheComparison,  ///< an observation before the first day of the comparison states
+};
+
+// The mean state at the day of the first observation in use, its six mean values and the
+// spacing (days) of the integration over the observations.
+struct PassStart {
+  PassOutcome outcome = PassOutcome::kComputed;
+  MeanState state;
+  MeanValues values{};
+  double spacing = 1.0;
+};
+
+// The residual rows of the pass and, in the fourth pass, the lines of its print file.
+struct PassResiduals {
+  PassOutcome outcome = PassOutcome::kComputed;
+  std::vector<DerivativeRecord> rows;
+  std::vector<std::string> print;
+};
+
 // The nine states whose differences give the sensitivities: 0-5 the mean values raised one at a
 // time, 6 the nominal state, 7 the nominal state under a larger radiation pressure, 8 the nominal
 // state again, integrated like 7.
@@ -78,13 +114,14 @@ class ComparisonDay {
   ComparisonDay(const orbitlib::MeanMotion& motion, ComparisonStates start, double pressure_factor)
       : motion_(motion), end_(start), pressure_factor_(pressure_factor) {}
 
-  // The nine states at `t`, advancing by whole days as far as `t` needs.
-  ComparisonStates At(double t) {
+  // The nine states at `t`, advancing by whole days as far as `t` needs; nothing for a time
+  // before the first day.
+  std::optional<ComparisonStates> At(double t) {
     if (!started_ || t > end_.states[0].time.mjd) {
       do Advance();
       while (t > end_.states[0].time.mjd);
     }
-    if (t < start_.states[0].time.mjd) throw Stop(" T < TTN");
+    if (t < start_.states[0].time.mjd) return std::nullopt;
     const double f =
         (t - start_.states[0].time.mjd) / (end_.states[0].time.mjd - start_.states[0].time.mjd);
     ComparisonStates out;
@@ -122,16 +159,17 @@ class ObservationSpan {
         spacing_(spacing),
         weights_(orbitlib::CubicWeightsFor(spacing)) {}
 
-  const orbitlib::MotionPiece& Covering(double t) {
-    if (t < current_.time.mjd && !piece_) throw Stop(" T < TN");
+  // The piece that covers `t`; nothing for a time before the span.
+  const orbitlib::MotionPiece* Covering(double t) {
+    if (t < current_.time.mjd && !piece_) return nullptr;
     while (!piece_ || t > piece_->end.mjd) {
       std::array<MeanState, 4> nodes;
       nodes[0] = current_;
       for (int i = 1; i < 4; ++i) nodes[i] = current_ = motion_.Step(current_, spacing_ * 86400.0);
       piece_ = orbitlib::FitPiece(weights_, nodes);
     }
-    if (t < piece_->start.mjd) throw Stop(" T < TN");
-    return *piece_;
+    if (t < piece_->start.mjd) return nullptr;
+    return &*piece_;
   }
 
  private:
@@ -218,228 +256,335 @@ std::string PrintLineAngles(int number, const ObservationRecord& r, double u, do
          FormatFixed(ra_res, 11, 2) + FormatFixed(dec_res, 11, 2) + FormatFixed(longitude, 13, 3);
 }
 
-}  // namespace
+// The observation's computed state: the state at the time the light left the satellite with the
+// record's short-periodic differences, the line of sight from the station (km) and the sine of
+// its elevation; and the comparison states at the observation's time.
+struct ObservationState {
+  const ObservationRecord& record;
+  Vector3 station;
+  ComparisonStates comparison;
+  MeanState accelerated;
+  orbitlib::PositionVelocity pv;
+  Vector3 rho;
+  double distance = 0.0, sin_elevation = 0.0;
+};
 
-void RunImprovementPass() {
-  const TimeOffsetTable offsets = TimeOffsetTable::Read();
-  const SatelliteNumber satellite = ReadSatelliteNumber(0);
-  const int kind = satellite.kind;
-  const std::string theory_name = TheoryDataFileName(satellite.code);
-  const std::optional<TheoryDataFile> data = ReadTheoryDataFile(satellite.code);
-  if (!data) throw InputError(theory_name, "the theory data file is missing");
-
-  int pass = data->improved ? data->improved->pass + 1 : 1;
-  if (pass == 5) pass = 1;
-  if (const auto request = ReadIterationRequest()) pass = *request;
-  const bool printing = pass == 4 && kind != -1;
-
-  const std::string observation_name = ObservationFileName(satellite);
-  if (!FileExists(observation_name)) throw Stop("no File with the data to adjust");
-  const std::vector<ObservationRecord> records = ReadObservationFile(observation_name);
-  const EarthRotationTable earth_rotation =
-      kind == -1 ? EarthRotationTable::Read() : EarthRotationTable();
-
-  auto theory_time = [&](const ObservationRecord& r) {
-    return RecordTheoryTime(r, satellite.kind, offsets).mjd;
-  };
-
-  const orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(*data, offsets);
-  const double epoch_offset = offsets.OffsetDays(setup.epoch.mjd);
-
-  std::optional<double> t1, t2;
-  for (const ObservationRecord& r : records) {
-    if (r.Rejected()) continue;
-    if (!t1) t1 = theory_time(r);
-    t2 = theory_time(r);
+ObservationState Observe(const PassInput& in, const orbitlib::MotionPiece& piece,
+                         const ObservationRecord& r, double t, ComparisonStates cmp,
+                         MeanState accelerated) {
+  const int kind = in.working.number.kind;
+  ObservationState o{r,   {r.station[0] * 0.001, r.station[1] * 0.001, r.station[2] * 0.001},
+                     cmp, accelerated,
+                     {},  {}};
+  double d = 0.0;
+  for (int k = 0; k < (kind == 0 ? 2 : 1); ++k) {
+    double tl = t - d / kLightKmPerSecond / 86400.0;
+    if (tl < piece.start.mjd) tl = piece.start.mjd;
+    MeanState s = piece.At({tl});
+    s.momenta = s.momenta + Triple{r.momentum_differences[0], r.momentum_differences[1],
+                                   r.momentum_differences[2]};
+    s.angles =
+        s.angles + Triple{r.angle_differences[0], r.angle_differences[1], r.angle_differences[2]};
+    o.pv = StateOf(in.setup.current, in.setup.linear, s);
+    if (kind != -1) {
+      o.rho = o.pv.position - o.station;
+      d = o.rho.Norm();
+      o.sin_elevation = orbitlib::ElevationSine(o.station, o.rho, d);
+    }
   }
-  const double first = t1.value_or(0.0), last = t2.value_or(0.0);
-  const double spacing = std::trunc(last - first + 2.0) < 6.0 ? 1.0 : 2.0;
-  const double first_day = std::trunc(first);
+  o.distance = d;
+  return o;
+}
 
-  const orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, satellite.code, offsets);
-  const orbitlib::LinearTheory& linear = setup.linear;
-  const TheoryParameters& base = setup.base;
-
-  MeanState state = setup.start;
-  const double delta = first_day - state.time.mjd;
-  if (std::fabs(delta) > 10000.0) throw Stop("too long Interval for Prognos");
-  MeanValues values =
-      ValuesOf(orbitlib::BuildEccentricitySeries(
-                   base, {orbitlib::Entry(setup.current, 5), orbitlib::Entry(setup.current, 6),
-                          orbitlib::Entry(setup.current, 7)})
-                   .s,
-               state.angles);
-  if (delta < 0.0 || delta > 1.0) {
-    state = orbitlib::Reduced(motion.IntegrateTo(state, first_day));
-    values = ValuesOf(orbitlib::BuildEccentricitySeries(base, linear.Constants(state.momenta)).s,
-                      state.angles);
+// The right ascension and declination rows of an optical observation.
+std::array<DerivativeRecord, 2> AngleRows(const PassInput& in, const ObservationState& o) {
+  const TheoryParameters& q = in.setup.current;
+  const orbitlib::LinearTheory& linear = in.setup.linear;
+  const ObservationRecord& r = o.record;
+  const Vector3& rho = o.rho;
+  const double jd = r.time + 2400000.5;
+  const orbitlib::Nutation nut = orbitlib::ComputeNutation(jd);
+  const double s = nut.longitude * kObliquitySine;
+  const orbitlib::Matrix3 precession = orbitlib::PrecessionMatrix(jd, r.measurement[0] + 2400000.5);
+  const Vector3 rotated = {rho.x + s * rho.z, rho.y + nut.obliquity * rho.z,
+                           rho.z - s * rho.x - nut.obliquity * rho.y};
+  const Direction computed = DirectionOf(precession * rotated);
+  std::array<Direction, 9> dirs;
+  for (std::size_t k = 0; k < 9; ++k) {
+    dirs[k] = DirectionOf(precession * (PositionOf(q, linear, o.comparison.states[k]) - o.station));
   }
-  const double E0 = state.time.mjd;
+  const double cd9 = dirs[8].cos_dec;
+  DerivativeRecord ra_row{r.time, 0.0, {}}, dec_row{r.time, 0.0, {}};
+  ra_row.residual = kArcseconds * SeamDifference(r.measurement[1] - computed.ra) * computed.cos_dec;
+  dec_row.residual = kArcseconds * (r.measurement[2] - computed.dec);
+  for (std::size_t k = 0; k < 6; ++k) {
+    ra_row.partials[k] = kArcseconds * SeamDifference(dirs[k].ra - dirs[6].ra) * cd9;
+    dec_row.partials[k] = kArcseconds * (dirs[k].dec - dirs[6].dec);
+  }
+  ra_row.partials[7] = kArcseconds * SeamDifference(dirs[7].ra - dirs[8].ra) * cd9;
+  dec_row.partials[7] = kArcseconds * (dirs[7].dec - dirs[8].dec);
+  const Direction faster =
+      DirectionOf(precession * (PositionOf(q, linear, o.accelerated) - o.station));
+  ra_row.partials[6] = kArcseconds * SeamDifference(faster.ra - dirs[6].ra) * cd9;
+  dec_row.partials[6] = kArcseconds * (faster.dec - dirs[6].dec);
+  return {ra_row, dec_row};
+}
 
-  WriteIterationResult({pass, E0 - epoch_offset, values.n, values.e, values.i, values.angles});
-  RemoveFile(kDerivativeFileName);
+// The longitude (degrees) under the satellite for the print file.
+double PrintedLongitude(const orbitlib::PositionVelocity& pv, double mjd) {
+  double longitude = std::atan2(pv.position.y, pv.position.x) * 180.0 / kPi -
+                     std::fmod((mjd - 33282.0) * 360.98564734598 + 100.0755417, 360.0);
+  for (int k = 0; k < 2 && longitude < 0.0; ++k) longitude += 360.0;
+  if (longitude > 360.0) longitude -= 360.0;
+  return longitude;
+}
 
-  // The comparison states at E0.
-  ComparisonStates start;
+// The row of a laser range, the tropospheric delay taken off.
+DerivativeRecord RangeRow(const PassInput& in, const ObservationState& o) {
+  const TheoryParameters& q = in.setup.current;
+  const orbitlib::LinearTheory& linear = in.setup.linear;
+  const ObservationRecord& r = o.record;
+  const orbitlib::MeteoData meteo = orbitlib::UnpackMeteoData(r.measurement[1], r.measurement[2]);
+  const double delay = orbitlib::TroposphericRangeCorrection(meteo, o.sin_elevation);
+  std::array<double, 9> range;
+  for (std::size_t k = 0; k < 9; ++k) {
+    range[k] = 1000.0 * (PositionOf(q, linear, o.comparison.states[k]) - o.station).Norm();
+  }
+  DerivativeRecord row{r.time, r.measurement[0] - 1000.0 * o.distance - delay, {}};
+  for (std::size_t k = 0; k < 6; ++k) row.partials[k] = range[k] - range[6];
+  row.partials[7] = range[7] - range[8];
+  row.partials[6] = 1000.0 * (PositionOf(q, linear, o.accelerated) - o.station).Norm() - range[6];
+  return row;
+}
+
+// The six rows of a state vector, position and velocity, in the Earth-fixed frame.
+std::array<DerivativeRecord, 6> VectorRows(const PassInput& in, const ObservationState& o) {
+  const TheoryParameters& q = in.setup.current;
+  const orbitlib::LinearTheory& linear = in.setup.linear;
+  const ObservationRecord& r = o.record;
+  // The vectors' Earth-fixed frame turns by the sidereal angle of UT1 at their UTC epoch, as
+  // the import turns the stations; their pole is the one they were given about.
+  const EarthOrientation ut1 = in.earth_rotation.At(r.time).value_or(EarthOrientation{});
+  const double theta = GreenwichSiderealAngle(r.time - ut1.utc_minus_ut1_days);
+  const double sS = std::sin(theta), cS = std::cos(theta);
+  const std::array<double, 6> computed = EarthFixed(o.pv, sS, cS);
+  std::array<std::array<double, 6>, 9> fixed;
+  for (std::size_t k = 0; k < 9; ++k) {
+    fixed[k] = EarthFixed(StateOf(q, linear, o.comparison.states[k]), sS, cS);
+  }
+  const std::array<double, 6> faster = EarthFixed(StateOf(q, linear, o.accelerated), sS, cS);
+  const std::array<double, 6> observed = {r.measurement[0], r.measurement[1], r.measurement[2],
+                                          r.station[0],     r.station[1],     r.station[2]};
+  std::array<DerivativeRecord, 6> rows;
+  for (std::size_t j = 0; j < 6; ++j) {
+    DerivativeRecord row{r.time, observed[j] - computed[j], {}};
+    for (std::size_t k = 0; k < 6; ++k) row.partials[k] = fixed[k][j] - fixed[6][j];
+    row.partials[7] = fixed[7][j] - fixed[8][j];
+    row.partials[6] = faster[j] - fixed[6][j];
+    rows[j] = row;
+  }
+  return rows;
+}
+
+// The nine comparison states at the start: the mean values raised one at a time, then the
+// nominal state three times.
+ComparisonStates ComparisonStart(const TheoryParameters& base, const PassStart& start) {
+  const MeanValues& values = start.values;
+  const double E0 = start.state.time.mjd;
+  ComparisonStates states;
   for (int k = 0; k < 6; ++k) {
     double raised[6] = {values.n,         values.e,         values.i,
                         values.angles[0], values.angles[1], values.angles[2]};
     raised[k] += kIncrements[k];
     const Triple angles = {orbitlib::ReducedAngle(raised[3]), orbitlib::ReducedAngle(raised[4]),
                            orbitlib::ReducedAngle(raised[5])};
-    start.states[k] = {{E0}, angles, MomentaOf(base, raised[0], raised[1], raised[2])};
+    states.states[k] = {{E0}, angles, MomentaOf(base, raised[0], raised[1], raised[2])};
   }
-  start.states[6] = start.states[7] = start.states[8] = state;
-  // The pressure terms are already scaled to the coefficient in use: raising that coefficient by
-  // 0.1 multiplies them by 1 + 0.1 / c.
-  const double in_use = setup.reflectance_in_use;
-  const double pressure_factor = in_use == 0.0 ? 1.0 : 1.0 + 0.1 / in_use;
-  ComparisonDay comparison(motion, start, pressure_factor);
-  const AccelerationShift acceleration = AccelerationShiftOf(linear, base);
-  ObservationSpan span(motion, state, spacing);
+  states.states[6] = states.states[7] = states.states[8] = start.state;
+  return states;
+}
 
-  TextWriter print;
-  if (printing) {
-    print.Line(" Orbits Improvement " + FormatInt(pass, 3) + "  Iteration");
-    if (kind == 0) {
-      print.Line("    N Station Day in MJD Hour Min Sec      Residuals in ArcSec    Longitude");
-    }
-  }
+// The optical residuals' range and the first time in use, for the print file's closing lines.
+struct AngleSpan {
   double ra_min = 1e6, ra_max = -1e6, dec_min = 1e6, dec_max = -1e6;
   std::optional<double> first_used;
-  int number = 0;
-  std::vector<DerivativeRecord> rows;
+};
 
-  for (const ObservationRecord& r : records) {
-    if (kind != -1 && r.Rejected()) continue;
-    const double t = theory_time(r);
-    ++number;
-    if (!first_used) first_used = r.time;
-    const Vector3 station = {r.station[0] * 0.001, r.station[1] * 0.001, r.station[2] * 0.001};
+std::vector<std::string> PrintClosingLines(const PassInput& in, const AngleSpan& a, int number) {
+  const double from = a.first_used.value_or(0.0) - 1e-8;
+  const double to = (in.records.empty() ? 0.0 : in.records.back().time) + 1e-8;
+  return {" in File  SOrbObs.Sap  in Interval" + FormatFixed(from, 10, 3) + " - " +
+              FormatFixed(to, 10, 3),
+          "  are" + FormatInt(number, 7) + "  Observations",
+          " Residuals in ArcSec :   alfa" + FormatFixed(a.ra_min, 10, 2) + " : " +
+              FormatFixed(a.ra_max, 10, 2),
+          "                     :  delta" + FormatFixed(a.dec_min, 10, 2) + " : " +
+              FormatFixed(a.dec_max, 10, 2)};
+}
 
-    const orbitlib::MotionPiece& piece = span.Covering(t);
-    const ComparisonStates cmp = comparison.At(t);
-    const MeanState accelerated = Accelerated(cmp.states[6], acceleration, (t - E0) * 86400.0);
+const char* OutcomeText(PassOutcome outcome) {
+  switch (outcome) {
+    case PassOutcome::kTooLongInterval:
+      return "too long Interval for Prognos";
+    case PassOutcome::kBeforeTheSpan:
+      return " T < TN";
+    case PassOutcome::kBeforeTheComparison:
+      return " T < TTN";
+    case PassOutcome::kComputed:
+      break;
+  }
+  return "";
+}
 
-    // The computed state, for angles at the time the light left the satellite.
-    double d = 0.0, sin_elevation = 0.0;
-    Vector3 rho;
-    orbitlib::PositionVelocity pv;
-    for (int k = 0; k < (kind == 0 ? 2 : 1); ++k) {
-      double tl = t - d / kLightKmPerSecond / 86400.0;
-      if (tl < piece.start.mjd) tl = piece.start.mjd;
-      MeanState s = piece.At({tl});
-      s.momenta = s.momenta + Triple{r.momentum_differences[0], r.momentum_differences[1],
-                                     r.momentum_differences[2]};
-      s.angles =
-          s.angles + Triple{r.angle_differences[0], r.angle_differences[1], r.angle_differences[2]};
-      pv = StateOf(setup.current, linear, s);
-      if (kind != -1) {
-        rho = pv.position - station;
-        d = rho.Norm();
-        sin_elevation = orbitlib::ElevationSine(station, rho, d);
-      }
-    }
+PassInput ReadPassInput() {
+  TimeOffsetTable offsets = TimeOffsetTable::Read();
+  WorkingSatellite working = ReadWorkingSatellite();
+  const int kind = working.number.kind;
 
+  int pass = working.data.improved ? working.data.improved->pass + 1 : 1;
+  if (pass == 5) pass = 1;
+  if (const auto request = ReadIterationRequest()) pass = *request;
+
+  const std::string observation_name = ObservationFileName(working.number);
+  if (!FileExists(observation_name)) throw Stop("no File with the data to adjust");
+  std::vector<ObservationRecord> records = ReadObservationFile(observation_name);
+  EarthRotationTable earth_rotation =
+      kind == -1 ? EarthRotationTable::Read() : EarthRotationTable();
+  orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(working.data, offsets);
+  orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, working.number.code, offsets);
+  return {std::move(offsets), std::move(working),        pass,
+          std::move(records), std::move(earth_rotation), std::move(setup),
+          std::move(motion)};
+}
+
+PassStart StartPass(const PassInput& in) {
+  auto theory_time = [&](const ObservationRecord& r) {
+    return RecordTheoryTime(r, in.working.number.kind, in.offsets).mjd;
+  };
+  std::optional<double> t1, t2;
+  for (const ObservationRecord& r : in.records) {
+    if (r.Rejected()) continue;
+    if (!t1) t1 = theory_time(r);
+    t2 = theory_time(r);
+  }
+  const double first = t1.value_or(0.0), last = t2.value_or(0.0);
+  const double first_day = std::trunc(first);
+  const orbitlib::IntegrationSetup& setup = in.setup;
+  const TheoryParameters& base = setup.base;
+
+  PassStart start;
+  start.spacing = std::trunc(last - first + 2.0) < 6.0 ? 1.0 : 2.0;
+  start.state = setup.start;
+  const double delta = first_day - start.state.time.mjd;
+  if (std::fabs(delta) > 10000.0) {
+    start.outcome = PassOutcome::kTooLongInterval;
+    return start;
+  }
+  start.values =
+      ValuesOf(orbitlib::BuildEccentricitySeries(
+                   base, {orbitlib::Entry(setup.current, 5), orbitlib::Entry(setup.current, 6),
+                          orbitlib::Entry(setup.current, 7)})
+                   .s,
+               start.state.angles);
+  if (delta < 0.0 || delta > 1.0) {
+    start.state = orbitlib::Reduced(in.motion.IntegrateTo(start.state, first_day));
+    start.values = ValuesOf(
+        orbitlib::BuildEccentricitySeries(base, setup.linear.Constants(start.state.momenta)).s,
+        start.state.angles);
+  }
+  return start;
+}
+
+PassResiduals ComputeResiduals(const PassInput& in, const PassStart& start) {
+  const int kind = in.working.number.kind;
+  const bool printing = in.pass == 4 && kind != -1;
+  const double E0 = start.state.time.mjd;
+  const double epoch_offset = in.offsets.OffsetDays(in.setup.epoch.mjd);
+  // The pressure terms are already scaled to the coefficient in use: raising that coefficient by
+  // 0.1 multiplies them by 1 + 0.1 / c.
+  const double in_use = in.setup.reflectance_in_use;
+  const double pressure_factor = in_use == 0.0 ? 1.0 : 1.0 + 0.1 / in_use;
+  ComparisonDay comparison(in.motion, ComparisonStart(in.setup.base, start), pressure_factor);
+  const AccelerationShift acceleration = AccelerationShiftOf(in.setup.linear, in.setup.base);
+  ObservationSpan span(in.motion, start.state, start.spacing);
+
+  PassResiduals out;
+  if (printing) {
+    out.print.push_back(" Orbits Improvement " + FormatInt(in.pass, 3) + "  Iteration");
     if (kind == 0) {
-      const double jd = r.time + 2400000.5;
-      const orbitlib::Nutation nut = orbitlib::ComputeNutation(jd);
-      const double s = nut.longitude * kObliquitySine;
-      const orbitlib::Matrix3 precession =
-          orbitlib::PrecessionMatrix(jd, r.measurement[0] + 2400000.5);
-      const Vector3 rotated = {rho.x + s * rho.z, rho.y + nut.obliquity * rho.z,
-                               rho.z - s * rho.x - nut.obliquity * rho.y};
-      const Direction computed = DirectionOf(precession * rotated);
-      std::array<Direction, 9> dirs;
-      for (std::size_t k = 0; k < 9; ++k) {
-        dirs[k] =
-            DirectionOf(precession * (PositionOf(setup.current, linear, cmp.states[k]) - station));
-      }
-      const double cd9 = dirs[8].cos_dec;
-      DerivativeRecord ra_row{r.time, 0.0, {}}, dec_row{r.time, 0.0, {}};
-      ra_row.residual =
-          kArcseconds * SeamDifference(r.measurement[1] - computed.ra) * computed.cos_dec;
-      dec_row.residual = kArcseconds * (r.measurement[2] - computed.dec);
-      for (std::size_t k = 0; k < 6; ++k) {
-        ra_row.partials[k] = kArcseconds * SeamDifference(dirs[k].ra - dirs[6].ra) * cd9;
-        dec_row.partials[k] = kArcseconds * (dirs[k].dec - dirs[6].dec);
-      }
-      ra_row.partials[7] = kArcseconds * SeamDifference(dirs[7].ra - dirs[8].ra) * cd9;
-      dec_row.partials[7] = kArcseconds * (dirs[7].dec - dirs[8].dec);
-      const Direction faster =
-          DirectionOf(precession * (PositionOf(setup.current, linear, accelerated) - station));
-      ra_row.partials[6] = kArcseconds * SeamDifference(faster.ra - dirs[6].ra) * cd9;
-      dec_row.partials[6] = kArcseconds * (faster.dec - dirs[6].dec);
-      rows.push_back(ra_row);
-      rows.push_back(dec_row);
-      ra_min = std::min(ra_min, ra_row.residual);
-      ra_max = std::max(ra_max, ra_row.residual);
-      dec_min = std::min(dec_min, dec_row.residual);
-      dec_max = std::max(dec_max, dec_row.residual);
-      if (printing) {
-        double longitude = std::atan2(pv.position.y, pv.position.x) * 180.0 / kPi -
-                           std::fmod((r.time - 33282.0) * 360.98564734598 + 100.0755417, 360.0);
-        for (int k = 0; k < 2 && longitude < 0.0; ++k) longitude += 360.0;
-        if (longitude > 360.0) longitude -= 360.0;
-        print.Line(PrintLineAngles(number, r, r.time - epoch_offset, ra_row.residual,
-                                   dec_row.residual, longitude));
-      }
-    } else if (kind == 1) {
-      const orbitlib::MeteoData meteo =
-          orbitlib::UnpackMeteoData(r.measurement[1], r.measurement[2]);
-      const double delay = orbitlib::TroposphericRangeCorrection(meteo, sin_elevation);
-      std::array<double, 9> range;
-      for (std::size_t k = 0; k < 9; ++k) {
-        range[k] = 1000.0 * (PositionOf(setup.current, linear, cmp.states[k]) - station).Norm();
-      }
-      DerivativeRecord row{r.time, r.measurement[0] - 1000.0 * d - delay, {}};
-      for (std::size_t k = 0; k < 6; ++k) row.partials[k] = range[k] - range[6];
-      row.partials[7] = range[7] - range[8];
-      row.partials[6] =
-          1000.0 * (PositionOf(setup.current, linear, accelerated) - station).Norm() - range[6];
-      rows.push_back(row);
-      if (printing) {
-        print.Line(" " + FormatInt(number, 6) + FormatInt(r.station_number, 7) +
-                   FormatFixed(r.time, 15, 5) + FormatFixed(row.residual, 15, 3));
-      }
-    } else {
-      // The vectors' Earth-fixed frame turns by the sidereal angle of UT1 at their UTC epoch, as
-      // the import turns the stations; their pole is the one they were given about.
-      const EarthOrientation ut1 = earth_rotation.At(r.time).value_or(EarthOrientation{});
-      const double theta = GreenwichSiderealAngle(r.time - ut1.utc_minus_ut1_days);
-      const double sS = std::sin(theta), cS = std::cos(theta);
-      const std::array<double, 6> computed = EarthFixed(pv, sS, cS);
-      std::array<std::array<double, 6>, 9> fixed;
-      for (std::size_t k = 0; k < 9; ++k) {
-        fixed[k] = EarthFixed(StateOf(setup.current, linear, cmp.states[k]), sS, cS);
-      }
-      const std::array<double, 6> faster =
-          EarthFixed(StateOf(setup.current, linear, accelerated), sS, cS);
-      const std::array<double, 6> observed = {r.measurement[0], r.measurement[1], r.measurement[2],
-                                              r.station[0],     r.station[1],     r.station[2]};
-      for (std::size_t j = 0; j < 6; ++j) {
-        DerivativeRecord row{r.time, observed[j] - computed[j], {}};
-        for (std::size_t k = 0; k < 6; ++k) row.partials[k] = fixed[k][j] - fixed[6][j];
-        row.partials[7] = fixed[7][j] - fixed[8][j];
-        row.partials[6] = faster[j] - fixed[6][j];
-        rows.push_back(row);
-      }
+      out.print.push_back(
+          "    N Station Day in MJD Hour Min Sec      Residuals in ArcSec    Longitude");
     }
   }
-  WriteDerivativeFile(rows);
-
-  if (printing) {
-    if (kind == 0) {
-      const double from = first_used.value_or(0.0) - 1e-8;
-      const double to = (records.empty() ? 0.0 : records.back().time) + 1e-8;
-      print.Line(" in File  SOrbObs.Sap  in Interval" + FormatFixed(from, 10, 3) + " - " +
-                 FormatFixed(to, 10, 3));
-      print.Line("  are" + FormatInt(number, 7) + "  Observations");
-      print.Line(" Residuals in ArcSec :   alfa" + FormatFixed(ra_min, 10, 2) + " : " +
-                 FormatFixed(ra_max, 10, 2));
-      print.Line("                     :  delta" + FormatFixed(dec_min, 10, 2) + " : " +
-                 FormatFixed(dec_max, 10, 2));
+  AngleSpan angles;
+  int number = 0;
+  for (const ObservationRecord& r : in.records) {
+    if (kind != -1 && r.Rejected()) continue;
+    const double t = RecordTheoryTime(r, kind, in.offsets).mjd;
+    ++number;
+    if (!angles.first_used) angles.first_used = r.time;
+    const orbitlib::MotionPiece* piece = span.Covering(t);
+    if (piece == nullptr) {
+      out.outcome = PassOutcome::kBeforeTheSpan;
+      return out;
     }
+    const std::optional<ComparisonStates> cmp = comparison.At(t);
+    if (!cmp) {
+      out.outcome = PassOutcome::kBeforeTheComparison;
+      return out;
+    }
+    const ObservationState o = Observe(
+        in, *piece, r, t, *cmp, Accelerated(cmp->states[6], acceleration, (t - E0) * 86400.0));
+    if (kind == 0) {
+      const std::array<DerivativeRecord, 2> rows = AngleRows(in, o);
+      out.rows.insert(out.rows.end(), rows.begin(), rows.end());
+      angles.ra_min = std::min(angles.ra_min, rows[0].residual);
+      angles.ra_max = std::max(angles.ra_max, rows[0].residual);
+      angles.dec_min = std::min(angles.dec_min, rows[1].residual);
+      angles.dec_max = std::max(angles.dec_max, rows[1].residual);
+      if (printing) {
+        out.print.push_back(PrintLineAngles(number, r, r.time - epoch_offset, rows[0].residual,
+                                            rows[1].residual, PrintedLongitude(o.pv, r.time)));
+      }
+    } else if (kind == 1) {
+      const DerivativeRecord row = RangeRow(in, o);
+      out.rows.push_back(row);
+      if (printing) {
+        out.print.push_back(" " + FormatInt(number, 6) + FormatInt(r.station_number, 7) +
+                            FormatFixed(r.time, 15, 5) + FormatFixed(row.residual, 15, 3));
+      }
+    } else {
+      const std::array<DerivativeRecord, 6> rows = VectorRows(in, o);
+      out.rows.insert(out.rows.end(), rows.begin(), rows.end());
+    }
+  }
+  if (printing && kind == 0) {
+    const std::vector<std::string> closing = PrintClosingLines(in, angles, number);
+    out.print.insert(out.print.end(), closing.begin(), closing.end());
+  }
+  out.outcome = PassOutcome::kComputed;
+  return out;
+}
+
+}  // namespace
+
+void RunImprovementPass() {
+  const PassInput in = ReadPassInput();
+  const PassStart start = StartPass(in);
+  if (start.outcome != PassOutcome::kComputed) throw Stop(OutcomeText(start.outcome));
+  // The mean values of the pass go out first, and the residuals of the pass before go: a pass
+  // cut short leaves no residuals that do not belong to its values.
+  const double epoch_offset = in.offsets.OffsetDays(in.setup.epoch.mjd);
+  WriteIterationResult({in.pass, start.state.time.mjd - epoch_offset, start.values.n,
+                        start.values.e, start.values.i, start.values.angles});
+  RemoveFile(kDerivativeFileName);
+
+  const PassResiduals residuals = ComputeResiduals(in, start);
+  if (residuals.outcome != PassOutcome::kComputed) throw Stop(OutcomeText(residuals.outcome));
+  WriteDerivativeFile(residuals.rows);
+  if (in.pass == 4 && in.working.number.kind != -1) {
+    TextWriter print;
+    for (const std::string& line : residuals.print) print.Line(line);
     print.Commit("zelmor05.prt");
   }
 }

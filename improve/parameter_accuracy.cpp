@@ -9,13 +9,13 @@
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/iteration_files.h"
-#include "common/satellite_number.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
 #include "common/units.h"
 #include "improve/least_squares.h"
 #include "improve/report_lines.h"
+#include "improve/working_satellite.h"
 
 namespace zelmor::improve {
 namespace {
@@ -27,103 +27,82 @@ constexpr double kReflectanceFactor = Single(0.001f);
 static_assert(Bits(kReflectanceFactor) == 0x3f50624de0000000);
 constexpr double kLargeResidual = 3600.0;
 
-}  // namespace
+constexpr const char* kReportName = "Zelmor07.PRT";
 
-void RunParameterAccuracy() {
-  const std::string report_name = "Zelmor07.PRT";
-  std::vector<std::string> report;
-  ReplaceFile(report_name, "");
-  auto commit_report = [&] {
-    TextWriter w;
-    for (const std::string& l : report) w.Line(l);
-    w.Commit(report_name);
-  };
+// The factors from the parameters' own units to those of the element sets.
+constexpr std::array<double, kParameterCount> kFactor = {
+    86400.0 / kTwoPi, 1.0,         1.0,          1.0 / kTwoPi,
+    180.0 / kPi,      180.0 / kPi, 1.0 / kTwoPi, kReflectanceFactor};
 
-  const SatelliteNumber satellite = ReadSatelliteNumber(0);
-  const int kind = satellite.kind;
-  const std::optional<TheoryDataFile> data = ReadTheoryDataFile(satellite.code);
-  if (!data)
-    throw InputError(TheoryDataFileName(satellite.code), "the theory data file is missing");
-  const TheoryElements elements = data->CurrentElements();
-  const IterationResult it = ReadIterationResult();
-  const double y[6] = {it.mean_motion, it.eccentricity, it.inclination,
-                       it.angles[0],   it.angles[1],    it.angles[2]};
-  const std::array<double, kParameterCount> factor = {
-      86400.0 / kTwoPi, 1.0,         1.0,          1.0 / kTwoPi,
-      180.0 / kPi,      180.0 / kPi, 1.0 / kTwoPi, kReflectanceFactor};
-  std::array<double, kParameterCount> value = {factor[0] * y[0],
-                                               y[1],
-                                               y[2],
-                                               factor[3] * y[3],
-                                               factor[4] * y[4] - 90.0,
-                                               factor[5] * y[5] + 90.0,
-                                               factor[6] * elements.drift,
-                                               factor[7] * data->CurrentReflectance()};
-  if (value[5] > 360.0) value[5] -= 360.0;
-  report.push_back(" elem");
-  for (double v : y) report.push_back(" " + FormatFixed(v, 20, 10));
-  report.push_back("");
-
-  const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
-  const int m = static_cast<int>(rows.size());
+double LargestResidual(const std::vector<DerivativeRecord>& rows) {
   double largest = 0.0;
   for (const DerivativeRecord& r : rows) largest = std::max(largest, std::fabs(r.residual));
-  const int n_obs = kind == 0 ? m / 2 : m;
-  if (m < 2) {
-    commit_report();
-    return;
-  }
-  if (kind == 0 || kind == 1) {
-    const PreFitStatistics pre = PreFit(rows);
-    for (const std::string& l : PreFitLines(kind == 1, m, pre.mean, pre.rms)) report.push_back(l);
-  }
+  return largest;
+}
 
+// With a residual of an hour of arc or more the start is far off and the defaults of the kind
+// hold; otherwise a complete selection file, then too few data for more than the mean anomaly,
+// then the defaults, which for vectors solve the node alone.
+Selection ChooseParameters(const AccuracyInput& in) {
+  const int kind = in.kind;
   Selection selection;
-  if (largest >= kLargeResidual) {
+  if (LargestResidual(in.rows) >= kLargeResidual) {
     selection = Selection::Defaults(kind == 1 ? 1 : 0);
     if (kind != 0 && kind != 1) {
       selection.flags[6] = 1;
       selection.solved = 6;
       selection.dropped = 2;
     }
+  } else if (in.chosen && in.chosen->Complete()) {
+    for (int j = 0; j < kParameterCount; ++j) selection.flags[j] = in.chosen->flags[j];
+    for (int f : selection.flags) selection.solved += f != 0 ? 1 : 0;
+    selection.dropped = 0;
+  } else if (FitsMeanAnomalyOnly(in.rows, in.elements.mean_motion)) {
+    selection = Selection::MeanAnomalyOnly();
+  } else if (kind == 0 || kind == 1) {
+    selection = Selection::Defaults(kind);
   } else {
-    const auto chosen = ReadParameterSelection();
-    if (chosen && chosen->Complete()) {
-      for (int j = 0; j < kParameterCount; ++j) selection.flags[j] = chosen->flags[j];
-      RemoveFile(kParameterSelectionName);
-      for (int f : selection.flags) selection.solved += f != 0 ? 1 : 0;
-      selection.dropped = 0;
-    } else if (FitsMeanAnomalyOnly(rows, elements.mean_motion)) {
-      selection = Selection::MeanAnomalyOnly();
-    } else if (kind == 0 || kind == 1) {
-      selection = Selection::Defaults(kind);
-    } else {
-      selection = Selection{};
-      selection.flags[5] = 1;
-      selection.solved = 1;
-      selection.dropped = 7;
-    }
+    selection = Selection{};
+    selection.flags[5] = 1;
+    selection.solved = 1;
+    selection.dropped = 7;
   }
+  return selection;
+}
 
-  const FitResult fit = FitParameters(rows, selection, kind, kInclinationLimit);
+std::vector<std::string> MeanValueLines(const IterationResult& it) {
+  std::vector<std::string> lines = {" elem"};
+  for (double v : {it.mean_motion, it.eccentricity, it.inclination, it.angles[0], it.angles[1],
+                   it.angles[2]}) {
+    lines.push_back(" " + FormatFixed(v, 20, 10));
+  }
+  lines.push_back("");
+  return lines;
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
+  to.insert(to.end(), lines.begin(), lines.end());
+}
+
+// The report after the mean values: the residuals before and after the fit, the solutions and
+// the table of values, corrections and errors.
+std::vector<std::string> AccuracyLines(const AccuracyInput& in, const ParameterAccuracy& a) {
+  const int kind = in.kind, m = static_cast<int>(in.rows.size());
+  const int n_obs = kind == 0 ? m / 2 : m;
+  const FitResult& fit = a.fit;
+  std::vector<std::string> report;
+  if (kind == 0 || kind == 1) {
+    const PreFitStatistics pre = PreFit(in.rows);
+    Append(report, PreFitLines(kind == 1, m, pre.mean, pre.rms));
+  }
   for (const FitEvent& e : fit.events) {
-    if (!e.excluded) {
-      for (const std::string& l : SolutionLines(e.solution, false)) report.push_back(l);
-    }
+    if (!e.excluded) Append(report, SolutionLines(e.solution, false));
   }
-  std::array<double, kParameterCount> correction{}, error{};
-  for (int j = 0; j < kParameterCount; ++j) {
-    correction[j] = factor[j] * fit.solution.corrections[j];
-    error[j] =
-        factor[j] * kParameterScales[j] * std::sqrt(fit.solution.variance_factors[j]) * fit.sigma;
-  }
-
   if (kind == 0) {
     report.push_back(" with the use of " + FormatInt(fit.rows_in_use, 5) + " from" +
                      FormatInt(n_obs, 5) + "  photo observations");
     report.push_back(" the Values for resulting Residuals in ArcSec :");
-    const std::vector<std::string> angles = AngleResidualLines(fit);
-    report.insert(report.end(), angles.begin(), angles.end());
+    Append(report, AngleResidualLines(fit));
     report.push_back("");
   } else if (kind == 1) {
     report.push_back(" with the use of " + FormatInt(fit.rows_in_use, 5) + " from" +
@@ -138,10 +117,15 @@ void RunParameterAccuracy() {
   report.push_back(" parametr :         " + std::string("           correction") +
                    "      RMS evaluation");
   for (int j = 0; j < kParameterCount; ++j) {
-    report.push_back(" " + FormatFixed(value[j], 20, 10) + FormatFixed(correction[j], 20, 10) +
-                     FormatFixed(error[j], 20, 10));
+    report.push_back(" " + FormatFixed(a.value[j], 20, 10) + FormatFixed(a.correction[j], 20, 10) +
+                     FormatFixed(a.error[j], 20, 10));
   }
+  return report;
+}
 
+AccuracyTable TableOf(const AccuracyInput& in, const ParameterAccuracy& a) {
+  const int kind = in.kind, m = static_cast<int>(in.rows.size());
+  const FitResult& fit = a.fit;
   AccuracyTable table;
   table.rank = fit.solution.rank;
   if (kind == 0) {
@@ -153,12 +137,71 @@ void RunParameterAccuracy() {
   }
   for (int r = 0; r < kParameterCount; ++r) {
     const int j = static_cast<int>(kAccuracyTableOrder[r]);
-    table.rows[r] = {value[j], correction[j], error[j], fit.selection.flags[j]};
+    table.rows[r] = {a.value[j], a.correction[j], a.error[j], fit.selection.flags[j]};
   }
   table.rows_used = fit.rows_in_use;
-  table.observations = n_obs;
-  ReplaceFile(kAccuracyTableName, FormatAccuracyTable(table));
-  commit_report();
+  table.observations = kind == 0 ? m / 2 : m;
+  return table;
+}
+
+void WriteReport(const std::vector<std::string>& report) {
+  TextWriter w;
+  for (const std::string& l : report) w.Line(l);
+  w.Commit(kReportName);
+}
+
+}  // namespace
+
+AccuracyInput ReadAccuracyInput() {
+  WorkingSatellite working = ReadWorkingSatellite();
+  AccuracyInput in{
+      working.number.kind,   working.data.CurrentElements(), working.data.CurrentReflectance(),
+      ReadIterationResult(), ReadDerivativeFile(),           std::nullopt};
+  if (in.rows.size() >= 2 && LargestResidual(in.rows) < kLargeResidual) {
+    in.chosen = ReadParameterSelection();
+  }
+  return in;
+}
+
+ParameterAccuracy EstimateAccuracy(const AccuracyInput& in) {
+  ParameterAccuracy a;
+  const IterationResult& it = in.iteration;
+  a.value = {kFactor[0] * it.mean_motion,
+             it.eccentricity,
+             it.inclination,
+             kFactor[3] * it.angles[0],
+             kFactor[4] * it.angles[1] - 90.0,
+             kFactor[5] * it.angles[2] + 90.0,
+             kFactor[6] * in.elements.drift,
+             kFactor[7] * in.reflectance};
+  if (a.value[5] > 360.0) a.value[5] -= 360.0;
+  if (in.rows.size() < 2) return a;
+
+  a.fit = FitParameters(in.rows, ChooseParameters(in), in.kind, kInclinationLimit);
+  for (int j = 0; j < kParameterCount; ++j) {
+    a.correction[j] = kFactor[j] * a.fit.solution.corrections[j];
+    a.error[j] = kFactor[j] * kParameterScales[j] * std::sqrt(a.fit.solution.variance_factors[j]) *
+                 a.fit.sigma;
+  }
+  a.outcome = AccuracyOutcome::kEstimated;
+  return a;
+}
+
+void RunParameterAccuracy() {
+  // A run that fails leaves an empty report, never one of an earlier run.
+  ReplaceFile(kReportName, "");
+  const AccuracyInput in = ReadAccuracyInput();
+  const ParameterAccuracy accuracy = EstimateAccuracy(in);
+  std::vector<std::string> report = MeanValueLines(in.iteration);
+  if (accuracy.outcome == AccuracyOutcome::kTooFewResiduals) {
+    WriteReport(report);
+    return;
+  }
+  // A complete selection is used once.
+  if (in.chosen && in.chosen->Complete()) RemoveFile(kParameterSelectionName);
+  Append(report, AccuracyLines(in, accuracy));
+  ReplaceFile(kAccuracyTableName, FormatAccuracyTable(TableOf(in, accuracy)));
+  WriteReport(report);
 }
 
 }  // namespace zelmor::improve

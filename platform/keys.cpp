@@ -140,6 +140,112 @@ std::optional<CellClick> Press(int button, int column, int row) {
   return CellClick{column, row, plain == 2};
 }
 
+// The bytes that the sequence at the head of the pending input takes, once its events are out;
+// kIncomplete when the bytes end inside it. An incomplete sequence waits for more bytes, and at
+// the end of the input it is dropped with all that follows.
+using Events = std::deque<InputEvent>;
+constexpr std::size_t kIncomplete = static_cast<std::size_t>(-1);
+
+std::uint8_t Byte(std::string_view in, std::size_t k) {
+  return static_cast<std::uint8_t>(in[k]);
+}
+
+// UTF-8 text, mapped to the code page; characters it lacks are dropped.
+std::size_t Utf8Text(std::string_view in, Events& events) {
+  const std::uint8_t b = Byte(in, 0);
+  const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (length == 1) return 1;
+  if (in.size() < length) return kIncomplete;
+  char32_t u = b & (0x3F >> (length - 1));
+  for (std::size_t k = 1; k < length; ++k) u = (u << 6) | (Byte(in, k) & 0x3F);
+  if (u == 0xF8 || u == 0xD8) {
+    // Alt-X on a terminal that sets the eighth bit for Alt.
+    events.push_back(Key::Extended(scan::kAltX));
+  } else if (auto c = UnicodeToCp866(u)) {
+    events.push_back(Key::Plain(*c));
+  }
+  return length;
+}
+
+// A sequence after Esc '[': an X10 mouse report, a Linux console function key, an SGR mouse
+// report or a control sequence.
+std::size_t ControlSequence(std::string_view in, bool final, Events& events) {
+  const auto have = [&](std::size_t k) { return k < in.size(); };
+  if (have(2) && Byte(in, 2) == 'M') {
+    // X10 mouse report: three bytes offset by 32.
+    if (!have(5)) return kIncomplete;
+    if (auto click = Press(Byte(in, 3) - 32, Byte(in, 4) - 32, Byte(in, 5) - 32)) {
+      events.push_back(*click);
+    }
+    return 6;
+  }
+  if (have(2) && Byte(in, 2) == '[') {
+    // Linux console F1-F5: ESC [ [ A ... E.
+    if (!have(3)) return kIncomplete;
+    const char c = static_cast<char>(Byte(in, 3));
+    if (c >= 'A' && c <= 'E') events.push_back(Key::Extended(scan::kF1 + (c - 'A')));
+    return 4;
+  }
+  std::size_t k = 2;
+  const bool sgr_mouse = have(2) && Byte(in, 2) == '<';
+  if (sgr_mouse) ++k;
+  while (have(k) && Byte(in, k) >= 0x20 && Byte(in, k) <= 0x3F) ++k;
+  if (!have(k)) {
+    if (!final || k != 2) return kIncomplete;
+    // Esc and '[' typed at once: both keys.
+    events.push_back(Key::Plain(key::kEsc));
+    return 1;
+  }
+  const char last = static_cast<char>(Byte(in, k));
+  const std::size_t start = sgr_mouse ? 3 : 2;
+  const std::string_view params = in.substr(start, k - start);
+  if (last < 0x40 || last > 0x7E) {
+    // Not a sequence after all: the Esc stands alone and the rest is read anew.
+    events.push_back(Key::Plain(key::kEsc));
+    return 1;
+  }
+  if (sgr_mouse) {
+    const std::vector<int> n = Numbers(params);
+    if (last == 'M' && n.size() == 3) {
+      if (auto click = Press(n[0], n[1], n[2])) events.push_back(*click);
+    }
+  } else if (const std::uint8_t code = CsiScan(params, last)) {
+    events.push_back(Key::Extended(code));
+  }
+  return k + 1;
+}
+
+// What starts with Esc: a lone Esc is the Esc key only once nothing followed it in time.
+std::size_t EscapeSequence(std::string_view in, bool final, Events& events) {
+  if (in.size() < 2) {
+    if (!final) return kIncomplete;
+    events.push_back(Key::Plain(key::kEsc));
+    return 1;
+  }
+  const char second = static_cast<char>(Byte(in, 1));
+  if (second == '[') return ControlSequence(in, final, events);
+  if (second == 'O') {
+    if (in.size() < 3 && !final) return kIncomplete;
+    if (in.size() >= 3) {
+      if (auto key = Ss3Key(static_cast<char>(Byte(in, 2)))) {
+        events.push_back(*key);
+        return 3;
+      }
+    }
+    // Not a key sequence: Esc and then 'O' typed at once.
+    events.push_back(Key::Plain(key::kEsc));
+    return 1;
+  }
+  // Esc before 'x' in the same burst is Alt-X, as terminals send it; before any other byte it
+  // is the Esc key, and the byte is read anew as the key typed right after it.
+  if (second == 'x' || second == 'X') {
+    events.push_back(Key::Extended(scan::kAltX));
+    return 2;
+  }
+  events.push_back(Key::Plain(key::kEsc));
+  return 1;
+}
+
 }  // namespace
 
 void KeyParser::Feed(std::string_view bytes) {
@@ -165,129 +271,22 @@ void KeyParser::Clear() {
 
 void KeyParser::Parse(bool final) {
   std::size_t i = 0;
-  const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(pending_[i + k]); };
-  const auto have = [&](std::size_t k) { return i + k < pending_.size(); };
   while (i < pending_.size()) {
-    const std::uint8_t b = at(0);
+    const std::string_view rest = std::string_view(pending_).substr(i);
+    const std::uint8_t b = Byte(rest, 0);
+    std::size_t taken = 1;
     if (b >= 0x80) {
-      // UTF-8 text, mapped to the code page; characters it lacks are dropped.
-      const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      if (length == 1) {
-        ++i;
-        continue;
-      }
-      if (!have(length - 1)) {
-        if (!final) break;
-        i = pending_.size();
-        break;
-      }
-      char32_t u = b & (0x3F >> (length - 1));
-      for (std::size_t k = 1; k < length; ++k) u = (u << 6) | (at(k) & 0x3F);
-      i += length;
-      if (u == 0xF8 || u == 0xD8) {
-        // Alt-X on a terminal that sets the eighth bit for Alt.
-        events_.push_back(Key::Extended(scan::kAltX));
-      } else if (auto c = UnicodeToCp866(u)) {
-        events_.push_back(Key::Plain(*c));
-      }
-      continue;
+      taken = Utf8Text(rest, events_);
+    } else if (b == kEscByte) {
+      taken = EscapeSequence(rest, final, events_);
+    } else if (auto k = ByteKey(b)) {
+      events_.push_back(*k);
     }
-    if (b != kEscByte) {
-      if (auto k = ByteKey(b)) events_.push_back(*k);
-      ++i;
-      continue;
+    if (taken == kIncomplete) {
+      if (final) i = pending_.size();
+      break;
     }
-    if (!have(1)) {
-      // A lone Esc is the Esc key only once nothing followed it in time.
-      if (!final) break;
-      events_.push_back(Key::Plain(key::kEsc));
-      ++i;
-      continue;
-    }
-    const char second = static_cast<char>(at(1));
-    if (second == '[') {
-      if (have(2) && at(2) == 'M') {
-        // X10 mouse report: three bytes offset by 32.
-        if (!have(5)) {
-          if (!final) break;
-          i = pending_.size();
-          break;
-        }
-        const int button = at(3) - 32;
-        if (auto click = Press(button, at(4) - 32, at(5) - 32)) events_.push_back(*click);
-        i += 6;
-        continue;
-      }
-      if (have(2) && at(2) == '[') {
-        // Linux console F1-F5: ESC [ [ A ... E.
-        if (!have(3)) {
-          if (!final) break;
-          i = pending_.size();
-          break;
-        }
-        const char c = static_cast<char>(at(3));
-        if (c >= 'A' && c <= 'E') events_.push_back(Key::Extended(scan::kF1 + (c - 'A')));
-        i += 4;
-        continue;
-      }
-      std::size_t k = 2;
-      const bool sgr_mouse = have(2) && at(2) == '<';
-      if (sgr_mouse) ++k;
-      while (have(k) && at(k) >= 0x20 && at(k) <= 0x3F) ++k;
-      if (!have(k)) {
-        if (!final) break;
-        if (k == 2) {
-          // Esc and '[' typed at once: both keys.
-          events_.push_back(Key::Plain(key::kEsc));
-          i += 1;
-          continue;
-        }
-        i = pending_.size();
-        break;
-      }
-      const char last = static_cast<char>(at(k));
-      const std::string_view params(pending_.data() + i + (sgr_mouse ? 3 : 2),
-                                    k - (sgr_mouse ? 3 : 2));
-      if (last >= 0x40 && last <= 0x7E) {
-        if (sgr_mouse) {
-          const std::vector<int> n = Numbers(params);
-          if (last == 'M' && n.size() == 3) {
-            if (auto click = Press(n[0], n[1], n[2])) events_.push_back(*click);
-          }
-        } else if (const std::uint8_t s = CsiScan(params, last)) {
-          events_.push_back(Key::Extended(s));
-        }
-        i += k + 1;
-      } else {
-        // Not a sequence after all: the Esc stands alone and the rest is read anew.
-        events_.push_back(Key::Plain(key::kEsc));
-        i += 1;
-      }
-      continue;
-    }
-    if (second == 'O') {
-      if (!have(2) && !final) break;
-      if (have(2)) {
-        if (auto key = Ss3Key(static_cast<char>(at(2)))) {
-          events_.push_back(*key);
-          i += 3;
-          continue;
-        }
-      }
-      // Not a key sequence: Esc and then 'O' typed at once.
-      events_.push_back(Key::Plain(key::kEsc));
-      i += 1;
-      continue;
-    }
-    // Esc before 'x' in the same burst is Alt-X, as terminals send it; before any other byte it
-    // is the Esc key, and the byte is read anew as the key typed right after it.
-    if (second == 'x' || second == 'X') {
-      events_.push_back(Key::Extended(scan::kAltX));
-      i += 2;
-      continue;
-    }
-    events_.push_back(Key::Plain(key::kEsc));
-    i += 1;
+    i += taken;
   }
   pending_.erase(0, i);
 }

@@ -122,6 +122,59 @@ ProgramOutcome NotStarted(int error_number, const std::string& file) {
   return outcome;
 }
 
+// The child's side of the start: the program's input from `input`, its output and errors to
+// `output`, and a failed exec's errno to `status`.
+[[noreturn]] void ExecProgram(const std::string& file, std::array<char*, 2>& arguments,
+                              pid_t parent, int input, int output, int status) {
+  // Only async-signal-safe calls from here to the exec. The program ends with the driver that
+  // started it, however the driver ends: the kernel kills it when its parent dies.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
+  ::dup2(input, STDIN_FILENO);
+  ::dup2(output, STDOUT_FILENO);
+  ::dup2(output, STDERR_FILENO);
+  // The program starts with the signals as a fresh process has them, whatever the driver set.
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH}) {
+    ::sigaction(s, &defaults, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(file.c_str(), arguments.data(), environ);
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = ::write(status, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Passes the program's output on and serves the watches until the output ends.
+void RelayOutput(int reader, const OutputSink& output, std::span<const WatchedInput> watches) {
+  std::vector<pollfd> fds;
+  fds.push_back({reader, POLLIN, 0});
+  for (const auto& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
+  std::array<char, 4096> buffer{};
+  bool reading = true;
+  while (reading) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      const ssize_t n = ::read(reader, buffer.data(), buffer.size());
+      if (n > 0) {
+        output(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      } else if (n == 0 || errno != EINTR) {
+        reading = false;  // end of file, or EIO once the pseudo-terminal has no writer
+      }
+    }
+    for (std::size_t k = 1; k < fds.size(); ++k) {
+      if (fds[k].revents & (POLLIN | POLLHUP)) watches[k - 1].on_ready();
+    }
+  }
+}
+
 }  // namespace
 
 void StopRunningProgram() {
@@ -175,27 +228,7 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
   const pid_t pid = ::fork();
   if (pid < 0) return NotStarted(errno, file);
   if (pid == 0) {
-    // Only async-signal-safe calls from here to the exec. The program ends with the driver that
-    // started it, however the driver ends: the kernel kills it when its parent dies.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    ::dup2(empty_input.get(), STDIN_FILENO);
-    ::dup2(writer.get(), STDOUT_FILENO);
-    ::dup2(writer.get(), STDERR_FILENO);
-    // The program starts with the signals as a fresh process has them, whatever the driver set.
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    sigemptyset(&defaults.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH}) {
-      ::sigaction(s, &defaults, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(file.c_str(), arguments.data(), environ);
-    const int error = errno;
-    [[maybe_unused]] const ssize_t n = ::write(status_writer.get(), &error, sizeof error);
-    ::_exit(127);
+    ExecProgram(file, arguments, parent, empty_input.get(), writer.get(), status_writer.get());
   }
   g_running = pid;
   status_writer.Reset();
@@ -215,11 +248,6 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
   writer.Reset();
   empty_input.Reset();
 
-  std::vector<pollfd> fds;
-  fds.push_back({reader.get(), POLLIN, 0});
-  for (const auto& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
-  std::array<char, 4096> buffer{};
-  bool reading = true;
   // A watch that throws (the terminal gone) ends the program before the driver goes on.
   struct StopOnThrow {
     pid_t pid;
@@ -233,23 +261,7 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
       g_running = 0;
     }
   } stop_on_throw{pid};
-  while (reading) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      const ssize_t n = ::read(reader.get(), buffer.data(), buffer.size());
-      if (n > 0) {
-        output(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-      } else if (n == 0 || errno != EINTR) {
-        reading = false;  // end of file, or EIO once the pseudo-terminal has no writer
-      }
-    }
-    for (std::size_t k = 1; k < fds.size(); ++k) {
-      if (fds[k].revents & (POLLIN | POLLHUP)) watches[k - 1].on_ready();
-    }
-  }
+  RelayOutput(reader.get(), output, watches);
 
   stop_on_throw.armed = false;
   int status = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "common/console.h"
+#include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
 #include "common/satellite_number.h"
@@ -30,18 +30,45 @@ AccuracyLimits Coarse() {
   return limits;
 }
 
-}  // namespace
+// The coefficient lists of the working directory that the elements call for: the tesseral
+// list only for an orbit its series converge on, the lists of the Moon, the Sun, the tides and
+// the pressure only for a full theory, those of the added and ocean tides only within five
+// Earth radii.
+struct CoefficientLists {
+  std::optional<TextFile> zonal, tesseral, lunisolar, indirect, tides, ocean, inertial, pressure;
+};
 
-void BuildTheory() {
-  // Files of an earlier run that did not finish must never reach Zelmor03.
-  for (const char* name : work_files::kAll) RemoveFile(name);
+// Slow eccentric orbits, on which the tesseral series do not converge: they would spoil it.
+bool TesseralSeriesDiverge(const MeanElements& e) {
+  return e.eccentricity > 0.2 * std::max(1.0, e.mean_motion);
+}
 
-  TextWriter print;
-  print.Line(" programm  VrkTh  -> to construct a Theory");
-  const TheoryInput in = PrepareTheoryData(print);
+CoefficientLists ReadCoefficientLists(const TheoryInput& in, double ratio) {
+  CoefficientLists lists;
+  lists.zonal = ReadTextFileIfExists("ZON.PGM");
+  if (in.flag != 1) {
+    if (!TesseralSeriesDiverge(in.elements)) lists.tesseral = ReadTextFileIfExists("TES.PGM");
+    lists.lunisolar = ReadTextFileIfExists("LUS.PGM");
+    lists.indirect = ReadTextFileIfExists("NonDirPt.PGM");
+    if (ratio <= 5.0) {
+      lists.tides = ReadTextFileIfExists("TITU.PGM");
+      lists.ocean = ReadTextFileIfExists("TIOC.PGM");
+    }
+  }
+  lists.inertial = ReadTextFileIfExists("NUT.PGM");
+  if (in.flag != 1) lists.pressure = ReadTextFileIfExists("PRES.PGM");
+  return lists;
+}
+
+// The terms of every section, gravity and pressure apart, with the sections' lines on `print`.
+struct TheoryTerms {
+  TermSink gravity;
+  std::optional<TermSink> pressure;
+};
+
+TheoryTerms ComputeTheoryTerms(const TheoryInput& in, const CoefficientLists& lists, double ratio,
+                               TextWriter& print) {
   const TheoryParameters& p = in.data.parameters;
-  const double ratio = p[7] / p[1];
-  const AccuracyLimits limits = (ratio < 5.0 && in.flag < 0) ? kFine : Coarse();
   const SeriesTables tables = BuildSeriesTables(p, in.data.derivatives);
   // The sections write the pieces of a term one by one, and only the selection merges them: a
   // coarse cut here would drop pieces whose sum passes the coarse limits there (so lost, the
@@ -49,54 +76,50 @@ void BuildTheory() {
   // cut at the fine limit, and the coarse limits act on whole terms.
   const SectionContext ctx{p, in.data.derivatives, tables, kFine.eps0, print};
 
-  TermSink gravity;
+  TheoryTerms terms;
+  TermSink& gravity = terms.gravity;
   print.Line(" Perturbations due to zonal Harmonics");
-  ZonalHarmonicTerms(ctx, ReadTextFileIfExists("ZON.PGM"), gravity);
+  ZonalHarmonicTerms(ctx, lists.zonal, gravity);
   if (in.flag != 1) {
     print.Line(" Perturbations due to tesseral and sectorial Harmonics");
-    // For slow eccentric orbits the tesseral series do not converge: they would spoil the orbit.
     const double e = in.elements.eccentricity, n = in.elements.mean_motion;
-    if (e > 0.2 * std::max(1.0, n)) {
+    if (TesseralSeriesDiverge(in.elements)) {
       print.Line(" tesseral Harmonics are left out: the eccentricity" + FormatFixed(e, 10, 6) +
                  " is too large for " + FormatFixed(n, 10, 6) + " rev/day");
     } else {
-      TesseralHarmonicTerms(ctx, ReadTextFileIfExists("TES.PGM"), gravity);
+      TesseralHarmonicTerms(ctx, lists.tesseral, gravity);
     }
     print.Line(" Perturbations due to  the Moon , Sun , Tides");
-    if (auto list = ReadTextFileIfExists("LUS.PGM"))
-      ListSeriesTerms(ctx, *list, 1.0, true, gravity);
+    if (lists.lunisolar) ListSeriesTerms(ctx, *lists.lunisolar, 1.0, true, gravity);
     print.Line(" Perturbations due to  non direct influence of the Moon");
-    if (auto list = ReadTextFileIfExists("NonDirPt.PGM")) {
-      ListSeriesTerms(ctx, *list, 1.0, false, gravity);
-    }
+    if (lists.indirect) ListSeriesTerms(ctx, *lists.indirect, 1.0, false, gravity);
     if (ratio <= 5.0) {
       print.Line(" Perturbations due to add Tides");
-      if (auto list = ReadTextFileIfExists("TITU.PGM"))
-        ListSeriesTerms(ctx, *list, 1.0, false, gravity);
+      if (lists.tides) ListSeriesTerms(ctx, *lists.tides, 1.0, false, gravity);
       print.Line(" Perturbations due to  ocean Tides");
-      if (auto list = ReadTextFileIfExists("TIOC.PGM"))
-        ListSeriesTerms(ctx, *list, 1.0, false, gravity);
+      if (lists.ocean) ListSeriesTerms(ctx, *lists.ocean, 1.0, false, gravity);
     }
   }
   print.Line(" Perturbations due to inercial Forces");
-  InertialForceTerms(ctx, in.elements.epoch_mjd, ReadTextFileIfExists("NUT.PGM"), gravity);
+  InertialForceTerms(ctx, in.elements.epoch_mjd, lists.inertial, gravity);
 
-  std::optional<TermSink> pressure;
-  if (in.flag != 1) {
-    if (auto list = ReadTextFileIfExists("PRES.PGM")) {
-      pressure.emplace();
-      print.Line(" Perturbations due to  Solar Pressure");
-      ListSeriesTerms(ctx, *list, in.data.reflectance, false, *pressure);
-    }
+  if (lists.pressure) {
+    terms.pressure.emplace();
+    print.Line(" Perturbations due to  Solar Pressure");
+    ListSeriesTerms(ctx, *lists.pressure, in.data.reflectance, false, *terms.pressure);
   }
+  return terms;
+}
 
-  // Everything is computed: only now are files replaced, the limits last as the mark of a
-  // finished run.
-  WriteTermFile(work_files::kShortTerms, gravity.short_terms);
-  WriteTermFile(work_files::kLongTerms, gravity.long_terms);
-  if (pressure) {
-    WriteTermFile(work_files::kPressureShortTerms, pressure->short_terms);
-    WriteTermFile(work_files::kPressureLongTerms, pressure->long_terms);
+// Everything is computed: only now are files replaced, the limits last as the mark of a
+// finished run.
+void WriteTheory(const TheoryInput& in, const TheoryTerms& terms, const AccuracyLimits& limits,
+                 TextWriter& print) {
+  WriteTermFile(work_files::kShortTerms, terms.gravity.short_terms);
+  WriteTermFile(work_files::kLongTerms, terms.gravity.long_terms);
+  if (terms.pressure) {
+    WriteTermFile(work_files::kPressureShortTerms, terms.pressure->short_terms);
+    WriteTermFile(work_files::kPressureLongTerms, terms.pressure->long_terms);
   }
   if (!in.reused) {
     // The old term files go just before the new theory data file takes the old one's place: a
@@ -112,6 +135,26 @@ void BuildTheory() {
   }
   print.Commit("vrkth.prt");
   WriteAccuracyLimits(limits);
+}
+
+}  // namespace
+
+void BuildTheory() {
+  // Files of an earlier run that did not finish must never reach Zelmor03.
+  for (const char* name : work_files::kAll) RemoveFile(name);
+
+  TextWriter print;
+  print.Line(" programm  VrkTh  -> to construct a Theory");
+  const TheoryInput in = PrepareTheoryData(print);
+  if (in.outcome != TheoryOutcome::kBuilt && in.outcome != TheoryOutcome::kReused) {
+    throw Stop(RefusalText(in));
+  }
+  const TheoryParameters& p = in.data.parameters;
+  const double ratio = p[7] / p[1];
+  const AccuracyLimits limits = (ratio < 5.0 && in.flag < 0) ? kFine : Coarse();
+  const CoefficientLists lists = ReadCoefficientLists(in, ratio);
+  const TheoryTerms terms = ComputeTheoryTerms(in, lists, ratio, print);
+  WriteTheory(in, terms, limits, print);
 }
 
 }  // namespace zelmor::theory

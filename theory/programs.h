@@ -5,7 +5,8 @@ namespace zelmor::theory {
 
 /// Builds the theory of the satellite of SatNumF.in from ElmSao.Tmp and the coefficient lists of
 /// the working directory: writes the theory data file, the raw term work files and vrkth.prt.
-/// Throws `Stop` for elements that are no orbit and `InputError` for unreadable input.
+/// Elements that give no orbit end it with a message (`Stop`); unreadable input throws
+/// `InputError`.
 void BuildTheory();
 
 /// Merges, selects and orders the raw terms of the work files into the theory term files and

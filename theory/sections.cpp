@@ -223,6 +223,102 @@ SectionCounts TesseralHarmonicTerms(const SectionContext& ctx, const std::option
   return total;
 }
 
+namespace {
+
+// The harmonic series of a list block from its `na` rows and `nb` rows of weight 0.3, scaled by
+// the node multiplier `M`: the halves of the sum and the difference of the two parts.
+struct SeriesHalves {
+  Accumulator sum, difference;
+};
+
+SeriesHalves ReadListSeries(const SectionContext& ctx, TextReader& in, long na, long nb, int M) {
+  Accumulator w{};
+  for (long i = 0; i < na; ++i) {
+    const ListRow row = ReadListRow(in);
+    BuildHarmonicTerms(static_cast<int>(std::labs(row.a)), static_cast<int>(row.b), row.value,
+                       row.a < 0 ? ctx.tables.second : ctx.tables.alternate, ctx.tables.first, w);
+  }
+  for (long i = 0; i < nb; ++i) {
+    const ListRow row = ReadListRow(in);
+    BuildHarmonicTerms(static_cast<int>(std::labs(row.a)), static_cast<int>(row.b),
+                       kSecondBlockShare * row.value, ctx.tables.second, ctx.tables.first, w);
+  }
+  Accumulator w3{}, w4{};
+  if (M != 0) {
+    ScaleSeriesTerms(M, w, ctx.tables, w3, w4);
+  } else {
+    w3 = w;
+  }
+  for (std::size_t e = 0; e < w3.size(); ++e) {
+    const Jet sum = 0.25 * (w3[e] + w4[e]);
+    const Jet diff = 0.25 * (w3[e] - w4[e]);
+    w3[e] = sum;
+    w4[e] = diff;
+  }
+  return {w3, w4};
+}
+
+// The terms of a list block, read after its series: each gives up to four sub-passes, by the
+// kind `letter` of its series and whether it moves.
+SectionCounts ListBlockTerms(const SectionContext& ctx, TextReader& in, char letter, int M,
+                             double scale, const SeriesHalves& halves, TermSink& sink) {
+  const char short_kind = letter == 'S' ? 'C' : 'S';
+  const bool negate_short = letter == 'S';
+  const char long_kind = letter;
+  const Accumulator& w3 = halves.sum;
+  const Accumulator& w4 = halves.difference;
+  FieldReader term_header = in.NextFields();
+  term_header.Int(3);
+  const long nt = term_header.Int(3);
+  RequireWholeRow(in, term_header);
+  SectionCounts block;
+  for (long i = 0; i < nt; ++i) {
+    FieldReader f = in.NextFields();
+    std::array<int, 5> j{};
+    for (int& m : j) m = static_cast<int>(f.Int(3));
+    const double r1 = f.Real(15, 6) * scale * 1e-12;
+    const double r2 = f.Real(15, 6) * scale * 1e-12;
+    const double r3 = f.Real(15, 6);
+    RequireWholeRow(in, f);
+    std::array<double, 5> amp{};  // sub-passes 1..4 at index 1..4
+    if (letter == 'C') {
+      amp = {0.0, r2, r1, r1, r2};
+    } else {
+      amp = {0.0, r1, -r2, r2, -r1};
+    }
+    const bool moving = std::fabs(r3) > 1e-15;
+    std::array<bool, 5> run{};
+    if (M == 0 && moving) {
+      run = {false, true, true, false, false};
+      amp[1] *= 2.0;
+      amp[2] *= 2.0;
+    } else if (M == 0) {
+      run = {false, true, false, false, false};
+      amp[1] *= 4.0;
+    } else if (moving) {
+      run = {false, true, true, true, true};
+    } else {
+      run = {false, true, false, true, false};
+      amp[1] *= 2.0;
+      amp[3] *= 2.0;
+    }
+    for (int s = 1; s <= 4; ++s) {
+      if (!run[s]) continue;
+      const int k3 = s <= 2 ? M : -M;
+      const int sign = (s == 1 || s == 3) ? 1 : -1;
+      std::array<int, 5> k{};
+      for (int a = 0; a < 5; ++a) k[a] = sign * j[a];
+      TermGrid x{};
+      CopySymmetric(s <= 2 ? w3 : w4, amp[s], x);
+      const Combination c = CombineTerms(k3, sign * r3, x, ctx.tables, ctx.Threshold());
+      Add(block, WriteRecords(c, k3, 0, k, short_kind, long_kind, negate_short, ctx.eps0, sink));
+    }
+  }
+  return block;
+}
+
+}  // namespace
+
 SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, double scale,
                               bool show, TermSink& sink) {
   TextReader in(list);
@@ -242,81 +338,8 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
       last_n = label;
       last_m = order;
     }
-    const char short_kind = letter == 'S' ? 'C' : 'S';
-    const bool negate_short = letter == 'S';
-    const char long_kind = letter;
-
-    Accumulator w{};
-    for (long i = 0; i < na; ++i) {
-      const ListRow row = ReadListRow(in);
-      BuildHarmonicTerms(static_cast<int>(std::labs(row.a)), static_cast<int>(row.b), row.value,
-                         row.a < 0 ? ctx.tables.second : ctx.tables.alternate, ctx.tables.first, w);
-    }
-    for (long i = 0; i < nb; ++i) {
-      const ListRow row = ReadListRow(in);
-      BuildHarmonicTerms(static_cast<int>(std::labs(row.a)), static_cast<int>(row.b),
-                         kSecondBlockShare * row.value, ctx.tables.second, ctx.tables.first, w);
-    }
-    Accumulator w3{}, w4{};
-    if (M != 0) {
-      ScaleSeriesTerms(M, w, ctx.tables, w3, w4);
-    } else {
-      w3 = w;
-    }
-    for (std::size_t e = 0; e < w3.size(); ++e) {
-      const Jet sum = 0.25 * (w3[e] + w4[e]);
-      const Jet diff = 0.25 * (w3[e] - w4[e]);
-      w3[e] = sum;
-      w4[e] = diff;
-    }
-
-    FieldReader term_header = in.NextFields();
-    term_header.Int(3);
-    const long nt = term_header.Int(3);
-    RequireWholeRow(in, term_header);
-    SectionCounts block;
-    for (long i = 0; i < nt; ++i) {
-      FieldReader f = in.NextFields();
-      std::array<int, 5> j{};
-      for (int& m : j) m = static_cast<int>(f.Int(3));
-      const double r1 = f.Real(15, 6) * scale * 1e-12;
-      const double r2 = f.Real(15, 6) * scale * 1e-12;
-      const double r3 = f.Real(15, 6);
-      RequireWholeRow(in, f);
-      std::array<double, 5> amp{};  // sub-passes 1..4 at index 1..4
-      if (letter == 'C') {
-        amp = {0.0, r2, r1, r1, r2};
-      } else {
-        amp = {0.0, r1, -r2, r2, -r1};
-      }
-      const bool moving = std::fabs(r3) > 1e-15;
-      std::array<bool, 5> run{};
-      if (M == 0 && moving) {
-        run = {false, true, true, false, false};
-        amp[1] *= 2.0;
-        amp[2] *= 2.0;
-      } else if (M == 0) {
-        run = {false, true, false, false, false};
-        amp[1] *= 4.0;
-      } else if (moving) {
-        run = {false, true, true, true, true};
-      } else {
-        run = {false, true, false, true, false};
-        amp[1] *= 2.0;
-        amp[3] *= 2.0;
-      }
-      for (int s = 1; s <= 4; ++s) {
-        if (!run[s]) continue;
-        const int k3 = s <= 2 ? M : -M;
-        const int sign = (s == 1 || s == 3) ? 1 : -1;
-        std::array<int, 5> k{};
-        for (int a = 0; a < 5; ++a) k[a] = sign * j[a];
-        TermGrid x{};
-        CopySymmetric(s <= 2 ? w3 : w4, amp[s], x);
-        const Combination c = CombineTerms(k3, sign * r3, x, ctx.tables, ctx.Threshold());
-        Add(block, WriteRecords(c, k3, 0, k, short_kind, long_kind, negate_short, ctx.eps0, sink));
-      }
-    }
+    const SeriesHalves halves = ReadListSeries(ctx, in, na, nb, M);
+    const SectionCounts block = ListBlockTerms(ctx, in, letter, M, scale, halves, sink);
     ctx.print.Line(" for N=" + FormatInt(label, 2) + " and M=" + FormatInt(order, 2) + " are" +
                    FormatInt(block.short_count, 5) + " short," + FormatInt(block.long_count, 4) +
                    " sec. terms");

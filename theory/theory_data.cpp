@@ -85,21 +85,28 @@ MeanElements WithoutDegenerateValues(MeanElements e, TextWriter& print) {
   return e;
 }
 
-void RefuseImpossibleOrbit(const MeanElements& e, const EarthModel& model) {
-  if (!(e.eccentricity < 1.0)) {
-    throw Stop(" no Theory: the eccentricity " + FormatFixed(e.eccentricity, 12, 8) +
-               " is not below 1");
-  }
-  if (!(e.mean_motion > 0.0)) {
-    throw Stop(" no Theory: the mean motion " + FormatFixed(e.mean_motion, 14, 8) +
-               " rev/day is not positive");
-  }
+// Elements that admit no orbit: an eccentricity not below 1, a mean motion not positive, a
+// perigee inside the Earth.
+TheoryOutcome ImpossibleOrbit(const MeanElements& e, const EarthModel& model, double& perigee) {
+  if (!(e.eccentricity < 1.0)) return TheoryOutcome::kEccentricityNotBelowOne;
+  if (!(e.mean_motion > 0.0)) return TheoryOutcome::kMeanMotionNotPositive;
   const double n = kTwoPi * e.mean_motion / kSecondsPerDay;
   const double axis = std::cbrt(model.mu / (n * n));
-  if (axis * (1.0 - e.eccentricity) < model.radius) {
-    throw Stop(" no Theory: the perigee " + FormatFixed(axis * (1.0 - e.eccentricity), 10, 1) +
-               " km lies inside the Earth");
+  perigee = axis * (1.0 - e.eccentricity);
+  if (axis * (1.0 - e.eccentricity) < model.radius) return TheoryOutcome::kPerigeeInsideTheEarth;
+  return TheoryOutcome::kBuilt;
+}
+
+bool AllFinite(const TheoryDataFile& data) {
+  for (double v : data.parameters) {
+    if (!std::isfinite(v)) return false;
   }
+  for (const auto& row : data.derivatives) {
+    for (double v : row) {
+      if (!std::isfinite(v)) return false;
+    }
+  }
+  return true;
 }
 
 // The old theory of an initial-vector start serves when it is close to the new elements.
@@ -145,7 +152,8 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   const Reflection reflection = ReadReflection();
   if (reflection.flag) in.flag = *reflection.flag;
 
-  RefuseImpossibleOrbit(e, model);
+  in.outcome = ImpossibleOrbit(e, model, in.perigee);
+  if (in.outcome != TheoryOutcome::kBuilt) return in;
   e = WithoutDegenerateValues(e, print);
 
   TheoryDataFile& data = in.data;
@@ -168,6 +176,7 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
         data.elements = old->elements;
         data.reflectance = old->reflectance;
         in.reused = true;
+        in.outcome = TheoryOutcome::kReused;
         return in;
       }
       p = old->parameters;
@@ -177,13 +186,9 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   p = orbitlib::ParametersForElements(p, e.mean_motion, e.eccentricity, e.inclination);
   data.parameters = p;
   data.derivatives = BuildDerivativeTable(p);
-  for (double v : p) {
-    if (!std::isfinite(v)) throw Stop(" no Theory: the elements give no intermediate orbit");
-  }
-  for (const auto& row : data.derivatives) {
-    for (double v : row) {
-      if (!std::isfinite(v)) throw Stop(" no Theory: the elements give no intermediate orbit");
-    }
+  if (!AllFinite(data)) {
+    in.outcome = TheoryOutcome::kNoIntermediateOrbit;
+    return in;
   }
   data.elements.epoch_mjd = e.epoch_mjd;
   data.elements.mean_motion = p[41] * kSecondsPerDay / kTwoPi;
@@ -193,6 +198,27 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   data.elements.drift = e.drift * kTwoPi;
   PrintElementBlock(print, in);
   return in;
+}
+
+std::string RefusalText(const TheoryInput& in) {
+  const MeanElements& e = in.elements;
+  switch (in.outcome) {
+    case TheoryOutcome::kEccentricityNotBelowOne:
+      return " no Theory: the eccentricity " + FormatFixed(e.eccentricity, 12, 8) +
+             " is not below 1";
+    case TheoryOutcome::kMeanMotionNotPositive:
+      return " no Theory: the mean motion " + FormatFixed(e.mean_motion, 14, 8) +
+             " rev/day is not positive";
+    case TheoryOutcome::kPerigeeInsideTheEarth:
+      return " no Theory: the perigee " + FormatFixed(in.perigee, 10, 1) +
+             " km lies inside the Earth";
+    case TheoryOutcome::kNoIntermediateOrbit:
+      return " no Theory: the elements give no intermediate orbit";
+    case TheoryOutcome::kBuilt:
+    case TheoryOutcome::kReused:
+      break;
+  }
+  return "";
 }
 
 }  // namespace zelmor::theory

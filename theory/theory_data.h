@@ -13,18 +13,33 @@
 
 namespace zelmor::theory {
 
+enum class TheoryOutcome {
+  kBuilt,                    ///< a new parameter vector and derivative table
+  kReused,                   ///< the old theory data file serves and is not rewritten
+  kEccentricityNotBelowOne,  ///< no orbit
+  kMeanMotionNotPositive,    ///< no orbit
+  kPerigeeInsideTheEarth,    ///< no orbit
+  kNoIntermediateOrbit,      ///< the elements give a vector or table that is not finite
+};
+
 struct TheoryInput {
+  TheoryOutcome outcome = TheoryOutcome::kBuilt;
   SatelliteNumber number;
   MeanElements elements;  ///< as read, the drift rule applied and degenerate values moved
   int flag = 0;           ///< 1 gravity-only; negative with a/R < 5 asks for the fine limits
   TheoryDataFile data;    ///< the theory data file to write (or the old one that is kept)
   bool reused = false;    ///< the old theory data file serves and is not rewritten
+  double perigee = 0.0;  ///< km from the Earth's centre, once the eccentricity and mean motion hold
 };
 
 /// Reads CONST.PGM, ElmSao.Tmp, SatNumF.in and CRefl.Tmp of the working directory and computes the
 /// parameter vector and derivative table; writes the element block (and a line for every value it
 /// had to move) to `print`. Elements that admit no orbit (e >= 1, a mean motion <= 0, a perigee
-/// inside the Earth) throw `Stop` with a message; input faults throw `InputError`.
+/// inside the Earth) or no intermediate orbit end with that outcome and nothing computed from
+/// them; input faults throw `InputError`.
 TheoryInput PrepareTheoryData(TextWriter& print);
+
+/// The message of an outcome that gives no theory; empty for kBuilt and kReused.
+std::string RefusalText(const TheoryInput& in);
 
 }  // namespace zelmor::theory

@@ -351,6 +351,232 @@ MeanSet ReadMeanSet(const std::string& path) {
   return m;
 }
 
+// What every sample file is made from: the simulated orbit, its mean elements, the folder and
+// the station, number and name of the sample satellite.
+struct Sample {
+  const std::vector<State>& orbit;
+  MeanSet mean;
+  const Output& out;
+  const Site& site;
+  int number;
+  std::string name;
+  double first;
+};
+
+// Stations: the photographic table and the laser table.
+void WriteStations(const Sample& sample) {
+  const Output& out = sample.out;
+  const Site& site = sample.site;
+  out.Write("StatAD.Pgm", {"  station coordinates in metr",
+                           Format("%7d%20.3f%20.3f%20.3f 0  %10s   0  0  0", site.number, site.r[0],
+                                  site.r[1], site.r[2], site.name)});
+  out.Write("StnDoi.Pgm",
+            {"station   X, Y, Z in metres",
+             Format(" %4d %15.3f %15.3f %15.3f", site.number, site.r[0], site.r[1], site.r[2])});
+}
+
+// Earth rotation: the simulation's own, x = y = 0 and UTC - UT1 = 0.
+void WriteEarthRotation(const Sample& sample) {
+  const Output& out = sample.out;
+  const double first = sample.first;
+  std::vector<std::string> erp = {"  MJD       x arcsec   y arcsec   UTC-UT1 s"};
+  for (int d = -2; d <= 10; ++d) {
+    erp.push_back(Format(" %8.2f   0.000000   0.000000   0.0000000", std::floor(first) + d));
+  }
+  out.Write("ERP.PGM", erp);
+}
+
+// SAO mean elements, as they stand.
+void WriteMeanElements(const Sample& sample) {
+  const MeanSet& mean = sample.mean;
+  const Output& out = sample.out;
+  const int number = sample.number;
+  const std::string& name = sample.name;
+  out.Write("SAO.Elm",
+            Block(name, {Cat(mean.epoch, "   %.5f"), Cat(mean.perigee, "    %.6f"),
+                         Cat(mean.node, "    %.6f"), Cat(mean.inclination, "    %.6f"),
+                         Cat(mean.e, "    %.7f"), Cat(mean.mean_anomaly, "    %.7f"),
+                         Cat(mean.motion, "   %.8f"), Cat(mean.acceleration, "    %.1e")}));
+
+  // The two-line set of the same mean elements.
+  const Civil epoch = CivilOf(mean.epoch);
+  const double day = epoch.day_of_year + (mean.epoch - std::floor(mean.epoch));
+  // The designator gives the laser target of the normal points: 00090C is 0009003.
+  std::string l1 = Format("1 %05dU 00090C   %02d%012.8f  .00000000  00000-0  00000-0 0  999",
+                          number, epoch.year % 100, day);
+  std::string ecc = Format("%.7f", mean.e).substr(2);
+  std::string l2 = Format("2 %05d %8.4f %8.4f %s %8.4f %8.4f %11.8f    1", number, mean.inclination,
+                          mean.node, ecc.c_str(), mean.perigee,
+                          std::fmod(mean.mean_anomaly * 360.0 + 360.0, 360.0), mean.motion);
+  l1 += std::to_string(TleChecksum(l1));
+  l2 += std::to_string(TleChecksum(l2));
+  out.Write("sample.tle", {name, l1, l2});
+}
+
+// Osculating and draconic sets at the first ascending node of the second day.
+void WriteNodeSets(const Sample& sample) {
+  const std::vector<State>& orbit = sample.orbit;
+  const Output& out = sample.out;
+  const int number = sample.number;
+  const std::string& name = sample.name;
+  const double first = sample.first;
+  const std::vector<double> nodes = NodePassages(orbit);
+  std::size_t n0 = 0;
+  while (n0 + 2 < nodes.size() && nodes[n0] < first + 1.0) ++n0;
+  const State at_node = At(orbit, nodes[n0]);
+  const Keplerian k = Osculating(ToTrueOfDate(at_node.mjd, at_node.r), InertialVelocity(at_node));
+  // Draconic period and its change from the node passages that follow.
+  const double p1 = nodes[n0 + 1] - nodes[n0];
+  const double revolutions = static_cast<double>(nodes.size() - 1 - n0);
+  const double p_last = (nodes.back() - nodes[n0]) / revolutions;
+  const double period_change = (p_last - p1) / (revolutions / 2.0) * 1440.0;  // min per rev
+  const Civil node_utc = CivilOf(at_node.mjd);
+  const Civil node_msk = CivilOf(at_node.mjd + 3.0 / 24.0);
+  auto date = [](const Civil& c) {
+    return Format("  %02d %2d  %02d", c.day, c.month, c.year % 100);
+  };
+  auto time = [](const Civil& c) {
+    return Format("  %2d %2d  %5.2f", c.hour, c.minute, c.seconds);
+  };
+  out.Write("KOCMOC.Elm",
+            Block(name, {date(node_msk), time(node_msk), Cat(period_change, "    %.3e"),
+                         Cat(k.a / 1000.0, "   %.3f"), Cat(k.e, "    %.6f"),
+                         Cat(k.i / kDegree, "    %.3f"), Cat(k.node / kDegree, "    %.3f"),
+                         Cat(k.perigee / kDegree, "    %.3f")}));
+  out.Write(
+      "sample.kdr",
+      Block(name, {date(node_utc), time(node_utc), Cat(p1 * 1440.0, "    %.5f"),
+                   Cat(period_change, "    %.4e"), Cat(k.i / kDegree, "    %.3f"),
+                   Cat(k.node / kDegree, "    %.3f"), Cat(k.e * std::cos(k.perigee), "    %.7f"),
+                   Cat(k.e * std::sin(k.perigee), "    %.7f")}));
+
+  // A special-object line: number, two free fields, date and time (UTC), three free fields,
+  // axis (km), eccentricity, inclination, node and perigee (degrees), four free fields.
+  {
+    const std::vector<std::string> fields = {
+        Format("%5d", number),
+        "sample",
+        "simulated",
+        Format("%02d%02d%02d", node_utc.day, node_utc.month, node_utc.year % 100),
+        Format("%02d%02d%05.2f", node_utc.hour, node_utc.minute, node_utc.seconds),
+        "0",
+        "0",
+        "0",
+        Format("%9.3f", k.a / 1000.0),
+        Format("%8.6f", k.e),
+        Format("%7.3f", k.i / kDegree),
+        Format("%7.3f", k.node / kDegree),
+        Format("%7.3f", k.perigee / kDegree),
+        "0",
+        "0",
+        "0",
+        "end"};
+    std::string line;
+    for (std::size_t f = 0; f < fields.size(); ++f) line += (f ? "!" : "") + fields[f];
+    line.resize(130, ' ');
+    out.Write("objects.lst", {line});
+  }
+}
+
+// Initial vectors every three hours over the first day.
+void WriteInitialVectors(const Sample& sample) {
+  const std::vector<State>& orbit = sample.orbit;
+  const Output& out = sample.out;
+  const int number = sample.number;
+  const double first = sample.first;
+  std::vector<std::string> lines;
+  for (int h = 0; h <= 24; h += 3) {
+    const State s = At(orbit, first + h / 24.0);
+    const Civil c = CivilOf(s.mjd + 1e-9);
+    lines.push_back(Format(" %4d %2d %2d %2d %2d %4.1f%18.6f%18.6f%18.6f", c.year, c.month, c.day,
+                           c.hour, c.minute, 0.0, s.r[0], s.r[1], s.r[2]));
+    lines.push_back(Format(" %4d     1     1%23.9f%18.9f%18.9f", number, s.v[0], s.v[1], s.v[2]));
+  }
+  out.Write("sample.irv", lines);
+}
+
+// Laser normal points every two minutes above 15 degrees over the first three days.
+void WriteLaserPoints(const Sample& sample) {
+  const std::vector<State>& orbit = sample.orbit;
+  const Output& out = sample.out;
+  const Site& site = sample.site;
+  const int number = sample.number;
+  const double first = sample.first;
+  const double wavelength = 0.5321;
+  std::vector<std::string> lines;
+  int block_day = -1;
+  double last = -1.0;
+  for (double t = first; t < first + 3.0; t += 120.0 / 86400.0) {
+    const State s = At(orbit, t);
+    const double sin_el = ElevationSine(site, s.r);
+    if (sin_el < std::sin(15.0 * kDegree)) continue;
+    // Light time in the true-of-date frame: up to the satellite at t, back down.
+    const Vec sat = ToTrueOfDate(t, s.r);
+    double up = Norm(Sub(s.r, site.r)) / kLight, down = up;
+    for (int it = 0; it < 3; ++it) {
+      up = Norm(Sub(sat, ToTrueOfDate(t - up / 86400.0, site.r))) / kLight;
+      down = Norm(Sub(sat, ToTrueOfDate(t + down / 86400.0, site.r))) / kLight;
+    }
+    const double one_way = 0.5 * (up + down) + TroposphericDelay(site, wavelength, sin_el) / kLight;
+    const double fire = (t - std::floor(t)) * 86400.0 - one_way;
+    if (fire < 0) continue;  // fired the day before
+    const Civil c = CivilOf(t);
+    if (c.day_of_year != block_day || t - last > 0.02) {
+      lines.push_back("99999");
+      lines.push_back(Format("%07d%02d%03d%04d0100%04d000000000000000000000", number, c.year % 100,
+                             c.day_of_year, site.number,
+                             static_cast<int>(std::lround(wavelength * 10000.0))));
+      block_day = c.day_of_year;
+    }
+    last = t;
+    const long long tenth_us = std::llround(fire * 1e7);
+    const long long tof_ps = std::llround(2.0 * one_way * 1e12);
+    lines.push_back(Format("%06lld%06lld%06lld%06lld%07d%05d%04d%03d%011d", tenth_us / 1000000,
+                           tenth_us % 1000000, tof_ps / 1000000, tof_ps % 1000000, 20,
+                           site.pressure, site.temperature, site.humidity, 60));
+  }
+  out.Write("laser.obs", lines);
+}
+
+// Photographic positions (J2000) every minute while the station is dark, the satellite
+// sunlit and above 20 degrees, over the first three days.
+void WritePhotographicPositions(const Sample& sample) {
+  const std::vector<State>& orbit = sample.orbit;
+  const Output& out = sample.out;
+  const Site& site = sample.site;
+  const double first = sample.first;
+  std::vector<std::string> lines = {"J2000"};
+  for (double t = first; t < first + 3.0; t += 60.0 / 86400.0) {
+    const State s = At(orbit, t);
+    if (ElevationSine(site, s.r) < std::sin(20.0 * kDegree)) continue;
+    const Vec sun = SunDirection(t);
+    const Vec station = ToTrueOfDate(t, site.r);
+    if (Dot(sun, station) / Norm(station) > std::sin(-10.0 * kDegree)) continue;
+    const Vec sat_now = ToTrueOfDate(t, s.r);
+    const double along = Dot(sat_now, sun);
+    const Vec across = Sub(sat_now, Vec{along * sun[0], along * sun[1], along * sun[2]});
+    if (along < 0 && Norm(across) < kEarthRadius) continue;  // in the Earth's shadow
+    // The direction of the light that reaches the station at t.
+    double tau = Norm(Sub(s.r, site.r)) / kLight;
+    Vec rho{};
+    for (int it = 0; it < 3; ++it) {
+      const State emitted = At(orbit, t - tau / 86400.0);
+      rho = Sub(ToTrueOfDate(emitted.mjd, emitted.r), station);
+      tau = Norm(rho) / kLight;
+    }
+    const Vec j = TrueOfDateToJ2000(t, rho);
+    double ra = std::atan2(j[1], j[0]);
+    if (ra < 0) ra += 2 * kPi;
+    const double dec = std::asin(j[2] / Norm(j));
+    const Civil c = CivilOf(t);
+    lines.push_back(Format("%4d %02d %02d %4d  ", site.number, c.day, c.month, c.year) +
+                    Sexagesimal(c.hour + (c.minute + c.seconds / 60.0) / 60.0, 3, false) + "  " +
+                    Sexagesimal(ra / kPi * 12.0, 3, false) + "  " +
+                    Sexagesimal(dec / kDegree, 2, true));
+  }
+  out.Write("photo.obs", lines);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -362,192 +588,14 @@ int main(int argc, char** argv) {
     const std::vector<State> orbit = ReadOrbit(argv[1]);
     const MeanSet mean = ReadMeanSet(argv[2]);
     const Output out(argv[3]);
-    const Site& site = kGraz;
-    const int number = 9003;
-    const std::string name = "SAMPLE";
-    const double first = orbit.front().mjd;
-
-    // Stations: the photographic table and the laser table.
-    out.Write("StatAD.Pgm", {"  station coordinates in metr",
-                             Format("%7d%20.3f%20.3f%20.3f 0  %10s   0  0  0", site.number,
-                                    site.r[0], site.r[1], site.r[2], site.name)});
-    out.Write("StnDoi.Pgm",
-              {"station   X, Y, Z in metres",
-               Format(" %4d %15.3f %15.3f %15.3f", site.number, site.r[0], site.r[1], site.r[2])});
-
-    // Earth rotation: the simulation's own, x = y = 0 and UTC - UT1 = 0.
-    std::vector<std::string> erp = {"  MJD       x arcsec   y arcsec   UTC-UT1 s"};
-    for (int d = -2; d <= 10; ++d) {
-      erp.push_back(Format(" %8.2f   0.000000   0.000000   0.0000000", std::floor(first) + d));
-    }
-    out.Write("ERP.PGM", erp);
-
-    // SAO mean elements, as they stand.
-    out.Write("SAO.Elm",
-              Block(name, {Cat(mean.epoch, "   %.5f"), Cat(mean.perigee, "    %.6f"),
-                           Cat(mean.node, "    %.6f"), Cat(mean.inclination, "    %.6f"),
-                           Cat(mean.e, "    %.7f"), Cat(mean.mean_anomaly, "    %.7f"),
-                           Cat(mean.motion, "   %.8f"), Cat(mean.acceleration, "    %.1e")}));
-
-    // The two-line set of the same mean elements.
-    const Civil epoch = CivilOf(mean.epoch);
-    const double day = epoch.day_of_year + (mean.epoch - std::floor(mean.epoch));
-    // The designator gives the laser target of the normal points: 00090C is 0009003.
-    std::string l1 = Format("1 %05dU 00090C   %02d%012.8f  .00000000  00000-0  00000-0 0  999",
-                            number, epoch.year % 100, day);
-    std::string ecc = Format("%.7f", mean.e).substr(2);
-    std::string l2 = Format("2 %05d %8.4f %8.4f %s %8.4f %8.4f %11.8f    1", number,
-                            mean.inclination, mean.node, ecc.c_str(), mean.perigee,
-                            std::fmod(mean.mean_anomaly * 360.0 + 360.0, 360.0), mean.motion);
-    l1 += std::to_string(TleChecksum(l1));
-    l2 += std::to_string(TleChecksum(l2));
-    out.Write("sample.tle", {name, l1, l2});
-
-    // Osculating and draconic sets at the first ascending node of the second day.
-    const std::vector<double> nodes = NodePassages(orbit);
-    std::size_t n0 = 0;
-    while (n0 + 2 < nodes.size() && nodes[n0] < first + 1.0) ++n0;
-    const State at_node = At(orbit, nodes[n0]);
-    const Keplerian k = Osculating(ToTrueOfDate(at_node.mjd, at_node.r), InertialVelocity(at_node));
-    // Draconic period and its change from the node passages that follow.
-    const double p1 = nodes[n0 + 1] - nodes[n0];
-    const double revolutions = static_cast<double>(nodes.size() - 1 - n0);
-    const double p_last = (nodes.back() - nodes[n0]) / revolutions;
-    const double period_change = (p_last - p1) / (revolutions / 2.0) * 1440.0;  // min per rev
-    const Civil node_utc = CivilOf(at_node.mjd);
-    const Civil node_msk = CivilOf(at_node.mjd + 3.0 / 24.0);
-    auto date = [](const Civil& c) {
-      return Format("  %02d %2d  %02d", c.day, c.month, c.year % 100);
-    };
-    auto time = [](const Civil& c) {
-      return Format("  %2d %2d  %5.2f", c.hour, c.minute, c.seconds);
-    };
-    out.Write("KOCMOC.Elm",
-              Block(name, {date(node_msk), time(node_msk), Cat(period_change, "    %.3e"),
-                           Cat(k.a / 1000.0, "   %.3f"), Cat(k.e, "    %.6f"),
-                           Cat(k.i / kDegree, "    %.3f"), Cat(k.node / kDegree, "    %.3f"),
-                           Cat(k.perigee / kDegree, "    %.3f")}));
-    out.Write(
-        "sample.kdr",
-        Block(name, {date(node_utc), time(node_utc), Cat(p1 * 1440.0, "    %.5f"),
-                     Cat(period_change, "    %.4e"), Cat(k.i / kDegree, "    %.3f"),
-                     Cat(k.node / kDegree, "    %.3f"), Cat(k.e * std::cos(k.perigee), "    %.7f"),
-                     Cat(k.e * std::sin(k.perigee), "    %.7f")}));
-
-    // A special-object line: number, two free fields, date and time (UTC), three free fields,
-    // axis (km), eccentricity, inclination, node and perigee (degrees), four free fields.
-    {
-      const std::vector<std::string> fields = {
-          Format("%5d", number),
-          "sample",
-          "simulated",
-          Format("%02d%02d%02d", node_utc.day, node_utc.month, node_utc.year % 100),
-          Format("%02d%02d%05.2f", node_utc.hour, node_utc.minute, node_utc.seconds),
-          "0",
-          "0",
-          "0",
-          Format("%9.3f", k.a / 1000.0),
-          Format("%8.6f", k.e),
-          Format("%7.3f", k.i / kDegree),
-          Format("%7.3f", k.node / kDegree),
-          Format("%7.3f", k.perigee / kDegree),
-          "0",
-          "0",
-          "0",
-          "end"};
-      std::string line;
-      for (std::size_t f = 0; f < fields.size(); ++f) line += (f ? "!" : "") + fields[f];
-      line.resize(130, ' ');
-      out.Write("objects.lst", {line});
-    }
-
-    // Initial vectors every three hours over the first day.
-    {
-      std::vector<std::string> lines;
-      for (int h = 0; h <= 24; h += 3) {
-        const State s = At(orbit, first + h / 24.0);
-        const Civil c = CivilOf(s.mjd + 1e-9);
-        lines.push_back(Format(" %4d %2d %2d %2d %2d %4.1f%18.6f%18.6f%18.6f", c.year, c.month,
-                               c.day, c.hour, c.minute, 0.0, s.r[0], s.r[1], s.r[2]));
-        lines.push_back(
-            Format(" %4d     1     1%23.9f%18.9f%18.9f", number, s.v[0], s.v[1], s.v[2]));
-      }
-      out.Write("sample.irv", lines);
-    }
-
-    // Laser normal points every two minutes above 15 degrees over the first three days.
-    {
-      const double wavelength = 0.5321;
-      std::vector<std::string> lines;
-      int block_day = -1;
-      double last = -1.0;
-      for (double t = first; t < first + 3.0; t += 120.0 / 86400.0) {
-        const State s = At(orbit, t);
-        const double sin_el = ElevationSine(site, s.r);
-        if (sin_el < std::sin(15.0 * kDegree)) continue;
-        // Light time in the true-of-date frame: up to the satellite at t, back down.
-        const Vec sat = ToTrueOfDate(t, s.r);
-        double up = Norm(Sub(s.r, site.r)) / kLight, down = up;
-        for (int it = 0; it < 3; ++it) {
-          up = Norm(Sub(sat, ToTrueOfDate(t - up / 86400.0, site.r))) / kLight;
-          down = Norm(Sub(sat, ToTrueOfDate(t + down / 86400.0, site.r))) / kLight;
-        }
-        const double one_way =
-            0.5 * (up + down) + TroposphericDelay(site, wavelength, sin_el) / kLight;
-        const double fire = (t - std::floor(t)) * 86400.0 - one_way;
-        if (fire < 0) continue;  // fired the day before
-        const Civil c = CivilOf(t);
-        if (c.day_of_year != block_day || t - last > 0.02) {
-          lines.push_back("99999");
-          lines.push_back(Format("%07d%02d%03d%04d0100%04d000000000000000000000", number,
-                                 c.year % 100, c.day_of_year, site.number,
-                                 static_cast<int>(std::lround(wavelength * 10000.0))));
-          block_day = c.day_of_year;
-        }
-        last = t;
-        const long long tenth_us = std::llround(fire * 1e7);
-        const long long tof_ps = std::llround(2.0 * one_way * 1e12);
-        lines.push_back(Format("%06lld%06lld%06lld%06lld%07d%05d%04d%03d%011d", tenth_us / 1000000,
-                               tenth_us % 1000000, tof_ps / 1000000, tof_ps % 1000000, 20,
-                               site.pressure, site.temperature, site.humidity, 60));
-      }
-      out.Write("laser.obs", lines);
-    }
-
-    // Photographic positions (J2000) every minute while the station is dark, the satellite
-    // sunlit and above 20 degrees, over the first three days.
-    {
-      std::vector<std::string> lines = {"J2000"};
-      for (double t = first; t < first + 3.0; t += 60.0 / 86400.0) {
-        const State s = At(orbit, t);
-        if (ElevationSine(site, s.r) < std::sin(20.0 * kDegree)) continue;
-        const Vec sun = SunDirection(t);
-        const Vec station = ToTrueOfDate(t, site.r);
-        if (Dot(sun, station) / Norm(station) > std::sin(-10.0 * kDegree)) continue;
-        const Vec sat_now = ToTrueOfDate(t, s.r);
-        const double along = Dot(sat_now, sun);
-        const Vec across = Sub(sat_now, Vec{along * sun[0], along * sun[1], along * sun[2]});
-        if (along < 0 && Norm(across) < kEarthRadius) continue;  // in the Earth's shadow
-        // The direction of the light that reaches the station at t.
-        double tau = Norm(Sub(s.r, site.r)) / kLight;
-        Vec rho{};
-        for (int it = 0; it < 3; ++it) {
-          const State emitted = At(orbit, t - tau / 86400.0);
-          rho = Sub(ToTrueOfDate(emitted.mjd, emitted.r), station);
-          tau = Norm(rho) / kLight;
-        }
-        const Vec j = TrueOfDateToJ2000(t, rho);
-        double ra = std::atan2(j[1], j[0]);
-        if (ra < 0) ra += 2 * kPi;
-        const double dec = std::asin(j[2] / Norm(j));
-        const Civil c = CivilOf(t);
-        lines.push_back(Format("%4d %02d %02d %4d  ", site.number, c.day, c.month, c.year) +
-                        Sexagesimal(c.hour + (c.minute + c.seconds / 60.0) / 60.0, 3, false) +
-                        "  " + Sexagesimal(ra / kPi * 12.0, 3, false) + "  " +
-                        Sexagesimal(dec / kDegree, 2, true));
-      }
-      out.Write("photo.obs", lines);
-    }
+    const Sample sample{orbit, mean, out, kGraz, 9003, "SAMPLE", orbit.front().mjd};
+    WriteStations(sample);
+    WriteEarthRotation(sample);
+    WriteMeanElements(sample);
+    WriteNodeSets(sample);
+    WriteInitialVectors(sample);
+    WriteLaserPoints(sample);
+    WritePhotographicPositions(sample);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "make-samples: %s\n", error.what());

@@ -246,155 +246,203 @@ std::vector<SeriesBlock> SeriesBlocks(int n, int m, const std::vector<ShapeLine>
 
 // --- All lists ---
 
-GeneratedLists MakeCoefficientLists(const ModelTables& models) {
-  const Spheroid spheroid;
-  const double R = spheroid.radius;
-  GeneratedLists out;
-  auto add = [&out](const std::string& name, std::string text, const std::string& figures) {
-    out.files.push_back({name, std::move(text)});
-    out.figures.push_back(name + ": " + figures);
-  };
+// Makes the lists in their order, with the figures of each. The largest amplitude at the edge of
+// the grid, relative to the cut, is gathered over the series made since the last figure that
+// reports it.
+class ListMaker {
+ public:
+  explicit ListMaker(const ModelTables& models)
+      : models_(models),
+        R_(spheroid_.radius),
+        grid_(models.moon),
+        q0_(kGmMoon * std::pow(R_, 4) / std::pow(kCutDistance, 3)) {}
 
-  const std::vector<HarmonicLine> zonal = ZonalLines(models.gravity, spheroid);
-  const std::vector<HarmonicLine> tesseral = TesseralLines(models.gravity, spheroid);
-  add("ZON.PGM",
-      HarmonicText("Zonal harmonics 2-15 of EGM2008 beyond the orbit's J2, J3", zonal, true),
-      std::to_string(zonal.size()) + " lines");
-  add("TES.PGM", HarmonicText("Tesseral harmonics 2-15 of EGM2008, tide-free", tesseral, false),
-      std::to_string(tesseral.size()) + " lines");
+  GeneratedLists Make() {
+    Harmonics();
+    const std::vector<SeriesBlock> titu = BodiesAndSolidTide();
+    IndirectMoon();
+    Add("TITU.PGM", SeriesText("Solid tides: IERS 2010 Love numbers k2m and corrections", titu),
+        std::to_string(TermCount(titu)) + " terms" + EdgeFigure());
+    OceanTides();
+    RadiationPressure();
+    Nutation();
+    LeapSeconds();
+    return std::move(out_);
+  }
 
-  const LuniSolarGrid grid(models.moon);
-  const double q0 = kGmMoon * std::pow(R, 4) / std::pow(kCutDistance, 3);
-  double edge = 0;
-  auto blocks_of = [&edge](std::vector<SeriesBlock>& blocks, const FourierSeries& q, int n, int m,
-                           const std::vector<ShapeLine>& first,
-                           const std::vector<ShapeLine>& second, double cut) {
-    edge = std::max(edge, q.EdgeAmplitude() / cut);
+ private:
+  void Add(const std::string& name, std::string text, const std::string& figures) {
+    out_.files.push_back({name, std::move(text)});
+    out_.figures.push_back(name + ": " + figures);
+  }
+
+  void BlocksOf(std::vector<SeriesBlock>& blocks, const FourierSeries& q, int n, int m,
+                const std::vector<ShapeLine>& first, const std::vector<ShapeLine>& second,
+                double cut) {
+    edge_ = std::max(edge_, q.EdgeAmplitude() / cut);
     for (SeriesBlock& block : SeriesBlocks(n, m, first, second, q, cut)) {
       blocks.push_back(std::move(block));
     }
-  };
-  auto edge_figure = [&edge] {
+  }
+
+  std::string EdgeFigure() {
     char text[64];
-    std::snprintf(text, sizeof text, ", grid edge %.1e of the cut", edge);
-    edge = 0;
+    std::snprintf(text, sizeof text, ", grid edge %.1e of the cut", edge_);
+    edge_ = 0;
     return std::string(text);
-  };
+  }
 
-  // Moon and Sun, degrees 2 to 4, with the solid tide the theory applies to degrees 2 and 3.
-  std::vector<SeriesBlock> lus, titu;
-  for (int n = 2; n <= 4; ++n) {
-    for (int m = 0; m <= n; ++m) {
-      const FourierSeries q(grid, [n, m, R](const BodyPosition& moon, const BodyPosition& sun) {
-        return BodyTerm(n, m, kGmMoon, R, moon) + BodyTerm(n, m, kGmSun, R, sun);
-      });
-      std::vector<ShapeLine> first =
-          ShapeLines(n, m, Field::kInner, 1.0, LineKind::kFirst, spheroid);
-      std::vector<ShapeLine> second;
-      if (n == 2) second = ShapeLines(n, m, Field::kOuter, 1.0, LineKind::kSecond, spheroid);
-      if (n == 3) {
-        const auto outer = ShapeLines(n, m, Field::kOuter, kLove3, LineKind::kFirst, spheroid);
-        first.insert(first.end(), outer.begin(), outer.end());
-      }
-      const double cut =
-          1e-4 * q0 * NormalisationFactor(n, m) / (std::sqrt(2.0 * n + 1.0) * std::pow(3.0, n - 2));
-      blocks_of(lus, q, n, m, first, second, cut);
+  void Harmonics() {
+    const std::vector<HarmonicLine> zonal = ZonalLines(models_.gravity, spheroid_);
+    const std::vector<HarmonicLine> tesseral = TesseralLines(models_.gravity, spheroid_);
+    Add("ZON.PGM",
+        HarmonicText("Zonal harmonics 2-15 of EGM2008 beyond the orbit's J2, J3", zonal, true),
+        std::to_string(zonal.size()) + " lines");
+    Add("TES.PGM", HarmonicText("Tesseral harmonics 2-15 of EGM2008, tide-free", tesseral, false),
+        std::to_string(tesseral.size()) + " lines");
+  }
 
-      if (n == 2) {
-        // What the theory's Love number 0.3 misses of the solid tide, and its frequency
-        // dependence.
-        FourierSeries tide = q;
-        tide *= kLove2[m] - kLoveTheory2;
-        for (const SolidTideCorrection& wave : models.solid) {
-          if (wave.m != m) continue;
-          Complex b = Complex(wave.ip, wave.op) * 1e-12;
-          if (m == 1) b *= Complex(0, -1);
-          AddWave(tide, 2, m, wave.doodson, b, spheroid);
+  // Writes the list of the Moon and the Sun and gives the blocks of the solid tide, whose list
+  // comes later.
+  std::vector<SeriesBlock> BodiesAndSolidTide() {
+    const double R = R_;
+    std::vector<SeriesBlock> titu;
+    // Moon and Sun, degrees 2 to 4, with the solid tide the theory applies to degrees 2 and 3.
+    std::vector<SeriesBlock> lus;
+    for (int n = 2; n <= 4; ++n) {
+      for (int m = 0; m <= n; ++m) {
+        const FourierSeries q(grid_, [n, m, R](const BodyPosition& moon, const BodyPosition& sun) {
+          return BodyTerm(n, m, kGmMoon, R, moon) + BodyTerm(n, m, kGmSun, R, sun);
+        });
+        std::vector<ShapeLine> first =
+            ShapeLines(n, m, Field::kInner, 1.0, LineKind::kFirst, spheroid_);
+        std::vector<ShapeLine> second;
+        if (n == 2) second = ShapeLines(n, m, Field::kOuter, 1.0, LineKind::kSecond, spheroid_);
+        if (n == 3) {
+          const auto outer = ShapeLines(n, m, Field::kOuter, kLove3, LineKind::kFirst, spheroid_);
+          first.insert(first.end(), outer.begin(), outer.end());
         }
-        const double tide_cut = 1e-3 * q0 * NormalisationFactor(2, m) / std::sqrt(5.0);
-        blocks_of(titu, tide, 2, m,
-                  ShapeLines(2, m, Field::kOuter, 1.0, LineKind::kFirst, spheroid), {}, tide_cut);
+        const double cut = 1e-4 * q0_ * NormalisationFactor(n, m) /
+                           (std::sqrt(2.0 * n + 1.0) * std::pow(3.0, n - 2));
+        BlocksOf(lus, q, n, m, first, second, cut);
+
+        if (n == 2) {
+          // What the theory's Love number 0.3 misses of the solid tide, and its frequency
+          // dependence.
+          FourierSeries tide = q;
+          tide *= kLove2[m] - kLoveTheory2;
+          for (const SolidTideCorrection& wave : models_.solid) {
+            if (wave.m != m) continue;
+            Complex b = Complex(wave.ip, wave.op) * 1e-12;
+            if (m == 1) b *= Complex(0, -1);
+            AddWave(tide, 2, m, wave.doodson, b, spheroid_);
+          }
+          const double tide_cut = 1e-3 * q0_ * NormalisationFactor(2, m) / std::sqrt(5.0);
+          BlocksOf(titu, tide, 2, m,
+                   ShapeLines(2, m, Field::kOuter, 1.0, LineKind::kFirst, spheroid_), {}, tide_cut);
+        }
       }
     }
+    Add("LUS.PGM", SeriesText("Moon (ELP-2000/82 main terms) and Sun, degrees 2-4", lus),
+        std::to_string(TermCount(lus)) + " terms" + EdgeFigure());
+    return titu;
   }
-  add("LUS.PGM", SeriesText("Moon (ELP-2000/82 main terms) and Sun, degrees 2-4", lus),
-      std::to_string(TermCount(lus)) + " terms" + edge_figure());
 
-  // The Moon's pull on the Earth's bulge, felt as an acceleration of the frame.
-  std::vector<SeriesBlock> nondir;
-  const double j2 =
-      -models.gravity.C(2, 0) * NormalisationFactor(2, 0) * std::pow(models.gravity.radius / R, 2);
-  for (int m = 0; m <= 1; ++m) {
-    const FourierSeries q(grid, [m, R, j2](const BodyPosition& moon, const BodyPosition&) {
-      const double f = 1.5 * j2 * kGmMoon * R * R / std::pow(moon.d, 4);
-      const double s2 = moon.s * moon.s;
-      return m == 0 ? Complex(R * R * R * f * (5 * s2 - 3) * moon.s)
-                    : R * R * R * f * (5 * s2 - 1) * std::conj(moon.w);
-    });
-    blocks_of(nondir, q, 1, m, ShapeLines(1, m, Field::kInner, 1.0, LineKind::kFirst, spheroid), {},
-              R * R * R * 2e-12);
-  }
-  add("NonDirPt.PGM",
-      SeriesText("Moon on the Earth's J2 (ELP-2000/82 main terms, EGM2008)", nondir),
-      std::to_string(TermCount(nondir)) + " terms" + edge_figure());
-
-  add("TITU.PGM", SeriesText("Solid tides: IERS 2010 Love numbers k2m and corrections", titu),
-      std::to_string(TermCount(titu)) + " terms" + edge_figure());
-
-  // Ocean tides: the prograde waves of degrees 2-4, orders 0-2.
-  std::vector<SeriesBlock> tioc;
-  for (int n = 2; n <= 4; ++n) {
-    for (int m = 0; m <= 2; ++m) {
-      FourierSeries q;
-      for (const OceanWave& wave : models.ocean) {
-        // The two copies of the table disagree on the sign of these equilibrium waves.
-        if (wave.n != n || wave.m != m || wave.name == "Om1" || wave.name == "Om2") continue;
-        AddWave(q, n, m, wave.doodson, Complex(wave.c_plus, -wave.s_plus) * 1e-11, spheroid);
-      }
-      const double cut = 1e-3 * q0 * NormalisationFactor(n, m) / std::sqrt(5.0);
-      blocks_of(tioc, q, n, m, ShapeLines(n, m, Field::kOuter, 1.0, LineKind::kFirst, spheroid), {},
-                cut);
+  void IndirectMoon() {
+    const double R = R_;
+    // The Moon's pull on the Earth's bulge, felt as an acceleration of the frame.
+    std::vector<SeriesBlock> nondir;
+    const double j2 = -models_.gravity.C(2, 0) * NormalisationFactor(2, 0) *
+                      std::pow(models_.gravity.radius / R, 2);
+    for (int m = 0; m <= 1; ++m) {
+      const FourierSeries q(grid_, [m, R, j2](const BodyPosition& moon, const BodyPosition&) {
+        const double f = 1.5 * j2 * kGmMoon * R * R / std::pow(moon.d, 4);
+        const double s2 = moon.s * moon.s;
+        return m == 0 ? Complex(R * R * R * f * (5 * s2 - 3) * moon.s)
+                      : R * R * R * f * (5 * s2 - 1) * std::conj(moon.w);
+      });
+      BlocksOf(nondir, q, 1, m, ShapeLines(1, m, Field::kInner, 1.0, LineKind::kFirst, spheroid_),
+               {}, R * R * R * 2e-12);
     }
+    Add("NonDirPt.PGM",
+        SeriesText("Moon on the Earth's J2 (ELP-2000/82 main terms, EGM2008)", nondir),
+        std::to_string(TermCount(nondir)) + " terms" + EdgeFigure());
   }
-  add("TIOC.PGM", SeriesText("Ocean tides FES2004, degrees 2-4, orders 0-2", tioc),
-      std::to_string(TermCount(tioc)) + " terms");
 
-  // Radiation pressure on 0.001 m^2/kg, no shadow: the potential f r.s of the Sun's direction.
-  std::vector<SeriesBlock> pres;
-  double mean_f = 0;
-  for (const BodyPosition& sun : grid.sun) {
-    mean_f += std::abs(kPressureAtOneAu) * std::pow(kAstronomicalUnit / sun.d, 2);
+  void OceanTides() {
+    // Ocean tides: the prograde waves of degrees 2-4, orders 0-2.
+    std::vector<SeriesBlock> tioc;
+    for (int n = 2; n <= 4; ++n) {
+      for (int m = 0; m <= 2; ++m) {
+        FourierSeries q;
+        for (const OceanWave& wave : models_.ocean) {
+          // The two copies of the table disagree on the sign of these equilibrium waves.
+          if (wave.n != n || wave.m != m || wave.name == "Om1" || wave.name == "Om2") continue;
+          AddWave(q, n, m, wave.doodson, Complex(wave.c_plus, -wave.s_plus) * 1e-11, spheroid_);
+        }
+        const double cut = 1e-3 * q0_ * NormalisationFactor(n, m) / std::sqrt(5.0);
+        BlocksOf(tioc, q, n, m, ShapeLines(n, m, Field::kOuter, 1.0, LineKind::kFirst, spheroid_),
+                 {}, cut);
+      }
+    }
+    Add("TIOC.PGM", SeriesText("Ocean tides FES2004, degrees 2-4, orders 0-2", tioc),
+        std::to_string(TermCount(tioc)) + " terms");
   }
-  mean_f /= static_cast<double>(grid.sun.size());
-  for (int m = 0; m <= 1; ++m) {
-    const FourierSeries q(grid, [m, R](const BodyPosition&, const BodyPosition& sun) {
-      const double f = R * R * R * kPressureAtOneAu * std::pow(kAstronomicalUnit / sun.d, 2);
-      return m == 0 ? Complex(f * sun.s) : f * std::conj(sun.w);
-    });
-    blocks_of(pres, q, 1, m, ShapeLines(1, m, Field::kInner, 1.0, LineKind::kFirst, spheroid), {},
-              2e-3 * R * R * R * mean_f);
-  }
-  add("PRES.PGM", SeriesText("Solar radiation pressure, 0.001 m2/kg, no shadow", pres),
-      std::to_string(TermCount(pres)) + " terms" + edge_figure());
 
-  // Nutation: node first, arcseconds.
-  std::string nut = Title("Nutation IAU 1980 (Seidelmann 1982), 106 terms, arcsec", 80);
-  for (const NutationTerm& t : models.nutation) {
-    nut += Int3(t.om) + Int3(t.l) + Int3(t.lp) + Int3(t.f) + Int3(t.d) +
-           FormatFixedField(t.a * 1e-4, 10) + FormatFixedField(t.a_rate * 1e-4, 10) +
-           FormatFixedField(t.b * 1e-4, 10) + FormatFixedField(t.b_rate * 1e-4, 10) + kCrLf;
+  void RadiationPressure() {
+    const double R = R_;
+    // Radiation pressure on 0.001 m^2/kg, no shadow: the potential f r.s of the Sun's direction.
+    std::vector<SeriesBlock> pres;
+    double mean_f = 0;
+    for (const BodyPosition& sun : grid_.sun) {
+      mean_f += std::abs(kPressureAtOneAu) * std::pow(kAstronomicalUnit / sun.d, 2);
+    }
+    mean_f /= static_cast<double>(grid_.sun.size());
+    for (int m = 0; m <= 1; ++m) {
+      const FourierSeries q(grid_, [m, R](const BodyPosition&, const BodyPosition& sun) {
+        const double f = R * R * R * kPressureAtOneAu * std::pow(kAstronomicalUnit / sun.d, 2);
+        return m == 0 ? Complex(f * sun.s) : f * std::conj(sun.w);
+      });
+      BlocksOf(pres, q, 1, m, ShapeLines(1, m, Field::kInner, 1.0, LineKind::kFirst, spheroid_), {},
+               2e-3 * R * R * R * mean_f);
+    }
+    Add("PRES.PGM", SeriesText("Solar radiation pressure, 0.001 m2/kg, no shadow", pres),
+        std::to_string(TermCount(pres)) + " terms" + EdgeFigure());
   }
-  add("NUT.PGM", nut, std::to_string(models.nutation.size()) + " terms");
 
-  // The theory runs on TAI: the offset from UTC is TAI - UTC.
-  std::string delta = "TAI-UTC (s) from 0h UTC of the MJD; IERS Bulletin C" + std::string(kCrLf);
-  for (const LeapSecond& step : models.leap_seconds) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%8ld.0 %6.1f", step.mjd, step.tai_minus_utc);
-    delta += line + std::string(kCrLf);
+  void Nutation() {
+    // Nutation: node first, arcseconds.
+    std::string nut = Title("Nutation IAU 1980 (Seidelmann 1982), 106 terms, arcsec", 80);
+    for (const NutationTerm& t : models_.nutation) {
+      nut += Int3(t.om) + Int3(t.l) + Int3(t.lp) + Int3(t.f) + Int3(t.d) +
+             FormatFixedField(t.a * 1e-4, 10) + FormatFixedField(t.a_rate * 1e-4, 10) +
+             FormatFixedField(t.b * 1e-4, 10) + FormatFixedField(t.b_rate * 1e-4, 10) + kCrLf;
+    }
+    Add("NUT.PGM", nut, std::to_string(models_.nutation.size()) + " terms");
   }
-  add("Delta_TA.PGM", delta, std::to_string(models.leap_seconds.size()) + " pairs");
-  return out;
+
+  void LeapSeconds() {
+    // The theory runs on TAI: the offset from UTC is TAI - UTC.
+    std::string delta = "TAI-UTC (s) from 0h UTC of the MJD; IERS Bulletin C" + std::string(kCrLf);
+    for (const LeapSecond& step : models_.leap_seconds) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%8ld.0 %6.1f", step.mjd, step.tai_minus_utc);
+      delta += line + std::string(kCrLf);
+    }
+    Add("Delta_TA.PGM", delta, std::to_string(models_.leap_seconds.size()) + " pairs");
+  }
+
+  const ModelTables& models_;
+  const Spheroid spheroid_;
+  const double R_;
+  const LuniSolarGrid grid_;
+  const double q0_;
+  double edge_ = 0;
+  GeneratedLists out_;
+};
+
+GeneratedLists MakeCoefficientLists(const ModelTables& models) {
+  return ListMaker(models).Make();
 }
 
 GeneratedLists MakeCoefficientLists(const std::filesystem::path& models) {
