@@ -39,7 +39,8 @@ ForecastTheory ForecastTheory::From(const TheoryDataFile& file) {
 Vector3 ForecastTheory::PositionAt(double mjd) const {
   double d = mjd - epoch;
   double s = 86400.0 * d;
-  orbitlib::Triple angles = {p[41] * s + l0 + drift * d * d, p[42] * s + g0, p[43] * s + h0};
+  orbitlib::Triple angles = {p[parameter::kMeanAnomalyRate] * s + l0 + drift * d * d,
+                             p[parameter::kPerigeeRate] * s + g0, p[parameter::kNodeRate] * s + h0};
   return orbitlib::ElementsToPosition(p, angles);
 }
 

@@ -48,14 +48,17 @@ Prognosis::FullPosition Prognosis::PositionAndDifferences(TheoryTime t) const {
 std::array<double, 6> Prognosis::ElementDifferences(
     const orbitlib::ShortPeriodicDifferences& d) const {
   constexpr double kDegrees = 57.29577951308232;
-  auto along = [&](int row) {
+  auto along = [&](DerivativeRow row) {
     double sum = 0.0;
     for (int k = 0; k < 3; ++k) sum += setup_.derivatives[row][k] * d.momenta[k];
     return sum;
   };
-  return {1000.0 * along(2),      along(3),
-          kDegrees * along(4),    d.angles[0] * kDegrees,
-          d.angles[1] * kDegrees, d.angles[2] * kDegrees};
+  return {1000.0 * along(derivative::kAxis),
+          along(derivative::kEccentricity),
+          kDegrees * along(derivative::kSinInclination),
+          d.angles[0] * kDegrees,
+          d.angles[1] * kDegrees,
+          d.angles[2] * kDegrees};
 }
 
 std::vector<ephemlib::Passage> PrognosisPassages(const Prognosis& prognosis,

@@ -177,19 +177,19 @@ void RunCorrectionStep() {
   TheoryParameters q = data.improved ? data.improved->parameters : data.parameters;
   double e_new = 0.0, i_new = 0.0, rates[3] = {0.0, 0.0, 0.0};
   if (sound) {
-    using orbitlib::Entry;
+    using namespace orbitlib::series;
     const TheoryParameters& p = data.parameters;
-    const orbitlib::ConstantsOfMotion alpha = orbitlib::MeanMotionToAxis(
-        Entry(p, 1), Entry(p, 3), Entry(p, 4), n, shape.eccentricity, shape.inclination_degrees);
+    const orbitlib::ConstantsOfMotion alpha =
+        orbitlib::MeanMotionToAxis(p, n, shape.eccentricity, shape.inclination_degrees);
     q = orbitlib::WithConstants(q, alpha);
     const orbitlib::SeriesVector s = orbitlib::BuildEccentricitySeries(p, alpha).s;
-    e_new = Entry(s, 9);
-    double ci = std::sqrt(1.0 - Entry(s, 10) * Entry(s, 10));
-    if (Entry(s, 11) < 0.0) ci = -ci;
-    i_new = std::atan2(Entry(s, 10), ci);
-    rates[0] = Entry(s, 24);
-    rates[1] = Entry(s, 25);
-    rates[2] = Entry(s, 26);
+    e_new = s[kEccentricity];
+    double ci = std::sqrt(1.0 - s[kSinInclination] * s[kSinInclination]);
+    if (s[kCosInclination] < 0.0) ci = -ci;
+    i_new = std::atan2(s[kSinInclination], ci);
+    rates[0] = s[kMeanAnomalyRate];
+    rates[1] = s[kPerigeeRate];
+    rates[2] = s[kNodeRate];
     for (double v : q) sound = sound && Finite(v);
     sound = sound && Finite(e_new) && Finite(i_new) && rates[0] > 0.0 && Finite(rates[1]) &&
             Finite(rates[2]) && e_new < 1.0;
@@ -284,7 +284,8 @@ void RunCorrectionStep() {
   out.improved = set;
   WriteTheoryDataFile(satellite.code, out);
 
-  const double e_base = orbitlib::Entry(data.parameters, 9), e_improved = orbitlib::Entry(q, 9);
+  const double e_base = data.parameters[parameter::kEccentricity],
+               e_improved = q[parameter::kEccentricity];
   const double lo = std::min(e_base, e_improved);
   const double rel = lo == 0.0 ? 0.5 : std::fabs(e_improved - e_base) / lo;
   if (rel > 0.17) {

@@ -47,17 +47,16 @@ struct MeanValues {
 };
 
 MeanValues ValuesOf(const orbitlib::SeriesVector& s, const Triple& angles) {
-  double ci = std::sqrt(1.0 - orbitlib::Entry(s, 10) * orbitlib::Entry(s, 10));
-  if (orbitlib::Entry(s, 11) < 0.0) ci = -ci;
-  return {orbitlib::Entry(s, 27), orbitlib::Entry(s, 9),
-          std::atan2(orbitlib::Entry(s, 10), ci) * 180.0 / kPi, angles};
+  using namespace orbitlib::series;
+  double ci = std::sqrt(1.0 - s[kSinInclination] * s[kSinInclination]);
+  if (s[kCosInclination] < 0.0) ci = -ci;
+  return {s[kKeplerMeanMotion], s[kEccentricity], std::atan2(s[kSinInclination], ci) * 180.0 / kPi,
+          angles};
 }
 
 // The momenta of the intermediate orbit of n, e, i.
 Triple MomentaOf(const TheoryParameters& p, double n, double e, double i) {
-  using orbitlib::Entry;
-  const orbitlib::ConstantsOfMotion a =
-      orbitlib::MeanMotionToAxis(Entry(p, 1), Entry(p, 3), Entry(p, 4), n, e, i);
+  const orbitlib::ConstantsOfMotion a = orbitlib::MeanMotionToAxis(p, n, e, i);
   return orbitlib::BuildEccentricitySeries(p, a).momenta;
 }
 
@@ -259,10 +258,7 @@ void RunImprovementPass() {
   const double delta = first_day - state.time.mjd;
   if (std::fabs(delta) > 10000.0) throw Stop("too long Interval for Prognos");
   MeanValues values =
-      ValuesOf(orbitlib::BuildEccentricitySeries(
-                   base, {orbitlib::Entry(setup.current, 5), orbitlib::Entry(setup.current, 6),
-                          orbitlib::Entry(setup.current, 7)})
-                   .s,
+      ValuesOf(orbitlib::BuildEccentricitySeries(base, orbitlib::ConstantsOf(setup.current)).s,
                state.angles);
   if (delta < 0.0 || delta > 1.0) {
     state = orbitlib::Reduced(motion.IntegrateTo(state, first_day));

@@ -1,3 +1,5 @@
+// The series follow their published derivation step by step, in its symbols S(k).
+
 #include "orbitlib/eccentricity_series.h"
 
 #include <cmath>
@@ -73,10 +75,11 @@ double Harmonic(const Series& b, int k, int degree = 10) {
 EccentricitySeries BuildEccentricitySeries(const TheoryParameters& p,
                                            const ConstantsOfMotion& alpha) {
   EccentricitySeries out;
-  auto S = [&out](int k) -> double& { return out.s[static_cast<std::size_t>(k - 1)]; };
-  const double mu = Entry(p, 1), c = Entry(p, 3), sigma = Entry(p, 4);
+  const FormulaSymbols S(out.s);
+  const double mu = p[parameter::kMu], c = p[parameter::kDistance],
+               sigma = p[parameter::kAsymmetry];
   S(1) = mu;
-  S(2) = Entry(p, 2);
+  S(2) = p[parameter::kEarthRadius];
   S(3) = c;
   S(4) = sigma;
   const double a1 = alpha.alpha1, a2 = alpha.alpha2, a3 = alpha.alpha3;

@@ -1,3 +1,5 @@
+// The anomaly, latitude and node relations keep the symbols P(k) of their published form.
+
 #include "orbitlib/position.h"
 
 #include <array>
@@ -16,7 +18,7 @@ struct PositionGeometry {
 };
 
 PositionGeometry Geometry(const TheoryParameters& p, const Triple& angles) {
-  auto P = [&p](int k) { return Entry(p, k); };
+  const FormulaSymbols P(p);
   PositionGeometry g;
   g.a = SolveAnomaly(p, angles[0], angles[1]);
   const AnomalySolution& s = g.a;
@@ -49,7 +51,7 @@ inline std::array<double, 2> SinCosNear(double x, double x0, double s0, double c
 }  // namespace
 
 AnomalySolution SolveAnomaly(const TheoryParameters& p, double l, double g) {
-  auto P = [&p](int k) { return Entry(p, k); };
+  const FormulaSymbols P(p);
   const double eps = P(14);
   const double beta = std::sqrt(1.0 - eps * eps);
   l = std::fmod(l, 6.283185307179586);
@@ -99,7 +101,7 @@ Vector3 ElementsToPosition(const TheoryParameters& p, const Triple& angles) {
 }
 
 PositionVelocity ComputePositionVelocity(const TheoryParameters& p, const Triple& angles) {
-  auto P = [&p](int k) { return Entry(p, k); };
+  const FormulaSymbols P(p);
   const PositionGeometry g = Geometry(p, angles);
   const AnomalySolution& s = g.a;
   const double eps = P(14), beta = std::sqrt(1.0 - eps * eps);

@@ -1,3 +1,5 @@
+// The short-periodic differences keep the symbols P(k) and T(j, k) of their published form.
+
 #include "orbitlib/short_periodic.h"
 
 #include <cmath>
@@ -20,10 +22,8 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
   const TermTable& table = indexed.terms.empty() ? series : indexed;
   const Triple w = setup.linear.Offsets(mean.momenta);
   const TheoryParameters V = WithConstants(setup.current, setup.linear.Constants(mean.momenta));
-  auto P = [&V](int k) { return Entry(V, k); };
-  auto T = [&setup](int j, int k) {
-    return setup.derivatives[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)];
-  };
+  const FormulaSymbols P(V);
+  const FormulaSymbols T(setup.derivatives);
   const double e = P(14), eta = std::sqrt(1.0 - e * e);
   const double l = std::fmod(mean.angles[0], kTwoPi), g = std::fmod(mean.angles[1], kTwoPi),
                h = std::fmod(mean.angles[2], kTwoPi);

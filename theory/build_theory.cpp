@@ -40,7 +40,7 @@ void BuildTheory() {
   print.Line(" programm  VrkTh  -> to construct a Theory");
   const TheoryInput in = PrepareTheoryData(print);
   const TheoryParameters& p = in.data.parameters;
-  const double ratio = p[7] / p[1];
+  const double ratio = p[parameter::kAxis] / p[parameter::kEarthRadius];
   const AccuracyLimits limits = (ratio < 5.0 && in.flag < 0) ? kFine : Coarse();
   const SeriesTables tables = BuildSeriesTables(p, in.data.derivatives);
   // The sections write the pieces of a term one by one, and only the selection merges them: a

@@ -25,10 +25,10 @@ inline constexpr double kMu = 398600.448, kC = 209.728850857, kSigma = -0.035588
 /// The parameter vector of the intermediate orbit of the case's mean elements.
 inline TheoryParameters ParametersOf(const OrbitCase& c) {
   TheoryParameters earth{};
-  earth[0] = kMu;
-  earth[1] = 6378.137;
-  earth[2] = kC;
-  earth[3] = kSigma;
+  earth[parameter::kMu] = kMu;
+  earth[parameter::kEarthRadius] = 6378.137;
+  earth[parameter::kDistance] = kC;
+  earth[parameter::kAsymmetry] = kSigma;
   return orbitlib::ParametersForElements(earth, c.revolutions_per_day, c.eccentricity,
                                          c.inclination);
 }

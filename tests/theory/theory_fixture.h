@@ -24,10 +24,10 @@ inline constexpr OrbitCase kOrbits[] = {
 
 inline TheoryParameters EarthOnly() {
   TheoryParameters p{};
-  p[0] = 398600.448;
-  p[1] = 6378.137;
-  p[2] = 209.728850857;
-  p[3] = -0.0355889244242;
+  p[parameter::kMu] = 398600.448;
+  p[parameter::kEarthRadius] = 6378.137;
+  p[parameter::kDistance] = 209.728850857;
+  p[parameter::kAsymmetry] = -0.0355889244242;
   return p;
 }
 
