@@ -93,6 +93,9 @@ EccentricitySeries BuildEccentricitySeries(const TheoryParameters& p,
   const double w0 = -a3 * a3 / a2;
   double w1 = w0, w2 = w0;
   const double k = a3 * a3 / mu;
+  // The inversion of MeanElementIteration, in seven passes and with w2 taken first. The two stay
+  // apart: the programs' files are kept bit for bit, and rounding follows the order of the
+  // arithmetic.
   for (int pass = 0; pass < 7; ++pass) {
     const double q = c / (a * E);
     const double Q = q * q;

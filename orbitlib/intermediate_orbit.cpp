@@ -19,7 +19,9 @@ struct AxisSolution {
 };
 
 // The latitude bounds s1, s2 and the axis A follow from the mean motion by a fixed-point
-// iteration around the Keplerian values s1 = sin i, s2 = -sin i, A = a0.
+// iteration around the Keplerian values s1 = sin i, s2 = -sin i, A = a0. It is the way back of
+// MeanElementIteration and looks like it. The two stay apart: the programs' files are kept bit
+// for bit, and each one's rounding follows its own order of the arithmetic.
 AxisSolution SolveAxis(double mu, double c, double sigma, double n, double e,
                        double inclination_degrees) {
   const double ir = inclination_degrees * (6.283185307179586 / 360.0);
@@ -88,6 +90,9 @@ TheoryParameters MeanMotionToAxisExtended(TheoryParameters p, double mu, double 
   return p;
 }
 
+// The eccentricity series run this inversion too, in seven passes, forming q^2 first and taking
+// w2 ahead of w1, a and E. The two stay apart: the programs' files are kept bit for bit, and
+// rounding follows the order of the arithmetic.
 TheoryParameters MeanElementIteration(TheoryParameters p) {
   const double mu = p[kMu], c = p[kDistance], sigma = p[kAsymmetry];
   const double a1 = p[kAlpha1], a2 = p[kAlpha2], a3 = p[kAlpha3];

@@ -29,6 +29,8 @@ PositionGeometry Geometry(const TheoryParameters& p, const Triple& angles) {
   const double A = P(20) - ci * s.cosu;
   const double N = 1.0 / std::sqrt(A * A + s.sinu * s.sinu);
   const double cA = A * N, sA = s.sinu * N;
+  // The short-periodic differences sum this node relation in another order. The two stay apart:
+  // the programs' files are kept bit for bit, and a floating-point sum depends on its order.
   const double node = angles[2] + P(46) * s.dv + P(29) * s.sinu - P(30) * s.s2u + kQuarterTurn +
                       P(24) * (s.sinv * s.c2v + s.cosv * s.s2v) + P(22) * s.sinv + P(23) * s.s2v +
                       P(25) * s.s4v;

@@ -33,6 +33,8 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
   const double s3f = sf * c2f + cf * s2f, c3f = cf * c2f - sf * s2f;
   const double c3u = cu * c2u - su * s2u;
   const double c4f = c2f * c2f - s2f * s2f, c4u = c2u * c2u - s2u * s2u;
+  // The node relation of the position, summed in another order. The two stay apart: the
+  // programs' files are kept bit for bit, and a floating-point sum depends on its order.
   const double v = h + P(46) * D + P(22) * sf + P(23) * s2f + P(24) * s3f + P(25) * s4f +
                    P(29) * su - P(30) * s2u;
 
