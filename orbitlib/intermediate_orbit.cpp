@@ -131,11 +131,10 @@ TheoryParameters MeanElementIteration(TheoryParameters p) {
   p[kAxis] = a;
   p[kEccentricity] = std::sqrt(std::fabs(e2));
   const double x1 = 1.0 - w1;
-  p[kUpperLatitudeBound] = std::sqrt(std::fabs(x1));
+  const double s1 = std::sqrt(std::fabs(x1));
+  p[kUpperLatitudeBound] = s1;
   p[kLowerLatitudeBound] = -std::sqrt(std::fabs(1.0 - w2));
-  p[kSinInclination] =
-      p[kUpperLatitudeBound] +
-      t * w1 * (1.0 - 3.0 * t * p[kUpperLatitudeBound] - (3.0 - 4.0 * x1 + e2) * q * q);
+  p[kSinInclination] = s1 + t * w1 * (1.0 - 3.0 * t * s1 - (3.0 - 4.0 * x1 + e2) * q * q);
   double ci = std::sqrt(std::fabs(1.0 - p[kSinInclination] * p[kSinInclination]));
   if (a3 < 0.0) ci = -ci;
   p[kCosInclination] = ci;
