@@ -13,20 +13,15 @@
 
 #include "common/files.h"
 #include "common/mean_element_file.h"
-#include "common/satellite_number.h"
-#include "common/theory_data_file.h"
 #include "common/time.h"
 #include "driver/astro.h"
 #include "driver/conversions.h"
 #include "driver/element_sets.h"
 #include "driver/two_line_sets.h"
-#include "orbitlib/integration.h"
-#include "orbitlib/motion_file.h"
 #include "orbitlib/position.h"
-#include "orbitlib/short_periodic.h"
-#include "platform/process.h"
 #include "scripted_display.h"
 #include "set_propagator.h"
+#include "set_theory.h"
 
 namespace zelmor::driver {
 namespace {
@@ -219,33 +214,12 @@ class DecayingSatellite : public ::testing::Test {
   // from the two-line set's epoch: 1, 2, 3, and the largest between the first and the third
   // day, sampled every ten minutes.
   std::array<double, 4> Errors(const MeanElements& elements) const {
-    WriteMeanElementFile({elements, 1});
-    WriteSatelliteNumber({0, "TEST"});
-    for (const char* program : {"Zelmor02.Exe", "Zelmor03.Exe"}) {
-      const platform::ProgramOutcome outcome =
-          platform::RunProgram(program, [](std::string_view) {});
-      EXPECT_EQ(outcome.kind, platform::ProgramOutcome::Kind::kExited) << program;
-      EXPECT_EQ(outcome.code, 0) << program;
-    }
-    const std::optional<TheoryDataFile> data = ReadTheoryDataFile("TEST");
-    EXPECT_TRUE(data);
-    if (!data) return {1e9, 1e9, 1e9, 1e9};
-    const TimeOffsetTable offsets = TimeOffsetTable::Read();
-    const orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(*data, offsets);
-    const orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, "TEST", offsets);
-    const orbitlib::MotionChain chain = orbitlib::IntegrateMotion(
-        motion, setup.start, offsets.ToTheory({epoch_ - 1.0}), offsets.ToTheory({epoch_ + 4.0}));
-    const orbitlib::TermTable terms = orbitlib::ReadShortPeriodicTerms("TEST");
+    const testing::BuiltTheory theory(elements, 1, epoch_ - 1.0, epoch_ + 4.0);
+    if (!theory.ok()) return {1e9, 1e9, 1e9, 1e9};
     auto distance = [&](double mjd) {
-      const orbitlib::MeanState mean = chain.At(offsets.ToTheory({mjd}));
-      const orbitlib::ShortPeriodicDifferences d =
-          orbitlib::ComputeShortPeriodicTerms(setup, terms, offsets, mean);
-      using orbitlib::operator+;
-      const TheoryParameters p =
-          orbitlib::WithConstants(setup.current, setup.linear.Constants(mean.momenta + d.momenta));
-      const orbitlib::Vector3 r = orbitlib::ElementsToPosition(p, mean.angles + d.angles);
-      const double theory[3] = {r.x, r.y, r.z};
-      return Distance(theory, StateAt(mjd).r.data());
+      const orbitlib::Vector3 r = theory.Position(mjd);
+      const double position[3] = {r.x, r.y, r.z};
+      return Distance(position, StateAt(mjd).r.data());
     };
     std::array<double, 4> out = {distance(epoch_ + 1), distance(epoch_ + 2), distance(epoch_ + 3),
                                  0.0};
