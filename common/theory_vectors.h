@@ -13,11 +13,10 @@ namespace zelmor {
 template <class Tag, int kCount>
 class VectorIndex {
  public:
+  /// The entry numbered `number`, 1 to kCount.
   constexpr explicit VectorIndex(int number) : number_(number) {}
-  /// The entry's number in the theory's own counting, 1 to kCount.
-  constexpr int Number() const { return number_; }
+  /// Where the entry lies in the storage.
   constexpr std::size_t Offset() const { return static_cast<std::size_t>(number_ - 1); }
-  friend constexpr bool operator==(VectorIndex, VectorIndex) = default;
 
  private:
   int number_;
