@@ -32,7 +32,7 @@ void WriteElements(TextWriter& out, const TheoryElements& e) {
 }  // namespace
 
 double TheoryDataFile::Inclination() const {
-  return std::atan2(parameters[9], parameters[10]);
+  return std::atan2(parameters[parameter::kSinInclination], parameters[parameter::kCosInclination]);
 }
 
 std::string TheoryDataFileName(std::string_view code) {

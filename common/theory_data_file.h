@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "common/text_file.h"
+#include "common/theory_vectors.h"
 
 namespace zelmor {
 
-inline constexpr int kTheoryParameterCount = 50;
-inline constexpr int kDerivativeRows = 30;
+inline constexpr int kTheoryParameterCount = TheoryParameters::kSize;
+inline constexpr int kDerivativeRows = DerivativeTable::kSize;
 
 /// The six element values of lines 52-57 (and 140-145). The epoch is universal time.
 struct TheoryElements {
@@ -23,11 +24,6 @@ struct TheoryElements {
   double mean_anomaly = 0.0;  ///< radians
   double drift = 0.0;         ///< second derivative of the mean anomaly, radians a day squared
 };
-
-/// The theory parameter vector P(1..50), held from index 0.
-using TheoryParameters = std::array<double, kTheoryParameterCount>;
-/// The derivative table T(j, k), j = 1..30, k = 1..3, held from index 0.
-using DerivativeTable = std::array<std::array<double, 3>, kDerivativeRows>;
 
 /// The set that a least-squares step adds.
 struct ImprovedSet {

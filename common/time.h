@@ -11,7 +11,12 @@
 
 namespace zelmor {
 
-inline constexpr double kJ2000 = 51544.5;
+inline constexpr double kJ2000 = 51544.5;  ///< MJD of the epoch J2000.0
+/// Added to a Modified Julian Date, gives the Julian date.
+inline constexpr double kMjdToJulianDate = 2400000.5;
+/// The Julian date of the epoch J2000.0.
+inline constexpr double kJ2000JulianDate = kJ2000 + kMjdToJulianDate;
+static_assert(kJ2000JulianDate == 2451545.0);
 inline constexpr double kDaysPerCentury = 36525.0;
 
 /// The Greenwich mean sidereal angle of the IAU 1982 definition (Aoki et al. 1982) at the universal

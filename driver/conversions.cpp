@@ -1,3 +1,5 @@
+// The conversion of a state vector to mean elements keeps the symbols P(k) of its published form.
+
 #include "driver/conversions.h"
 
 #include <algorithm>
@@ -11,10 +13,6 @@
 namespace zelmor::driver {
 namespace {
 
-double& P(TheoryParameters& p, int k) {
-  return p[static_cast<std::size_t>(k - 1)];
-}
-
 double Clamp1(double x) {
   return std::clamp(x, -1.0, 1.0);
 }
@@ -23,6 +21,8 @@ double Clamp1(double x) {
 
 StateVector KeplerToStateVector(double a, double e, double i, double omega, double node,
                                 double mean_anomaly) {
+  // The gravitational parameter of the Keplerian element sets the operator types in, km^3/s^2,
+  // which is not the theory's Earth model.
   constexpr double mu = 398600.47;
   i *= kRadiansPerDegree;
   omega *= kRadiansPerDegree;
@@ -73,10 +73,11 @@ double TrueToMeanAnomaly(double e, double v) {
 MeanOrbit OsculatingToMean(const StateVector& s) {
   const double mu = kEarthMu, c = kEarthCentresDistance, sigma = kEarthCentresShift;
   TheoryParameters p{};
-  P(p, 1) = mu;
-  P(p, 2) = kEarthRadius;
-  P(p, 3) = c;
-  P(p, 4) = sigma;
+  const FormulaSymbols P(p);
+  P(1) = mu;
+  P(2) = kEarthRadius;
+  P(3) = c;
+  P(4) = sigma;
   const double zeta = s.z - c * sigma;
   const double r2 = s.x * s.x + s.y * s.y + zeta * zeta;
   const double rho2 =
@@ -86,12 +87,12 @@ MeanOrbit OsculatingToMean(const StateVector& s) {
   const double v2 = s.vx * s.vx + s.vy * s.vy + s.vz * s.vz;
   const double k = 2 * mu / (rho2 + c * c * eta * eta);
   const double q = s.x * s.vx + s.y * s.vy + zeta * s.vz;
-  P(p, 5) = v2 - (rho - c * sigma * eta) * k;
-  P(p, 6) = q * q - r2 * v2 + c * c * s.vz * s.vz -
-            k * (rho * c * c * eta * eta + rho2 * c * sigma * eta);
-  P(p, 7) = s.x * s.vy - s.y * s.vx;
+  P(5) = v2 - (rho - c * sigma * eta) * k;
+  P(6) = q * q - r2 * v2 + c * c * s.vz * s.vz -
+         k * (rho * c * c * eta * eta + rho2 * c * sigma * eta);
+  P(7) = s.x * s.vy - s.y * s.vx;
   p = orbitlib::SecondOrderCoefficients(orbitlib::MeanElementIteration(p));
-  const double a = P(p, 8), e = P(p, 9), si = P(p, 10), ci = P(p, 11), ep = P(p, 14);
+  const double a = P(8), e = P(9), si = P(10), ci = P(11), ep = P(14);
 
   const bool receding = rho * q + c * c * eta * s.vz < 0;
   double E = 0.0, v = 0.0, sin_v = 0.0, cos_v = 1.0, sin_e = 0.0;
@@ -106,7 +107,7 @@ MeanOrbit OsculatingToMean(const StateVector& s) {
     while (v - E > kPi) v -= kTwoPi;
     while (v - E < -kPi) v += kTwoPi;
   }
-  const double d = Clamp1((eta - P(p, 15)) / (si - eta * P(p, 16)));
+  const double d = Clamp1((eta - P(15)) / (si - eta * P(16)));
   const double cos_u = -d;
   const double sin_u = std::sqrt(1 - d * d) * (s.vz * rho - eta * q < 0 ? -1 : 1);
   const double u = AngleFromSinCos(sin_u, cos_u);
@@ -116,18 +117,17 @@ MeanOrbit OsculatingToMean(const StateVector& s) {
   }
   const double s2v = 2 * sin_v * cos_v, c2v = cos_v * cos_v - sin_v * sin_v, s4v = 2 * s2v * c2v;
   const double s2u = 2 * sin_u * cos_u, c2u = cos_u * cos_u - sin_u * sin_u, s4u = 2 * s2u * c2u;
-  const double l =
-      (E - P(p, 31) * sin_e - P(p, 40) * v + P(p, 33) * sin_v + P(p, 34) * s2v + P(p, 36) * sin_u -
-       P(p, 37) * s2u - P(p, 38) * (sin_u * c2u + cos_u * s2u) + P(p, 39) * s4u) /
-      (1 - P(p, 40));
+  const double l = (E - P(31) * sin_e - P(40) * v + P(33) * sin_v + P(34) * s2v + P(36) * sin_u -
+                    P(37) * s2u - P(38) * (sin_u * c2u + cos_u * s2u) + P(39) * s4u) /
+                   (1 - P(40));
   const double dv = v - l;
-  const double g = u - v - P(p, 45) * dv - P(p, 49) * s2v - P(p, 50) * s4v + P(p, 47) * s2u -
-                   P(p, 48) * s4u - kPi / 2;
+  const double g =
+      u - v - P(45) * dv - P(49) * s2v - P(50) * s4v + P(47) * s2u - P(48) * s4u - kPi / 2;
   const double lambda = AngleFromSinCos(s.y, s.x);
-  const double theta = AngleFromSinCos(P(p, 20) - ci * cos_u, sin_u);
-  const double h = kPi / 2 + ((lambda - theta) - kPi / 2 - P(p, 46) * dv - P(p, 22) * sin_v -
-                              P(p, 23) * s2v - P(p, 24) * (cos_v * s2v + sin_v * c2v) -
-                              P(p, 25) * s4v - P(p, 29) * sin_u + P(p, 30) * s2u);
+  const double theta = AngleFromSinCos(P(20) - ci * cos_u, sin_u);
+  const double h =
+      kPi / 2 + ((lambda - theta) - kPi / 2 - P(46) * dv - P(22) * sin_v - P(23) * s2v -
+                 P(24) * (cos_v * s2v + sin_v * c2v) - P(25) * s4v - P(29) * sin_u + P(30) * s2u);
   MeanOrbit out;
   out.p = p;
   auto degrees360 = [](double x) {
@@ -143,7 +143,7 @@ MeanOrbit OsculatingToMean(const StateVector& s) {
   double m = std::fmod(l * kDegreesPerRadian / 360.0, 1.0);
   if (m < 0) m += 1.0;
   out.mean_anomaly = m;
-  out.mean_motion = P(p, 41) / (1 - P(p, 40)) * 0.15915494309189535 * kSecondsPerDay;
+  out.mean_motion = P(41) / (1 - P(40)) * 0.15915494309189535 * kSecondsPerDay;
   out.g = g;
   out.h = h;
   out.l = l;

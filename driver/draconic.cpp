@@ -177,17 +177,18 @@ PositionDifference CompareElementSets(const DraconicSet& current, const Draconic
     const double n1 =
         n - 0.0008115 * n * std::pow(kEarthRadius / a, 2) * (5 * ci * ci - 1) / (1 - e * e);
     TheoryParameters p{};
-    p[0] = mu;
-    p[1] = kEarthRadius;
-    p[2] = c;
-    p[3] = sigma;
+    p[parameter::kMu] = mu;
+    p[parameter::kEarthRadius] = kEarthRadius;
+    p[parameter::kDistance] = c;
+    p[parameter::kAsymmetry] = sigma;
     for (int pass = 0; pass < 3; ++pass) {
-      const double nu = kTwoPi * n1 / kSecondsPerDay * (1.0 - p[39]);
+      const double nu = kTwoPi * n1 / kSecondsPerDay * (1.0 - p[parameter::kMeanMotionCorrection]);
       p = orbitlib::SecondOrderCoefficients(orbitlib::MeanElementIteration(
           orbitlib::MeanMotionToAxisExtended(p, mu, c, sigma, nu, e, s.inclination)));
     }
-    const orbitlib::Triple angles = {m + p[41] * dt, omega + kPi / 2 + p[42] * dt,
-                                     s.node * kPi / 180.0 - kPi / 2 + p[43] * dt};
+    const orbitlib::Triple angles = {m + p[parameter::kMeanAnomalyRate] * dt,
+                                     omega + kPi / 2 + p[parameter::kPerigeeRate] * dt,
+                                     s.node * kPi / 180.0 - kPi / 2 + p[parameter::kNodeRate] * dt};
     return orbitlib::ElementsToPosition(p, angles);
   };
   const orbitlib::Vector3 rc = position(current, 0.0);

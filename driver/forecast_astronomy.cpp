@@ -38,12 +38,13 @@ ForecastTheory ForecastTheory::From(const TheoryDataFile& file) {
 Vector3 ForecastTheory::PositionAt(double mjd) const {
   double d = mjd - epoch;
   double s = kSecondsPerDay * d;
-  orbitlib::Triple angles = {p[41] * s + l0 + drift * d * d, p[42] * s + g0, p[43] * s + h0};
+  orbitlib::Triple angles = {p[parameter::kMeanAnomalyRate] * s + l0 + drift * d * d,
+                             p[parameter::kPerigeeRate] * s + g0, p[parameter::kNodeRate] * s + h0};
   return orbitlib::ElementsToPosition(p, angles);
 }
 
 Vector3 ForecastSunDirection(double mjd) {
-  double t = (mjd - 41000.0) / 36525.0;
+  double t = (mjd - 41000.0) / kDaysPerCentury;
   double l = (481267.883142 * t + 239.809655) * kRadiansPerDegree;
   double m = (35999.04975 * t + 44.863949) * kRadiansPerDegree;
   double dm = (445267.114217 * t + 272.501771) * kRadiansPerDegree;

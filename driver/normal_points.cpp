@@ -126,7 +126,7 @@ std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
           (static_cast<double>(*flight_high) * 1e-6 + static_cast<double>(*flight_low) * 1e-12) *
           0.5;
       NormalPoint point = *block;
-      point.utc_mjd = (time_of_day + flight) / 86400.0 + block->utc_mjd;
+      point.utc_mjd = (time_of_day + flight) / kSecondsPerDay + block->utc_mjd;
       point.range = kSpeedOfLightMetres * flight;
       point.pressure = static_cast<int>(Field(*data, 32, 36).value_or(10132));
       point.temperature = static_cast<int>(Field(*data, 37, 40).value_or(2730));

@@ -136,8 +136,8 @@ MeanElements ElementsOfTheory(const TheoryDataFile& data) {
   e.epoch_mjd = t.epoch_mjd;
   e.perigee = t.perigee * kDegreesPerRadian;
   e.node = t.node * kDegreesPerRadian;
-  e.inclination = InclinationDegrees(p[9], p[10]);
-  e.eccentricity = p[8];
+  e.inclination = InclinationDegrees(p[parameter::kSinInclination], p[parameter::kCosInclination]);
+  e.eccentricity = p[parameter::kEccentricity];
   e.mean_anomaly = t.mean_anomaly / kTwoPi;
   e.mean_motion = t.mean_motion;
   e.drift = t.drift / kTwoPi;

@@ -90,7 +90,7 @@ struct PreciseTime {
   std::string clock;
 };
 PreciseTime ClockReal(double mjd) {
-  const double centiseconds = std::round((mjd - std::floor(mjd)) * 8640000.0);
+  const double centiseconds = std::round((mjd - std::floor(mjd)) * (100.0 * kSecondsPerDay));
   const long whole = static_cast<long>(centiseconds);
   PreciseTime t{ephemlib::MjdToCalendar(std::floor(mjd) + 0.5), ""};
   long rest = whole;
@@ -187,7 +187,7 @@ std::vector<PassPoint> SamplePassage(const ephemlib::ChebyshevBlock& block, cons
   std::vector<PassPoint> points;
   const double origin = MinuteFloor(first);
   for (long k = 0;; ++k) {
-    const UniversalTime t{origin + k * step_seconds / 86400.0};
+    const UniversalTime t{origin + k * step_seconds / kSecondsPerDay};
     if (t.mjd > last) break;
     if (t.mjd < first) continue;
     const Observation o = Observe(run, block, t);
@@ -266,7 +266,7 @@ void WriteOutputRows(PointingTables& out, const PointingRun& run,
   const double origin = points.front().time.mjd - step;
   const double stop = points.back().time.mjd + step;
   for (long k = 0;; ++k) {
-    const UniversalTime t{origin + k * run.step_seconds / 86400.0};
+    const UniversalTime t{origin + k * run.step_seconds / kSecondsPerDay};
     if (t.mjd > stop) break;
     if (t.mjd < first || t.mjd > last) continue;
     const Observation o = Observe(run, block, t);
@@ -302,7 +302,7 @@ void WritePassage(PointingTables& out, const PointingRun& run,
   WriteSearchRows(out, run, points, plane);
   ephemlib::Append(out.pointing, OutputHeader());
   if (run.hour_earlier) ephemlib::Append(out.hour_earlier, OutputHeader());
-  WriteOutputRows(out, run, block, first, last, points, step_seconds / 86400.0);
+  WriteOutputRows(out, run, block, first, last, points, step_seconds / kSecondsPerDay);
 }
 
 }  // namespace
@@ -315,7 +315,7 @@ double RoundTripSeconds(const ephemlib::ChebyshevBlock& block, const PointingRun
   auto distance = [](const ephemlib::Vec3& a, const ephemlib::Vec3& b) {
     return std::hypot(std::hypot(a[0] - b[0], a[1] - b[1]), a[2] - b[2]);
   };
-  auto later = [&](double seconds) { return UniversalTime{t.mjd + seconds / 86400.0}; };
+  auto later = [&](double seconds) { return UniversalTime{t.mjd + seconds / kSecondsPerDay}; };
   const ephemlib::Vec3 fired = run.station.Equatorial(SiderealAt(t, run.earth_rotation));
   ephemlib::Vec3 met = block.Position(run.offsets.ToTheory(t));
   double up = 0.0;
@@ -389,7 +389,7 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
   orbitlib::Matrix normal(3, 3);
   double rhs[3] = {0, 0, 0};
   for (std::size_t i = 1; i + 1 < n; ++i) {
-    const double dt = (points[i + 1].time.mjd - points[i - 1].time.mjd) * 86400.0;
+    const double dt = (points[i + 1].time.mjd - points[i - 1].time.mjd) * kSecondsPerDay;
     const double speed = (plane.gamma[i + 1] - plane.gamma[i - 1]) / dt;
     const double g = plane.gamma[i] / kDegreesPerRadian;
     const double f[3] = {1.0, g, g * g};
@@ -447,7 +447,7 @@ PointingTables PointingEphemerisLoop(const PointingRun& run) {
   for (const ephemlib::ChebyshevBlock& block : run.approximation.blocks) {
     const double first = run.offsets.ToUniversal(block.start()).mjd;
     const double last = run.offsets.ToUniversal(block.end()).mjd;
-    if (MinuteFloor(first) - search / 86400.0 > run.end.mjd) break;
+    if (MinuteFloor(first) - search / kSecondsPerDay > run.end.mjd) break;
     // A reused file may hold passages of days before the request; they are not asked for.
     if (last < run.start.mjd) continue;
     // A passage with too few points is sampled again with half the step, as often as it takes.

@@ -48,14 +48,14 @@ Prognosis::FullPosition Prognosis::PositionAndDifferences(TheoryTime t) const {
 
 std::array<double, 6> Prognosis::ElementDifferences(
     const orbitlib::ShortPeriodicDifferences& d) const {
-  auto along = [&](int row) {
+  auto along = [&](DerivativeRow row) {
     double sum = 0.0;
     for (int k = 0; k < 3; ++k) sum += setup_.derivatives[row][k] * d.momenta[k];
     return sum;
   };
-  return {1000.0 * along(2),
-          along(3),
-          kDegreesPerRadian * along(4),
+  return {1000.0 * along(derivative::kAxis),
+          along(derivative::kEccentricity),
+          kDegreesPerRadian * along(derivative::kSinInclination),
           d.angles[0] * kDegreesPerRadian,
           d.angles[1] * kDegreesPerRadian,
           d.angles[2] * kDegreesPerRadian};

@@ -341,7 +341,7 @@ TopocentricTables MakeTopocentricTables(const TopocentricRun& run, bool sky_path
   TableBuilder ephemeris, sky, protocol;
   const ephemlib::TableLines ephemeris_header = EphemerisHeader(), sky_header = SkyPathHeader(),
                              protocol_header = ProtocolHeader();
-  const double delta = run.step_seconds / 86400.0 * 0.5;
+  const double delta = run.step_seconds / kSecondsPerDay * 0.5;
   ephemlib::WalkBlocks(
       run.approximation, run.offsets, run.start, run.end, run.step_seconds,
       [&](const ephemlib::WalkRow& row) {

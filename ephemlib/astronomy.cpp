@@ -8,6 +8,7 @@
 #include "common/cp866.h"
 #include "common/errors.h"
 #include "common/fields.h"
+#include "common/time.h"
 
 namespace zelmor::ephemlib {
 namespace {
@@ -212,7 +213,7 @@ TopocentricView Topocentric(SiderealAngle s, const Vec3& p, const Station& stati
 }
 
 Vec3 SunDirection(double mjd) {
-  const double T = (mjd - 41000.0) / 36525.0;
+  const double T = (mjd - 41000.0) / kDaysPerCentury;
   auto reduced = [](double degrees) { return std::fmod(degrees, 360.0) * kRadiansPerDegree; };
   const double L = reduced(239.809655 + 481267.883142 * T);
   const double M = reduced(44.863949 + 35999.04975 * T);

@@ -13,7 +13,7 @@ void WalkBlocks(const ApproximationFile& file, const TimeOffsetTable& offsets, U
   std::size_t i = 0;
   // Each time is formed from the grid index, so that no rounding piles up over the days.
   for (long k = 0;; ++k) {
-    const UniversalTime t{day0 + static_cast<double>(k * step_seconds) / 86400.0};
+    const UniversalTime t{day0 + static_cast<double>(k * step_seconds) / kSecondsPerDay};
     if (t.mjd > end.mjd) return;
     const TheoryTime tt = offsets.ToTheory(t);
     while (tt > blocks[i].end()) {

@@ -28,11 +28,12 @@ ElementSummary SummarizeElements(const TheoryDataFile& data) {
   s.name = Padded(data.name, 20);
   s.epoch = e.epoch_mjd;
   s.perigee = e.perigee * kDegreesPerRadian;
-  s.perigee_rate = p[42] * kSecondsPerDay * kDegreesPerRadian;
+  s.perigee_rate = p[parameter::kPerigeeRate] * kSecondsPerDay * kDegreesPerRadian;
   s.node = e.node * kDegreesPerRadian;
-  s.node_rate = p[43] * kSecondsPerDay * kDegreesPerRadian;
-  s.inclination = std::atan2(p[9], p[10]) * kDegreesPerRadian;
-  s.eccentricity = p[8];
+  s.node_rate = p[parameter::kNodeRate] * kSecondsPerDay * kDegreesPerRadian;
+  s.inclination =
+      std::atan2(p[parameter::kSinInclination], p[parameter::kCosInclination]) * kDegreesPerRadian;
+  s.eccentricity = p[parameter::kEccentricity];
   s.mean_anomaly = e.mean_anomaly * kDegreesPerRadian / 360.0;
   s.mean_motion = e.mean_motion;
   s.drift = e.drift / kTwoPi;

@@ -121,9 +121,9 @@ std::vector<std::string> ElementLines(const std::string& name, const Correction&
           "      Middle Elements of Orbit :",
           "         Epoch          " + FormatFixed(improved.epoch_mjd, 14, 7),
           "     Argument of Perigei" + FormatFixed(improved.perigee * deg, 14, 7) +
-              FormatFixed(c.rates[1] * 86400.0 * deg, 14, 7),
+              FormatFixed(c.rates[1] * kSecondsPerDay * deg, 14, 7),
           "     the Ascending Node " + FormatFixed(improved.node * deg, 14, 7) +
-              FormatFixed(c.rates[2] * 86400.0 * deg, 14, 7),
+              FormatFixed(c.rates[2] * kSecondsPerDay * deg, 14, 7),
           "     Inclination        " + FormatFixed(c.inclination * deg, 14, 7),
           "     Eccentricity       " + FormatFixed(c.eccentricity, 16, 9),
           "     Mean Anomaly       " + FormatFixed(improved.mean_anomaly / kTwoPi, 16, 9),
@@ -208,8 +208,8 @@ void WriteCorrection(const CorrectionInput& in, const Correction& c, PassReport&
   out.improved = c.improved;
   WriteTheoryDataFile(in.satellite.code, out);
 
-  const double e_base = orbitlib::Entry(in.data.parameters, 9),
-               e_improved = orbitlib::Entry(c.improved.parameters, 9);
+  const double e_base = in.data.parameters[parameter::kEccentricity],
+               e_improved = c.improved.parameters[parameter::kEccentricity];
   const double lo = std::min(e_base, e_improved);
   const double rel = lo == 0.0 ? 0.5 : std::fabs(e_improved - e_base) / lo;
   if (rel > 0.17) {
@@ -317,17 +317,17 @@ Correction ComputeCorrection(const CorrectionInput& in, const Selection& selecti
 
   TheoryParameters q = data.improved ? data.improved->parameters : data.parameters;
   if (sound) {
-    using orbitlib::Entry;
+    using namespace orbitlib::series;
     const TheoryParameters& p = data.parameters;
-    const orbitlib::ConstantsOfMotion alpha = orbitlib::MeanMotionToAxis(
-        Entry(p, 1), Entry(p, 3), Entry(p, 4), n, shape.eccentricity, shape.inclination_degrees);
+    const orbitlib::ConstantsOfMotion alpha =
+        orbitlib::MeanMotionToAxis(p, n, shape.eccentricity, shape.inclination_degrees);
     q = orbitlib::WithConstants(q, alpha);
     const orbitlib::SeriesVector s = orbitlib::BuildEccentricitySeries(p, alpha).s;
-    c.eccentricity = Entry(s, 9);
-    double ci = std::sqrt(1.0 - Entry(s, 10) * Entry(s, 10));
-    if (Entry(s, 11) < 0.0) ci = -ci;
-    c.inclination = std::atan2(Entry(s, 10), ci);
-    c.rates = {Entry(s, 24), Entry(s, 25), Entry(s, 26)};
+    c.eccentricity = s[kEccentricity];
+    double ci = std::sqrt(1.0 - s[kSinInclination] * s[kSinInclination]);
+    if (s[kCosInclination] < 0.0) ci = -ci;
+    c.inclination = std::atan2(s[kSinInclination], ci);
+    c.rates = {s[kMeanAnomalyRate], s[kPerigeeRate], s[kNodeRate]};
     for (double v : q) sound = sound && Finite(v);
     sound = sound && Finite(c.eccentricity) && Finite(c.inclination) && c.rates[0] > 0.0 &&
             Finite(c.rates[1]) && Finite(c.rates[2]) && c.eccentricity < 1.0;
@@ -336,7 +336,7 @@ Correction ComputeCorrection(const CorrectionInput& in, const Selection& selecti
 
   TheoryElements& improved = c.improved.elements;
   improved.epoch_mjd = in.iteration.epoch_mjd;
-  improved.mean_motion = c.rates[0] * 86400.0 / kTwoPi;
+  improved.mean_motion = c.rates[0] * kSecondsPerDay / kTwoPi;
   improved.perigee = std::fmod(g - kPi / 2.0, kTwoPi);
   improved.node = std::fmod(h + kPi / 2.0, kTwoPi);
   improved.mean_anomaly = l;

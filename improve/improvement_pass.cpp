@@ -35,6 +35,8 @@ using orbitlib::operator*;
 using orbitlib::Triple;
 using orbitlib::Vector3;
 
+// Arcseconds a radian as the residuals of the angles have always been scaled: 95 units of the last
+// place below 648000/pi, kept so that the stored residuals stay as they were.
 constexpr double kArcseconds = 206264.8062470936;
 // The speed of light and the Earth's rotation as the reduction of the observations holds them,
 // in single precision.
@@ -53,17 +55,16 @@ struct MeanValues {
 };
 
 MeanValues ValuesOf(const orbitlib::SeriesVector& s, const Triple& angles) {
-  double ci = std::sqrt(1.0 - orbitlib::Entry(s, 10) * orbitlib::Entry(s, 10));
-  if (orbitlib::Entry(s, 11) < 0.0) ci = -ci;
-  return {orbitlib::Entry(s, 27), orbitlib::Entry(s, 9),
-          std::atan2(orbitlib::Entry(s, 10), ci) * 180.0 / kPi, angles};
+  using namespace orbitlib::series;
+  double ci = std::sqrt(1.0 - s[kSinInclination] * s[kSinInclination]);
+  if (s[kCosInclination] < 0.0) ci = -ci;
+  return {s[kKeplerMeanMotion], s[kEccentricity], std::atan2(s[kSinInclination], ci) * 180.0 / kPi,
+          angles};
 }
 
 // The momenta of the intermediate orbit of n, e, i.
 Triple MomentaOf(const TheoryParameters& p, double n, double e, double i) {
-  using orbitlib::Entry;
-  const orbitlib::ConstantsOfMotion a =
-      orbitlib::MeanMotionToAxis(Entry(p, 1), Entry(p, 3), Entry(p, 4), n, e, i);
+  const orbitlib::ConstantsOfMotion a = orbitlib::MeanMotionToAxis(p, n, e, i);
   return orbitlib::BuildEccentricitySeries(p, a).momenta;
 }
 
@@ -139,9 +140,9 @@ class ComparisonDay {
     started_ = true;
     start_ = end_;
     for (std::size_t k = 0; k < 7; ++k)
-      end_.states[k] = motion_.EulerStep(start_.states[k], 86400.0);
-    end_.states[8] = motion_.Step(start_.states[8], 86400.0);
-    end_.states[7] = motion_.Step(start_.states[7], 86400.0, pressure_factor_);
+      end_.states[k] = motion_.EulerStep(start_.states[k], kSecondsPerDay);
+    end_.states[8] = motion_.Step(start_.states[8], kSecondsPerDay);
+    end_.states[7] = motion_.Step(start_.states[7], kSecondsPerDay, pressure_factor_);
   }
 
   const orbitlib::MeanMotion& motion_;
@@ -165,7 +166,8 @@ class ObservationSpan {
     while (!piece_ || t > piece_->end.mjd) {
       std::array<MeanState, 4> nodes;
       nodes[0] = current_;
-      for (int i = 1; i < 4; ++i) nodes[i] = current_ = motion_.Step(current_, spacing_ * 86400.0);
+      for (int i = 1; i < 4; ++i)
+        nodes[i] = current_ = motion_.Step(current_, spacing_ * kSecondsPerDay);
       piece_ = orbitlib::FitPiece(weights_, nodes);
     }
     if (t < piece_->start.mjd) return nullptr;
@@ -278,7 +280,7 @@ ObservationState Observe(const PassInput& in, const orbitlib::MotionPiece& piece
                      {},  {}};
   double d = 0.0;
   for (int k = 0; k < (kind == 0 ? 2 : 1); ++k) {
-    double tl = t - d / kLightKmPerSecond / 86400.0;
+    double tl = t - d / kLightKmPerSecond / kSecondsPerDay;
     if (tl < piece.start.mjd) tl = piece.start.mjd;
     MeanState s = piece.At({tl});
     s.momenta = s.momenta + Triple{r.momentum_differences[0], r.momentum_differences[1],
@@ -302,10 +304,11 @@ std::array<DerivativeRecord, 2> AngleRows(const PassInput& in, const Observation
   const orbitlib::LinearTheory& linear = in.setup.linear;
   const ObservationRecord& r = o.record;
   const Vector3& rho = o.rho;
-  const double jd = r.time + 2400000.5;
+  const double jd = r.time + kMjdToJulianDate;
   const orbitlib::Nutation nut = orbitlib::ComputeNutation(jd);
   const double s = nut.longitude * kObliquitySine;
-  const orbitlib::Matrix3 precession = orbitlib::PrecessionMatrix(jd, r.measurement[0] + 2400000.5);
+  const orbitlib::Matrix3 precession =
+      orbitlib::PrecessionMatrix(jd, r.measurement[0] + kMjdToJulianDate);
   const Vector3 rotated = {rho.x + s * rho.z, rho.y + nut.obliquity * rho.z,
                            rho.z - s * rho.x - nut.obliquity * rho.y};
   const Direction computed = DirectionOf(precession * rotated);
@@ -481,10 +484,7 @@ PassStart StartPass(const PassInput& in) {
     return start;
   }
   start.values =
-      ValuesOf(orbitlib::BuildEccentricitySeries(
-                   base, {orbitlib::Entry(setup.current, 5), orbitlib::Entry(setup.current, 6),
-                          orbitlib::Entry(setup.current, 7)})
-                   .s,
+      ValuesOf(orbitlib::BuildEccentricitySeries(base, orbitlib::ConstantsOf(setup.current)).s,
                start.state.angles);
   if (delta < 0.0 || delta > 1.0) {
     start.state = orbitlib::Reduced(in.motion.IntegrateTo(start.state, first_day));
@@ -533,8 +533,9 @@ PassResiduals ComputeResiduals(const PassInput& in, const PassStart& start) {
       out.outcome = PassOutcome::kBeforeTheComparison;
       return out;
     }
-    const ObservationState o = Observe(
-        in, *piece, r, t, *cmp, Accelerated(cmp->states[6], acceleration, (t - E0) * 86400.0));
+    const ObservationState o =
+        Observe(in, *piece, r, t, *cmp,
+                Accelerated(cmp->states[6], acceleration, (t - E0) * kSecondsPerDay));
     if (kind == 0) {
       const std::array<DerivativeRecord, 2> rows = AngleRows(in, o);
       out.rows.insert(out.rows.end(), rows.begin(), rows.end());

@@ -31,8 +31,8 @@ constexpr const char* kReportName = "Zelmor07.PRT";
 
 // The factors from the parameters' own units to those of the element sets.
 constexpr std::array<double, kParameterCount> kFactor = {
-    86400.0 / kTwoPi, 1.0,         1.0,          1.0 / kTwoPi,
-    180.0 / kPi,      180.0 / kPi, 1.0 / kTwoPi, kReflectanceFactor};
+    kSecondsPerDay / kTwoPi, 1.0, 1.0, 1.0 / kTwoPi, 180.0 / kPi, 180.0 / kPi, 1.0 / kTwoPi,
+    kReflectanceFactor};
 
 double LargestResidual(const std::vector<DerivativeRecord>& rows) {
   double largest = 0.0;

@@ -68,9 +68,9 @@ void RunShortPeriodicDifferences() {
     if (n % 49 == 0) {
       double da = 0.0, de = 0.0, di = 0.0;
       for (int k = 0; k < 3; ++k) {
-        da += 1000.0 * T[2][k] * d.momenta[k];
-        de += T[3][k] * d.momenta[k];
-        di += kDegreesPerRadian * T[4][k] * d.momenta[k];
+        da += 1000.0 * T[derivative::kAxis][k] * d.momenta[k];
+        de += T[derivative::kEccentricity][k] * d.momenta[k];
+        di += kDegreesPerRadian * T[derivative::kSinInclination][k] * d.momenta[k];
       }
       console::Overprint(" " + FormatInt(static_cast<long>(n + 1), 4) + FormatFixed(r.time, 12, 4) +
                          FormatFixed(da, 10, 2) + FormatFixed(de, 10, 7) + FormatFixed(di, 10, 6) +

@@ -12,10 +12,6 @@
 namespace zelmor::orbitlib {
 namespace {
 
-double Row(const DerivativeTable& t, int j, int k) {
-  return t[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)];
-}
-
 void AddFile(TermTable& table, std::string_view name, double scale, bool pressure) {
   for (const TermRecord& record : ReadTermFile(name)) table.Add(record, scale, pressure);
 }
@@ -32,26 +28,30 @@ Triple ApplyRates(const RateMatrix& m, const Triple& offsets) {
 
 RateMatrix AngleRateMatrix(const TheoryParameters& p, const DerivativeTable& t) {
   RateMatrix r{};
-  r[0][0] = Entry(p, 42);
-  r[1][0] = Entry(p, 43);
-  r[2][0] = Entry(p, 44);
+  const double rate_l = p[parameter::kMeanAnomalyRate];
+  r[0][0] = rate_l;
+  r[1][0] = p[parameter::kPerigeeRate];
+  r[2][0] = p[parameter::kNodeRate];
   for (int q = 1; q <= 3; ++q) {
-    const double a = (Row(t, 28, q) * Entry(p, 42) + Row(t, 22, q)) / (1.0 - Entry(p, 40));
+    const std::size_t k = q - 1;
+    const double a =
+        (t[derivative::kMeanMotionCorrection][k] * rate_l + t[derivative::kMeanMotion][k]) /
+        (1.0 - p[parameter::kMeanMotionCorrection]);
     r[0][q] = a;
-    r[1][q] = Row(t, 23, q) * Entry(p, 42) + a * Entry(p, 45);
-    r[2][q] = Row(t, 24, q) * Entry(p, 42) + a * Entry(p, 46);
+    r[1][q] = t[derivative::kPerigeeRateFactor][k] * rate_l + a * p[parameter::kPerigeeRateFactor];
+    r[2][q] = t[derivative::kNodeRateFactor][k] * rate_l + a * p[parameter::kNodeRateFactor];
   }
   return r;
 }
 
 RateMatrix AlphaMatrix(const TheoryParameters& p, const DerivativeTable& t) {
   RateMatrix r{};
-  r[0][0] = Entry(p, 5);
-  r[1][0] = Entry(p, 6);
-  r[2][0] = Entry(p, 7);
+  r[0][0] = p[parameter::kAlpha1];
+  r[1][0] = p[parameter::kAlpha2];
+  r[2][0] = p[parameter::kAlpha3];
   for (int q = 1; q <= 3; ++q) {
-    r[0][q] = 2.0 * Row(t, 1, q);
-    r[1][q] = -Row(t, 2, q);
+    r[0][q] = 2.0 * t[derivative::kHalfAlpha1][q - 1];
+    r[1][q] = -t[derivative::kMinusAlpha2][q - 1];
     r[2][q] = q == 3 ? 1.0 : 0.0;
   }
   return r;
@@ -61,8 +61,9 @@ ReferenceMomenta ElementRates(double drift, const TheoryParameters& p, const Tri
   ReferenceMomenta r;
   r.momenta = momenta;
   r.mean_motion_rate = 2.0 * drift / kSecondsPerDaySquared;
-  const double axis_rate = -(2.0 * Entry(p, 8) / (3.0 * Entry(p, 42))) * r.mean_motion_rate;
-  const double y1 = axis_rate * momenta[0] / (2.0 * Entry(p, 8));
+  const double a = p[parameter::kAxis];
+  const double axis_rate = -(2.0 * a / (3.0 * p[parameter::kMeanAnomalyRate])) * r.mean_motion_rate;
+  const double y1 = axis_rate * momenta[0] / (2.0 * a);
   r.momentum_rates = {y1, y1 * momenta[1] / momenta[0], y1 * momenta[2] / momenta[0]};
   return r;
 }
@@ -288,7 +289,7 @@ StateRates MeanMotion::Rates(TheoryTime t, const Triple& x, const Triple& y,
 
 MeanState MeanMotion::Step(const MeanState& s, double h, double pressure_factor) const {
   const double t0 = s.time.mjd;
-  const TheoryTime tm{t0 + (h / 2.0) / 86400.0}, t1{t0 + h / 86400.0};
+  const TheoryTime tm{t0 + (h / 2.0) / kSecondsPerDay}, t1{t0 + h / kSecondsPerDay};
   const StateRates k1 = Rates(s.time, s.angles, s.momenta, pressure_factor);
   const StateRates k2 = Rates(tm, s.angles + (h / 2.0) * k1.angles,
                               s.momenta + (h / 2.0) * k1.momenta, pressure_factor);
@@ -311,19 +312,19 @@ MeanState MeanMotion::Step(const MeanState& s, double h, double pressure_factor)
 
 MeanState MeanMotion::EulerStep(const MeanState& s, double h) const {
   const StateRates r = Rates(s.time, s.angles, s.momenta);
-  return {{s.time.mjd + h / 86400.0}, s.angles + h * r.angles, s.momenta + h * r.momenta};
+  return {{s.time.mjd + h / kSecondsPerDay}, s.angles + h * r.angles, s.momenta + h * r.momenta};
 }
 
 MeanState MeanMotion::IntegrateTo(MeanState s, double mjd) const {
   double dt = mjd - s.time.mjd;
   if (dt < 0.0 || dt > 1.0) {
-    const double h = dt < 0.0 ? -86400.0 : 86400.0;
+    const double h = dt < 0.0 ? -kSecondsPerDay : kSecondsPerDay;
     while (dt < 0.0 || dt > 1.0) {
       s = Step(s, h);
       dt = mjd - s.time.mjd;
     }
   }
-  s = Step(s, dt * 86400.0);
+  s = Step(s, dt * kSecondsPerDay);
   s.time.mjd = mjd;
   return s;
 }

@@ -1,3 +1,5 @@
+// The series follow their published derivation step by step, in its symbols S(k).
+
 #include "orbitlib/eccentricity_series.h"
 
 #include <cmath>
@@ -73,10 +75,11 @@ double Harmonic(const Series& b, int k, int degree = 10) {
 EccentricitySeries BuildEccentricitySeries(const TheoryParameters& p,
                                            const ConstantsOfMotion& alpha) {
   EccentricitySeries out;
-  auto S = [&out](int k) -> double& { return out.s[static_cast<std::size_t>(k - 1)]; };
-  const double mu = Entry(p, 1), c = Entry(p, 3), sigma = Entry(p, 4);
+  const FormulaSymbols S(out.s);
+  const double mu = p[parameter::kMu], c = p[parameter::kDistance],
+               sigma = p[parameter::kAsymmetry];
   S(1) = mu;
-  S(2) = Entry(p, 2);
+  S(2) = p[parameter::kEarthRadius];
   S(3) = c;
   S(4) = sigma;
   const double a1 = alpha.alpha1, a2 = alpha.alpha2, a3 = alpha.alpha3;
@@ -90,6 +93,9 @@ EccentricitySeries BuildEccentricitySeries(const TheoryParameters& p,
   const double w0 = -a3 * a3 / a2;
   double w1 = w0, w2 = w0;
   const double k = a3 * a3 / mu;
+  // The inversion of MeanElementIteration, in seven passes and with w2 taken first. The two stay
+  // apart: the programs' files are kept bit for bit, and rounding follows the order of the
+  // arithmetic.
   for (int pass = 0; pass < 7; ++pass) {
     const double q = c / (a * E);
     const double Q = q * q;

@@ -9,15 +9,30 @@
 
 namespace zelmor::orbitlib {
 
-/// The series vector S(1..90), held from index 0: the intermediate orbit's elements (S(8) axis
-/// in km, S(9) e, S(10) sin i, S(11) cos i with the sign of alpha3), the bounds and moduli of its
-/// motions, the rates S(24)-S(27) of l, g, h and the Keplerian mean motion (rad/s), and the
-/// harmonic coefficients S(41)-S(90).
-using SeriesVector = std::array<double, 90>;
+struct SeriesVectorTag;
+/// The series vector S(1..90): the intermediate orbit's elements, the bounds and moduli of its
+/// motions, the secular rates and the harmonic coefficients S(41)-S(90).
+using SeriesVector = IndexedVector<SeriesVectorTag, 90>;
+using SeriesIndex = SeriesVector::Index;
 
-inline double Entry(const SeriesVector& s, int k) {
-  return s[static_cast<std::size_t>(k - 1)];
-}
+/// The entries of the series vector that code outside the series' derivation reads. Lengths in
+/// km, rates in rad/s.
+namespace series {
+inline constexpr SeriesIndex kEccentricity{9};     ///< eccentricity
+inline constexpr SeriesIndex kSinInclination{10};  ///< sine of the inclination
+inline constexpr SeriesIndex kCosInclination{11};  ///< cosine of the inclination, sign of alpha3
+inline constexpr SeriesIndex kAnomalyEccentricity{12};  ///< eccentricity of the radial anomaly
+inline constexpr SeriesIndex kLatitudeXi{13};           ///< xi of the latitude quotient
+inline constexpr SeriesIndex kLatitudeLambda{14};       ///< lambda of the latitude quotient
+inline constexpr SeriesIndex kLatitudeMomentum{16};     ///< G of the latitude motion, km^2/s
+inline constexpr SeriesIndex kRadialMomentum{17};       ///< G of the radial motion, km^2/s
+inline constexpr SeriesIndex kLatitudeModulus{18};      ///< modulus of the latitude motion
+inline constexpr SeriesIndex kRadialModulus{19};        ///< modulus of the radial motion
+inline constexpr SeriesIndex kMeanAnomalyRate{24};      ///< secular rate of l, rad/s
+inline constexpr SeriesIndex kPerigeeRate{25};          ///< secular rate of g, rad/s
+inline constexpr SeriesIndex kNodeRate{26};             ///< secular rate of h, rad/s
+inline constexpr SeriesIndex kKeplerMeanMotion{27};  ///< Keplerian mean motion of the axis, rad/s
+}  // namespace series
 
 struct EccentricitySeries {
   SeriesVector s{};

@@ -15,16 +15,13 @@ IntegrationSetup PrepareIntegration(const TheoryDataFile& data, const TimeOffset
   s.reflectance_built = data.reflectance;
   s.reflectance_in_use = data.CurrentReflectance();
 
-  const auto constants = [](const TheoryParameters& p) {
-    return ConstantsOfMotion{Entry(p, 5), Entry(p, 6), Entry(p, 7)};
-  };
-  const Triple reference = BuildEccentricitySeries(s.base, constants(s.base)).momenta;
+  const Triple reference = BuildEccentricitySeries(s.base, ConstantsOf(s.base)).momenta;
   s.linear.reference = ElementRates(s.drift, s.base, reference);
   s.linear.angle_rates = AngleRateMatrix(s.base, s.derivatives);
   s.linear.alpha = AlphaMatrix(s.base, s.derivatives);
 
   s.start.time = offsets.ToTheory(s.epoch);
-  s.start.momenta = BuildEccentricitySeries(s.base, constants(s.current)).momenta;
+  s.start.momenta = BuildEccentricitySeries(s.base, ConstantsOf(s.current)).momenta;
   s.start.angles = {el.mean_anomaly, el.perigee + kPi / 2.0, el.node - kPi / 2.0};
   return s;
 }

@@ -1,3 +1,6 @@
+// The second-order coefficients are written in the symbols P(k) of their published derivation;
+// elsewhere the entries go by their names.
+
 #include "orbitlib/intermediate_orbit.h"
 
 #include <cmath>
@@ -6,6 +9,9 @@
 #include "common/units.h"
 
 namespace zelmor::orbitlib {
+
+using namespace parameter;
+
 namespace {
 
 struct AxisSolution {
@@ -14,7 +20,9 @@ struct AxisSolution {
 };
 
 // The latitude bounds s1, s2 and the axis A follow from the mean motion by a fixed-point
-// iteration around the Keplerian values s1 = sin i, s2 = -sin i, A = a0.
+// iteration around the Keplerian values s1 = sin i, s2 = -sin i, A = a0. It is the way back of
+// MeanElementIteration and looks like it. The two stay apart: the programs' files are kept bit
+// for bit, and each one's rounding follows its own order of the arithmetic.
 AxisSolution SolveAxis(double mu, double c, double sigma, double n, double e,
                        double inclination_degrees) {
   const double ir = inclination_degrees * kRadiansPerDegree;
@@ -67,25 +75,28 @@ ConstantsOfMotion MeanMotionToAxis(double mu, double c, double sigma, double n, 
 TheoryParameters MeanMotionToAxisExtended(TheoryParameters p, double mu, double c, double sigma,
                                           double n, double e, double inclination_degrees) {
   const AxisSolution s = SolveAxis(mu, c, sigma, n, e, inclination_degrees);
-  Entry(p, 1) = mu;
-  Entry(p, 3) = c;
-  Entry(p, 4) = sigma;
-  Entry(p, 5) = s.alpha.alpha1;
-  Entry(p, 6) = s.alpha.alpha2;
-  Entry(p, 7) = s.alpha.alpha3;
-  Entry(p, 8) = s.axis;
-  Entry(p, 9) = e;
-  Entry(p, 10) = s.si;
-  Entry(p, 11) = s.ci;
-  Entry(p, 12) = s.s1;
-  Entry(p, 13) = s.s2;
-  Entry(p, 41) = n;
+  p[kMu] = mu;
+  p[kDistance] = c;
+  p[kAsymmetry] = sigma;
+  p[kAlpha1] = s.alpha.alpha1;
+  p[kAlpha2] = s.alpha.alpha2;
+  p[kAlpha3] = s.alpha.alpha3;
+  p[kAxis] = s.axis;
+  p[kEccentricity] = e;
+  p[kSinInclination] = s.si;
+  p[kCosInclination] = s.ci;
+  p[kUpperLatitudeBound] = s.s1;
+  p[kLowerLatitudeBound] = s.s2;
+  p[kMeanMotion] = n;
   return p;
 }
 
+// The eccentricity series run this inversion too, in seven passes, forming q^2 first and taking
+// w2 ahead of w1, a and E. The two stay apart: the programs' files are kept bit for bit, and
+// rounding follows the order of the arithmetic.
 TheoryParameters MeanElementIteration(TheoryParameters p) {
-  const double mu = Entry(p, 1), c = Entry(p, 3), sigma = Entry(p, 4);
-  const double a1 = Entry(p, 5), a2 = Entry(p, 6), a3 = Entry(p, 7);
+  const double mu = p[kMu], c = p[kDistance], sigma = p[kAsymmetry];
+  const double a1 = p[kAlpha1], a2 = p[kAlpha2], a3 = p[kAlpha3];
   const double a0 = -mu / a1;
   double a = a0;
   const double pp = -a2 / mu;
@@ -118,23 +129,23 @@ TheoryParameters MeanElementIteration(TheoryParameters p) {
     w2 = k * T2 / (U * a * E * N2);
   }
   const double e2 = 1.0 - E;
-  Entry(p, 8) = a;
-  Entry(p, 9) = std::sqrt(std::fabs(e2));
+  p[kAxis] = a;
+  p[kEccentricity] = std::sqrt(std::fabs(e2));
   const double x1 = 1.0 - w1;
-  Entry(p, 12) = std::sqrt(std::fabs(x1));
-  Entry(p, 13) = -std::sqrt(std::fabs(1.0 - w2));
-  Entry(p, 10) =
-      Entry(p, 12) + t * w1 * (1.0 - 3.0 * t * Entry(p, 12) - (3.0 - 4.0 * x1 + e2) * q * q);
-  double ci = std::sqrt(std::fabs(1.0 - Entry(p, 10) * Entry(p, 10)));
+  const double s1 = std::sqrt(std::fabs(x1));
+  p[kUpperLatitudeBound] = s1;
+  p[kLowerLatitudeBound] = -std::sqrt(std::fabs(1.0 - w2));
+  p[kSinInclination] = s1 + t * w1 * (1.0 - 3.0 * t * s1 - (3.0 - 4.0 * x1 + e2) * q * q);
+  double ci = std::sqrt(std::fabs(1.0 - p[kSinInclination] * p[kSinInclination]));
   if (a3 < 0.0) ci = -ci;
-  Entry(p, 11) = ci;
-  Entry(p, 41) = std::sqrt(-a1 * a1 * a1) / mu;
-  Entry(p, 31) = -Entry(p, 8) * Entry(p, 9) * a1 / mu;
+  p[kCosInclination] = ci;
+  p[kMeanMotion] = std::sqrt(-a1 * a1 * a1) / mu;
+  p[kKeplerEccentricity] = -p[kAxis] * p[kEccentricity] * a1 / mu;
   return p;
 }
 
 TheoryParameters SecondOrderCoefficients(TheoryParameters p) {
-  auto P = [&p](int k) -> double& { return Entry(p, k); };
+  const FormulaSymbols P(p);
   const double mu = P(1), c = P(3), sigma = P(4), a = P(8), eps = P(9), s = P(10);
   const double S = s * s, S4 = S * S, K = 1.0 - S;
   const double e2 = eps * eps, E = 1.0 - e2, e4 = e2 * e2;
@@ -210,10 +221,11 @@ TheoryParameters SecondOrderCoefficients(TheoryParameters p) {
 
 TheoryParameters ParametersForElements(TheoryParameters p, double mean_motion, double eccentricity,
                                        double inclination) {
-  p[39] = 0.0;
+  p[kMeanMotionCorrection] = 0.0;
   for (int pass = 0; pass < 2; ++pass) {
-    const double n = (1.0 - p[39]) * kTwoPi * mean_motion / kSecondsPerDay;
-    p = orbitlib::MeanMotionToAxisExtended(p, p[0], p[2], p[3], n, eccentricity, inclination);
+    const double n = (1.0 - p[kMeanMotionCorrection]) * kTwoPi * mean_motion / kSecondsPerDay;
+    p = orbitlib::MeanMotionToAxisExtended(p, p[kMu], p[kDistance], p[kAsymmetry], n, eccentricity,
+                                           inclination);
     p = orbitlib::MeanElementIteration(p);
     p = orbitlib::SecondOrderCoefficients(p);
   }
@@ -221,9 +233,9 @@ TheoryParameters ParametersForElements(TheoryParameters p, double mean_motion, d
 }
 
 TheoryParameters WithConstants(TheoryParameters p, const ConstantsOfMotion& alpha) {
-  Entry(p, 5) = alpha.alpha1;
-  Entry(p, 6) = alpha.alpha2;
-  Entry(p, 7) = alpha.alpha3;
+  p[kAlpha1] = alpha.alpha1;
+  p[kAlpha2] = alpha.alpha2;
+  p[kAlpha3] = alpha.alpha3;
   return SecondOrderCoefficients(MeanElementIteration(p));
 }
 

@@ -14,12 +14,9 @@ struct ConstantsOfMotion {
   double alpha1 = 0.0, alpha2 = 0.0, alpha3 = 0.0;
 };
 
-/// Entry k (counted from 1, as the theory's tables count them) of a parameter vector.
-inline double& Entry(TheoryParameters& p, int k) {
-  return p[static_cast<std::size_t>(k - 1)];
-}
-inline double Entry(const TheoryParameters& p, int k) {
-  return p[static_cast<std::size_t>(k - 1)];
+/// The constants of motion P(5)-P(7) of a parameter vector.
+inline ConstantsOfMotion ConstantsOf(const TheoryParameters& p) {
+  return {p[parameter::kAlpha1], p[parameter::kAlpha2], p[parameter::kAlpha3]};
 }
 
 /// The constants of motion for the mean motion n (rad/s), eccentricity e and inclination i
@@ -27,6 +24,13 @@ inline double Entry(const TheoryParameters& p, int k) {
 /// and latitude-bound iteration; they settle to rounding for e < 0.3 and i away from 0 and 180.
 ConstantsOfMotion MeanMotionToAxis(double mu, double c, double sigma, double n, double e,
                                    double inclination_degrees);
+
+/// The same with the Earth model of the parameter vector `earth`.
+inline ConstantsOfMotion MeanMotionToAxis(const TheoryParameters& earth, double n, double e,
+                                          double inclination_degrees) {
+  return MeanMotionToAxis(earth[parameter::kMu], earth[parameter::kDistance],
+                          earth[parameter::kAsymmetry], n, e, inclination_degrees);
+}
 
 /// The same, also storing what the iteration finds: P(1), P(3)-P(13) and P(41) of `p` are set
 /// (P(9)-P(11) to the given e and i, P(41) to n); the other entries are kept.

@@ -85,7 +85,7 @@ MotionChain IntegrateMotion(const MeanMotion& motion, const MeanState& start, Th
     std::array<MeanState, 4> nodes;
     nodes[0] = s;
     for (int i = 1; i < 4; ++i) {
-      s = motion.Step(s, 86400.0);
+      s = motion.Step(s, kSecondsPerDay);
       nodes[i] = s;
     }
     pieces.push_back(FitPiece(w, nodes));

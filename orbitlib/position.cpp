@@ -1,3 +1,5 @@
+// The anomaly, latitude and node relations keep the symbols P(k) of their published form.
+
 #include "orbitlib/position.h"
 
 #include <array>
@@ -8,6 +10,8 @@
 namespace zelmor::orbitlib {
 namespace {
 
+// A quarter turn as the published relations write it, to 16 digits: three units of the last place
+// below pi/2, kept so that the positions stay as they were.
 constexpr double kQuarterTurn = 1.570796326794896;
 constexpr int kMostPasses = 200;
 
@@ -18,7 +22,7 @@ struct PositionGeometry {
 };
 
 PositionGeometry Geometry(const TheoryParameters& p, const Triple& angles) {
-  auto P = [&p](int k) { return Entry(p, k); };
+  const FormulaSymbols P(p);
   PositionGeometry g;
   g.a = SolveAnomaly(p, angles[0], angles[1]);
   const AnomalySolution& s = g.a;
@@ -29,6 +33,8 @@ PositionGeometry Geometry(const TheoryParameters& p, const Triple& angles) {
   const double A = P(20) - ci * s.cosu;
   const double N = 1.0 / std::sqrt(A * A + s.sinu * s.sinu);
   const double cA = A * N, sA = s.sinu * N;
+  // The short-periodic differences sum this node relation in another order. The two stay apart:
+  // the programs' files are kept bit for bit, and a floating-point sum depends on its order.
   const double node = angles[2] + P(46) * s.dv + P(29) * s.sinu - P(30) * s.s2u + kQuarterTurn +
                       P(24) * (s.sinv * s.c2v + s.cosv * s.s2v) + P(22) * s.sinv + P(23) * s.s2v +
                       P(25) * s.s4v;
@@ -51,7 +57,7 @@ inline std::array<double, 2> SinCosNear(double x, double x0, double s0, double c
 }  // namespace
 
 AnomalySolution SolveAnomaly(const TheoryParameters& p, double l, double g) {
-  auto P = [&p](int k) { return Entry(p, k); };
+  const FormulaSymbols P(p);
   const double eps = P(14);
   const double beta = std::sqrt(1.0 - eps * eps);
   l = std::fmod(l, kTwoPi);
@@ -101,7 +107,7 @@ Vector3 ElementsToPosition(const TheoryParameters& p, const Triple& angles) {
 }
 
 PositionVelocity ComputePositionVelocity(const TheoryParameters& p, const Triple& angles) {
-  auto P = [&p](int k) { return Entry(p, k); };
+  const FormulaSymbols P(p);
   const PositionGeometry g = Geometry(p, angles);
   const AnomalySolution& s = g.a;
   const double eps = P(14), beta = std::sqrt(1.0 - eps * eps);

@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "common/time.h"
+
 namespace zelmor::orbitlib {
 namespace {
 
+// Arcseconds a radian as the precession angles are divided by them, written to 16 digits: one unit
+// of the last place above 648000/pi.
 constexpr double kArcsecondsPerRadian = 206264.8062470964;
 
 struct NutationTerm {
@@ -90,8 +94,8 @@ constexpr NutationTerm kNutation[69] = {
 
 Matrix3 PrecessionMatrix(double jd1, double jd2) {
   // Julian centuries of the starting epoch from J2000.0 and of the interval.
-  const double T = (jd1 - 2451545.0) / 36525.0;
-  const double t = (jd2 - jd1) / 36525.0;
+  const double T = (jd1 - kJ2000JulianDate) / kDaysPerCentury;
+  const double t = (jd2 - jd1) / kDaysPerCentury;
   const double w = 2306.2181 + (1.39656 - 0.000139 * T) * T;
   const double zeta =
       (w + ((0.30188 - 0.000344 * T) + 0.017998 * t) * t) * t / kArcsecondsPerRadian;
@@ -111,7 +115,7 @@ Matrix3 PrecessionMatrix(double jd1, double jd2) {
 }
 
 Nutation ComputeNutation(double jd) {
-  const double T = (jd - 2415020.0) / 36525.0;
+  const double T = (jd - 2415020.0) / kDaysPerCentury;
   const float tf = static_cast<float>(T / 10.0);
   auto arg = [T](double c0, double c1, double c2, double c3) {
     return (c0 + c1 * T + c2 * T * T + c3 * T * T * T) / kArcsecondsPerRadian;

@@ -1,3 +1,5 @@
+// The short-periodic differences keep the symbols P(k) and T(j, k) of their published form.
+
 #include "orbitlib/short_periodic.h"
 
 #include <cmath>
@@ -20,10 +22,8 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
   const TermTable& table = indexed.terms.empty() ? series : indexed;
   const Triple w = setup.linear.Offsets(mean.momenta);
   const TheoryParameters V = WithConstants(setup.current, setup.linear.Constants(mean.momenta));
-  auto P = [&V](int k) { return Entry(V, k); };
-  auto T = [&setup](int j, int k) {
-    return setup.derivatives[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)];
-  };
+  const FormulaSymbols P(V);
+  const FormulaSymbols T(setup.derivatives);
   const double e = P(14), eta = std::sqrt(1.0 - e * e);
   const double l = std::fmod(mean.angles[0], kTwoPi), g = std::fmod(mean.angles[1], kTwoPi),
                h = std::fmod(mean.angles[2], kTwoPi);
@@ -33,6 +33,8 @@ ShortPeriodicDifferences ComputeShortPeriodicTerms(const IntegrationSetup& setup
   const double s3f = sf * c2f + cf * s2f, c3f = cf * c2f - sf * s2f;
   const double c3u = cu * c2u - su * s2u;
   const double c4f = c2f * c2f - s2f * s2f, c4u = c2u * c2u - s2u * s2u;
+  // The node relation of the position, summed in another order. The two stay apart: the
+  // programs' files are kept bit for bit, and a floating-point sum depends on its order.
   const double v = h + P(46) * D + P(22) * sf + P(23) * s2f + P(24) * s3f + P(25) * s4f +
                    P(29) * su - P(30) * s2u;
 

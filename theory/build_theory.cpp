@@ -150,7 +150,7 @@ void BuildTheory() {
     throw Stop(RefusalText(in));
   }
   const TheoryParameters& p = in.data.parameters;
-  const double ratio = p[7] / p[1];
+  const double ratio = p[parameter::kAxis] / p[parameter::kEarthRadius];
   const AccuracyLimits limits = (ratio < 5.0 && in.flag < 0) ? kFine : Coarse();
   const CoefficientLists lists = ReadCoefficientLists(in, ratio);
   const TheoryTerms terms = ComputeTheoryTerms(in, lists, ratio, print);

@@ -1,3 +1,5 @@
+// The table follows its published derivation step by step, in its symbols P(k) and T(j).
+
 #include "theory/derivative_table.h"
 
 #include <array>
@@ -11,9 +13,9 @@ using Triple = std::array<double, 3>;
 }  // namespace
 
 DerivativeTable BuildDerivativeTable(const TheoryParameters& p) {
-  auto P = [&](int i) { return p[static_cast<std::size_t>(i - 1)]; };
+  const FormulaSymbols P(p);
   DerivativeTable table{};
-  auto T = [&](int j) -> Triple& { return table[static_cast<std::size_t>(j - 1)]; };
+  const FormulaSymbols T(table);
 
   const double mu = P(1), c = P(3), sigma = P(4);
   const double alpha1 = P(5), alpha2 = P(6), alpha3 = P(7);

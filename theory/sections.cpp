@@ -154,7 +154,8 @@ SectionCounts ZonalHarmonicTerms(const SectionContext& ctx, const std::optional<
 SectionCounts TesseralHarmonicTerms(const SectionContext& ctx, const std::optional<TextFile>& list,
                                     TermSink& sink) {
   int max_order = 15, max_u = 14, max_v = 15;
-  if (ctx.P(8) / ctx.P(2) > 5.0) max_order = 10, max_u = 9, max_v = 10;
+  if (ctx.p[parameter::kAxis] / ctx.p[parameter::kEarthRadius] > 5.0)
+    max_order = 10, max_u = 9, max_v = 10;
   if (!list) return {};
   TextReader in(*list);
   in.SkipLine();
@@ -371,15 +372,18 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
   const double tau = (epoch_mjd - kJ2000) / kDaysPerCentury;
   const double mp = 2.0 * (2306.2181 + 1.39656 * tau - kZetaRateT2 * tau * tau);
   const double np = 2004.3109 - 0.8533 * tau - kThetaRateT2 * tau * tau;
-  auto row = [&](int j) {
-    const auto& r = ctx.t[static_cast<std::size_t>(j - 1)];
+  auto row = [&](DerivativeRow j) {
+    const auto& r = ctx.t[j];
     return std::array<double, 3>{r[0], r[1], r[2]};
   };
-  const Jet Q = Jet(ctx.P(17), row(6)) * Jet(ctx.P(10), row(5));
-  const double f = 1.0 / (1.0 - ctx.P(40));
+  const Jet Q = Jet(ctx.p[parameter::kLatitudeMomentum], row(derivative::kLatitudeMomentum)) *
+                Jet(ctx.p[parameter::kSinInclination], row(derivative::kSinInclination));
+  const double f = 1.0 / (1.0 - ctx.p[parameter::kMeanMotionCorrection]);
   std::array<double, 3> G{};
   for (int k = 0; k < 3; ++k) {
-    G[k] = row(22)[k] * f * ctx.P(46) + row(24)[k] * ctx.P(42) + row(28)[k] * f * ctx.P(44);
+    G[k] = row(derivative::kMeanMotion)[k] * f * ctx.p[parameter::kNodeRateFactor] +
+           row(derivative::kNodeRateFactor)[k] * ctx.p[parameter::kMeanAnomalyRate] +
+           row(derivative::kMeanMotionCorrection)[k] * f * ctx.p[parameter::kNodeRate];
   }
   const double s = std::sin(23.44137 * kRadiansPerDegree);
 
@@ -397,7 +401,7 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
     out.push_back(t);
   };
   const double w = -mp * kRadiansPerArcsecond / kSecondsPerCentury;
-  put(sink.long_terms, {}, {ctx.P(7) * w, 0.0, 0.0, w}, 'C');
+  put(sink.long_terms, {}, {ctx.p[parameter::kAlpha3] * w, 0.0, 0.0, w}, 'C');
   const double w2 = np * kRadiansPerArcsecond / kSecondsPerCentury;
   put(sink.long_terms, {0, 0, 1, 0, 0, 0, 0, 0, 0},
       {Q.v * w2, Q.d[0] * w2, Q.d[1] * w2, Q.d[2] * w2}, 'S');
@@ -420,7 +424,7 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
     for (int i = 0; i < 5; ++i) nu += k[i] * rate[i];
     for (int second = 0; second < 2; ++second) {
       const double sign = second ? -1.0 : 1.0;
-      const double R = 1.0 / (ctx.P(44) + sign * nu);
+      const double R = 1.0 / (ctx.p[parameter::kNodeRate] + sign * nu);
       const double amp = 0.5 * nu * (A * s + sign * B);
       std::array<int, 9> mult = {0, 0, 1, 0, 0, 0, 0, 0, 0};
       for (int i = 0; i < 5; ++i) mult[4 + i] = static_cast<int>(sign) * k[i];

@@ -27,9 +27,10 @@ struct SectionContext {
   double eps0;
   TextWriter& print;
 
-  double P(int i) const { return p[static_cast<std::size_t>(i - 1)]; }
   /// The long-periodic limit of the frequency division.
-  double Threshold() const { return 1.31389478573928e-06 * P(8) * P(8); }
+  double Threshold() const {
+    return 1.31389478573928e-06 * p[parameter::kAxis] * p[parameter::kAxis];
+  }
 };
 
 /// Counts of the records a section wrote.

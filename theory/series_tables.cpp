@@ -1,3 +1,5 @@
+// The series tables are written in the symbols P(k) and T(j) of their published derivation.
+
 #include "theory/series_tables.h"
 
 #include <cmath>
@@ -9,14 +11,14 @@ namespace {
 struct Inputs {
   const TheoryParameters& p;
   const DerivativeTable& t;
-  double P(int i) const { return p[static_cast<std::size_t>(i - 1)]; }
+  double P(int i) const { return FormulaSymbols(p)(i); }
   /// P(i) carrying the derivatives of row j of the table.
   Jet J(int i, int j) const {
-    const auto& row = t[static_cast<std::size_t>(j - 1)];
+    const auto& row = FormulaSymbols(t)(j);
     return Jet(P(i), {row[0], row[1], row[2]});
   }
   Jet Row(int j, double value, double scale = 1.0) const {
-    const auto& row = t[static_cast<std::size_t>(j - 1)];
+    const auto& row = FormulaSymbols(t)(j);
     return Jet(value, {row[0] * scale, row[1] * scale, row[2] * scale});
   }
 };

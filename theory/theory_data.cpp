@@ -111,10 +111,11 @@ bool AllFinite(const TheoryDataFile& data) {
 
 // The old theory of an initial-vector start serves when it is close to the new elements.
 bool OldTheoryServes(const MeanElements& e, const TheoryDataFile& old) {
-  const double old_inclination = std::atan2(old.parameters[9], old.parameters[10]) * 360.0 / kTwoPi;
+  const double old_inclination = old.Inclination() * 360.0 / kTwoPi;
   return std::fabs(e.epoch_mjd - old.elements.epoch_mjd) <= 35.0 &&
          std::fabs(e.mean_motion - old.elements.mean_motion) <= kServingMeanMotion &&
-         std::fabs(e.eccentricity - old.parameters[8]) <= kServingEccentricity &&
+         std::fabs(e.eccentricity - old.parameters[parameter::kEccentricity]) <=
+             kServingEccentricity &&
          std::fabs(e.inclination - old_inclination) <= 2.0;
 }
 
@@ -126,15 +127,16 @@ void PrintElementBlock(TextWriter& print, const TheoryInput& in) {
   print.Line("      Middle Elements of Orbit :");
   print.Line("         Epoch          " + FormatFixed(e.epoch_mjd, 14, 7));
   print.Line("     Argument of Perigei" + FormatFixed(e.perigee, 14, 7) +
-             FormatFixed(p[42] * to_deg_day, 14, 7));
+             FormatFixed(p[parameter::kPerigeeRate] * to_deg_day, 14, 7));
   print.Line("     the Ascending Node " + FormatFixed(e.node, 14, 7) +
-             FormatFixed(p[43] * to_deg_day, 14, 7));
+             FormatFixed(p[parameter::kNodeRate] * to_deg_day, 14, 7));
   print.Line("     Inclination        " +
-             FormatFixed(std::atan2(p[9], p[10]) * 360.0 / kTwoPi, 14, 7));
-  print.Line("     Eccentricity       " + FormatFixed(p[8], 16, 9));
+             FormatFixed(in.data.Inclination() * 360.0 / kTwoPi, 14, 7));
+  print.Line("     Eccentricity       " + FormatFixed(p[parameter::kEccentricity], 16, 9));
   print.Line("     Mean Anomaly       " + FormatFixed(e.mean_anomaly, 16, 9));
-  print.Line("     Mean Motion        " + FormatFixed(p[41] * kSecondsPerDay / kTwoPi, 16, 9) +
-             "  " + FormatScientific(e.drift, 10, 2));
+  print.Line("     Mean Motion        " +
+             FormatFixed(p[parameter::kMeanAnomalyRate] * kSecondsPerDay / kTwoPi, 16, 9) + "  " +
+             FormatScientific(e.drift, 10, 2));
 }
 
 }  // namespace
@@ -162,10 +164,10 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
   data.designator = e.designator;
   data.reflectance = reflection.coefficient;
   TheoryParameters p{};
-  p[0] = model.mu;
-  p[1] = model.radius;
-  p[2] = model.c;
-  p[3] = model.sigma;
+  p[parameter::kMu] = model.mu;
+  p[parameter::kEarthRadius] = model.radius;
+  p[parameter::kDistance] = model.c;
+  p[parameter::kAsymmetry] = model.sigma;
 
   if (in.number.kind == static_cast<int>(ObservationKind::kInitialVectors)) {
     if (auto old = ReadTheoryDataFile(in.number.code)) {
@@ -191,7 +193,7 @@ TheoryInput PrepareTheoryData(TextWriter& print) {
     return in;
   }
   data.elements.epoch_mjd = e.epoch_mjd;
-  data.elements.mean_motion = p[41] * kSecondsPerDay / kTwoPi;
+  data.elements.mean_motion = p[parameter::kMeanAnomalyRate] * kSecondsPerDay / kTwoPi;
   data.elements.perigee = e.perigee * kTwoPi / 360.0;
   data.elements.node = e.node * kTwoPi / 360.0;
   data.elements.mean_anomaly = e.mean_anomaly * kTwoPi;

@@ -9,10 +9,14 @@ TheoryDataFile Sample() {
   TheoryDataFile d;
   d.name = "LAGEOS 2";
   d.magnitude = 0.0;
-  for (int i = 0; i < kTheoryParameterCount; ++i) d.parameters[i] = 1.0 / (i + 3) - 0.1 * i;
-  d.parameters[0] = 398600.448;
+  for (int k = 1; k <= kTheoryParameterCount; ++k) {
+    d.parameters[ParameterIndex(k)] = 1.0 / (k + 2) - 0.1 * (k - 1);
+  }
+  d.parameters[parameter::kMu] = 398600.448;
   d.elements = {57000.25, 6.38, 1.0, 2.0, 3.0, -1e-9};
-  for (int j = 0; j < kDerivativeRows; ++j) d.derivatives[j] = {1e-3 * j, -2.0 * j, 0.5};
+  for (int j = 1; j <= kDerivativeRows; ++j) {
+    d.derivatives[DerivativeRow(j)] = {1e-3 * (j - 1), -2.0 * (j - 1), 0.5};
+  }
   d.reflectance = 1.0;
   return d;
 }
@@ -28,10 +32,10 @@ TEST(TheoryDataFile, BuiltFileHas89LinesAndReadsBack) {
   EXPECT_EQ(file.lines[88], "    0");
   TheoryDataFile back = ParseTheoryDataFile(file);
   EXPECT_EQ(back.name, "LAGEOS 2            ");
-  EXPECT_EQ(back.parameters[0], 398600.448);
-  EXPECT_NEAR(back.parameters[7], d.parameters[7], 1e-15);
+  EXPECT_EQ(back.parameters[parameter::kMu], 398600.448);
+  EXPECT_NEAR(back.parameters[parameter::kAxis], d.parameters[parameter::kAxis], 1e-15);
   EXPECT_EQ(back.elements.epoch_mjd, 57000.25);
-  EXPECT_EQ(back.derivatives[29][1], -58.0);
+  EXPECT_EQ(back.derivatives[DerivativeRow(30)][1], -58.0);
   EXPECT_FALSE(back.improved);
 }
 

@@ -23,8 +23,8 @@ namespace scan = platform::scan;
 TheoryDataFile TheoryNamed(const std::string& name) {
   TheoryDataFile t;
   t.name = name;
-  t.parameters[8] = 0.01;
-  t.parameters[10] = 1.0;
+  t.parameters[parameter::kEccentricity] = 0.01;
+  t.parameters[parameter::kCosInclination] = 1.0;
   t.elements = {61000.5, 13.5, 1.0, 2.0, 3.0, 0.0};
   return t;
 }

@@ -56,9 +56,9 @@ class Undeletable {
 TheoryDataFile SampleTheory() {
   TheoryDataFile t;
   t.name = "LAGEOS 1";
-  t.parameters[8] = 0.01;
-  t.parameters[9] = 0.8;
-  t.parameters[10] = 0.6;
+  t.parameters[parameter::kEccentricity] = 0.01;
+  t.parameters[parameter::kSinInclination] = 0.8;
+  t.parameters[parameter::kCosInclination] = 0.6;
   t.elements = {61000.5, 13.5, 1.0, 2.0, 3.0, 1e-9};
   return t;
 }

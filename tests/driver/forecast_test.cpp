@@ -19,10 +19,10 @@ ForecastTheory CircularOrbit(double a, double inclination_degrees, double revolu
   ForecastTheory t;
   t.name = "            test sat";
   double i = inclination_degrees * M_PI / 180.0;
-  t.p[7] = a;
-  t.p[9] = std::sin(i);
-  t.p[10] = std::cos(i);
-  t.p[41] = revolutions_a_day * 2.0 * M_PI / 86400.0;
+  t.p[parameter::kAxis] = a;
+  t.p[parameter::kSinInclination] = std::sin(i);
+  t.p[parameter::kCosInclination] = std::cos(i);
+  t.p[parameter::kMeanAnomalyRate] = revolutions_a_day * 2.0 * M_PI / 86400.0;
   t.epoch = 61160.0;
   t.g0 = M_PI / 2.0;
   t.h0 = -M_PI / 2.0;
@@ -51,19 +51,19 @@ TEST(ForecastAstronomy, SunDirection) {
 TEST(ForecastAstronomy, TheImprovedSetComesWithItsOwnRates) {
   TheoryDataFile file;
   file.name = "            test sat";
-  file.parameters[41] = 1e-3;
+  file.parameters[parameter::kMeanAnomalyRate] = 1e-3;
   file.elements.epoch_mjd = 61000.0;
   ImprovedSet improved;
-  improved.parameters[41] = 2e-3;
+  improved.parameters[parameter::kMeanAnomalyRate] = 2e-3;
   improved.elements.epoch_mjd = 61001.0;
   improved.elements.mean_anomaly = 0.5;
   file.improved = improved;
   ForecastTheory t = ForecastTheory::From(file);
-  EXPECT_DOUBLE_EQ(t.p[41], 2e-3);
+  EXPECT_DOUBLE_EQ(t.p[parameter::kMeanAnomalyRate], 2e-3);
   EXPECT_DOUBLE_EQ(t.epoch, 61001.0);
   EXPECT_DOUBLE_EQ(t.l0, 0.5);
   file.improved.reset();
-  EXPECT_DOUBLE_EQ(ForecastTheory::From(file).p[41], 1e-3);
+  EXPECT_DOUBLE_EQ(ForecastTheory::From(file).p[parameter::kMeanAnomalyRate], 1e-3);
 }
 
 TEST(ForecastAstronomy, ShadowIsACylinderBehindTheEarth) {

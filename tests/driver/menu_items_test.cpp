@@ -44,8 +44,8 @@ Outcome Choose(bool eight, int downs, int enters) {
   Session session{ui};
   TheoryDataFile t;
   t.name = "only one";
-  t.parameters[8] = 0.01;
-  t.parameters[10] = 1.0;
+  t.parameters[parameter::kEccentricity] = 0.01;
+  t.parameters[parameter::kCosInclination] = 1.0;
   t.elements = {61000.5, 13.5, 1.0, 2.0, 3.0, 0.0};
   WriteTheoryDataFile("ONE1", t);
   // Without pressure terms the theory is shown with the eight items; its observations are there.

@@ -22,9 +22,9 @@ using testing::WorkingDirectory;
 TheoryDataFile SampleTheory(const std::string& name) {
   TheoryDataFile t;
   t.name = name;
-  t.parameters[8] = 0.01;
-  t.parameters[9] = std::sin(0.9);
-  t.parameters[10] = std::cos(0.9);
+  t.parameters[parameter::kEccentricity] = 0.01;
+  t.parameters[parameter::kSinInclination] = std::sin(0.9);
+  t.parameters[parameter::kCosInclination] = std::cos(0.9);
   t.elements = {61000.5, 13.5, 1.0, 2.0, 3.0, 1e-9};
   return t;
 }
@@ -100,16 +100,16 @@ TEST(DeleteSatelliteFiles, AnEraseCutShortLeavesTheSatelliteListed) {
 TEST(ElementsOfTheory, InclinationRulesAndTheImprovedSet) {
   TheoryDataFile t = SampleTheory("x");
   EXPECT_NEAR(ElementsOfTheory(t).inclination, 0.9 * kDegreesPerRadian, 1e-9);
-  t.parameters[10] = 0.0;
+  t.parameters[parameter::kCosInclination] = 0.0;
   EXPECT_EQ(ElementsOfTheory(t).inclination, 90.0);
-  t.parameters[10] = -std::cos(0.9);
+  t.parameters[parameter::kCosInclination] = -std::cos(0.9);
   EXPECT_NEAR(ElementsOfTheory(t).inclination, 180 - 0.9 * kDegreesPerRadian, 1e-9);
   const MeanElements first = ElementsOfTheory(t);
   EXPECT_NEAR(first.mean_anomaly, 3.0 / (2 * M_PI), 1e-15);
   EXPECT_NEAR(first.perigee, kDegreesPerRadian, 1e-12);
   ImprovedSet improved;
   improved.parameters = t.parameters;
-  improved.parameters[8] = 0.02;
+  improved.parameters[parameter::kEccentricity] = 0.02;
   improved.elements = {61001.5, 13.6, 1.0, 2.0, 3.0, 0.0};
   t.improved = improved;
   EXPECT_EQ(ElementsOfTheory(t).eccentricity, 0.02);

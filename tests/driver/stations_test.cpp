@@ -108,7 +108,7 @@ TEST(ReadStationTable, EscInTheEntryEndsTheDriver) {
 void WorkingSatellite() {
   TheoryDataFile theory;
   theory.name = "sat";
-  theory.parameters[10] = 1.0;
+  theory.parameters[parameter::kCosInclination] = 1.0;
   WriteTheoryDataFile("AAAA", theory);
   WriteSatelliteNumber({0, "AAAA"});
 }

@@ -101,9 +101,9 @@ class Columns : public WorkDir {
     TheoryDataFile data;
     data.name = "SIMULATED";
     data.magnitude = magnitude_;
-    data.parameters[8] = 0.014;
-    data.parameters[9] = std::sin(53 * kRad);
-    data.parameters[10] = std::cos(53 * kRad);
+    data.parameters[parameter::kEccentricity] = 0.014;
+    data.parameters[parameter::kSinInclination] = std::sin(53 * kRad);
+    data.parameters[parameter::kCosInclination] = std::cos(53 * kRad);
     data.elements.epoch_mjd = 61400;
     data.elements.mean_motion = mean_motion_;
     WriteTheoryDataFile("9003", data);

@@ -22,10 +22,10 @@ struct Orbit {
 const Orbit& Medium() {
   static const Orbit orbit = [] {
     zelmor::TheoryParameters earth{};
-    earth[0] = 398600.448;
-    earth[1] = 6378.137;
-    earth[2] = 209.728850857;
-    earth[3] = -0.0355889244242;
+    earth[zelmor::parameter::kMu] = 398600.448;
+    earth[zelmor::parameter::kEarthRadius] = 6378.137;
+    earth[zelmor::parameter::kDistance] = 209.728850857;
+    earth[zelmor::parameter::kAsymmetry] = -0.0355889244242;
     Orbit o;
     o.p = zelmor::orbitlib::ParametersForElements(earth, 6.46952408, 0.013551544, 52.547981);
     o.t = zelmor::theory::BuildDerivativeTable(o.p);

@@ -11,7 +11,7 @@
 namespace zelmor {
 namespace {
 
-using orbitlib::Entry;
+using namespace parameter;
 using testing::kOrbitCases;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
@@ -23,19 +23,19 @@ TEST(IntermediateOrbit, ConstantsOfMotionGiveBackTheElements) {
     const orbitlib::ConstantsOfMotion a = orbitlib::MeanMotionToAxis(
         testing::kMu, testing::kC, testing::kSigma, n, c.eccentricity, c.inclination);
     TheoryParameters p{};
-    p[0] = testing::kMu;
-    p[2] = testing::kC;
-    p[3] = testing::kSigma;
+    p[kMu] = testing::kMu;
+    p[kDistance] = testing::kC;
+    p[kAsymmetry] = testing::kSigma;
     p = orbitlib::WithConstants(p, a);
-    EXPECT_NEAR(Entry(p, 9), c.eccentricity, 1e-9);
-    EXPECT_NEAR(std::atan2(Entry(p, 10), Entry(p, 11)) / kDeg, c.inclination, 1e-6);
-    EXPECT_NEAR(Entry(p, 41) / n, 1.0, 1e-12);
+    EXPECT_NEAR(p[kEccentricity], c.eccentricity, 1e-9);
+    EXPECT_NEAR(std::atan2(p[kSinInclination], p[kCosInclination]) / kDeg, c.inclination, 1e-6);
+    EXPECT_NEAR(p[kMeanMotion] / n, 1.0, 1e-12);
     // The extended form stores the same constants.
     const TheoryParameters x =
         orbitlib::MeanMotionToAxisExtended(TheoryParameters{}, testing::kMu, testing::kC,
                                            testing::kSigma, n, c.eccentricity, c.inclination);
-    EXPECT_EQ(Entry(x, 5), a.alpha1);
-    EXPECT_EQ(Entry(x, 7), a.alpha3);
+    EXPECT_EQ(x[kAlpha1], a.alpha1);
+    EXPECT_EQ(x[kAlpha3], a.alpha3);
   }
 }
 
@@ -46,24 +46,24 @@ TEST(IntermediateOrbit, SecularRatesAreThoseOfTheOblateEarth) {
   for (const auto& c : kOrbitCases) {
     SCOPED_TRACE(c.name);
     const TheoryParameters p = testing::ParametersOf(c);
-    const double n = Entry(p, 42), a = std::cbrt(testing::kMu / (n * n));
+    const double n = p[kMeanAnomalyRate], a = std::cbrt(testing::kMu / (n * n));
     const double e = c.eccentricity, ci = std::cos(c.inclination * kDeg);
     const double f = 1.5 * n * j2 * std::pow(radius / (a * (1 - e * e)), 2);
     const double node = -f * ci, perigee = f * (2.0 - 2.5 * (1.0 - ci * ci));
-    EXPECT_NEAR(Entry(p, 44), node, 0.01 * f);
-    EXPECT_NEAR(Entry(p, 43), perigee, 0.01 * f);
-    EXPECT_NEAR(Entry(p, 42) * 86400.0 / 6.283185307179586, c.revolutions_per_day, 1e-7);
+    EXPECT_NEAR(p[kNodeRate], node, 0.01 * f);
+    EXPECT_NEAR(p[kPerigeeRate], perigee, 0.01 * f);
+    EXPECT_NEAR(p[kMeanAnomalyRate] * kSecondsPerDay / kTwoPi, c.revolutions_per_day, 1e-7);
   }
   // Near the critical inclination the perigee stands still; a sun-synchronous orbit turns its
   // node by close to a degree a day.
-  EXPECT_LT(std::fabs(Entry(testing::ParametersOf(kOrbitCases[3]), 43)) * 86400 / kDeg, 0.003);
-  EXPECT_NEAR(Entry(testing::ParametersOf(kOrbitCases[4]), 44) * 86400 / kDeg, 0.93, 0.05);
+  EXPECT_LT(std::fabs(testing::ParametersOf(kOrbitCases[3])[kPerigeeRate]) * 86400 / kDeg, 0.003);
+  EXPECT_NEAR(testing::ParametersOf(kOrbitCases[4])[kNodeRate] * 86400 / kDeg, 0.93, 0.05);
 }
 
 TEST(IntermediateOrbit, RetrogradeOrbitKeepsTheSignOfCosI) {
   const TheoryParameters p = testing::ParametersOf(kOrbitCases[4]);
-  EXPECT_LT(Entry(p, 7), 0.0);
-  EXPECT_LT(Entry(p, 11), 0.0);
+  EXPECT_LT(p[kAlpha3], 0.0);
+  EXPECT_LT(p[kCosInclination], 0.0);
 }
 
 TEST(IntermediateOrbit, ShapeIsHeldAwayFromTheSingularities) {
@@ -83,18 +83,19 @@ TEST(EccentricitySeries, MomentaAreCloseToTheDelaunayMomenta) {
     SCOPED_TRACE(c.name);
     const TheoryParameters p = testing::ParametersOf(c);
     const orbitlib::EccentricitySeries s =
-        orbitlib::BuildEccentricitySeries(p, {Entry(p, 5), Entry(p, 6), Entry(p, 7)});
-    const double a = Entry(p, 8), e = Entry(p, 9);
+        orbitlib::BuildEccentricitySeries(p, orbitlib::ConstantsOf(p));
+    const double a = p[kAxis], e = p[kEccentricity];
     const double L = std::sqrt(testing::kMu * a), G = L * std::sqrt(1 - e * e);
     EXPECT_NEAR(s.momenta[0] / L, 1.0, 5e-4);
     EXPECT_NEAR(s.momenta[1] / G, 1.0, 5e-4);
-    EXPECT_NEAR(s.momenta[2] / (G * Entry(p, 11)), 1.0, 5e-4);
-    EXPECT_EQ(s.momenta[2], Entry(p, 7));
-    EXPECT_NEAR(orbitlib::Entry(s.s, 10), Entry(p, 10), 1e-8);
-    EXPECT_NEAR(orbitlib::Entry(s.s, 11), Entry(p, 11), 1e-8);
-    EXPECT_NEAR(orbitlib::Entry(s.s, 27) / Entry(p, 41), 1.0, 1e-12);
-    EXPECT_EQ(orbitlib::Entry(s.s, 59), 0.0);
-    EXPECT_EQ(orbitlib::Entry(s.s, 60), 0.0);
+    EXPECT_NEAR(s.momenta[2] / (G * p[kCosInclination]), 1.0, 5e-4);
+    EXPECT_EQ(s.momenta[2], p[kAlpha3]);
+    EXPECT_NEAR(s.s[orbitlib::series::kSinInclination], p[kSinInclination], 1e-8);
+    EXPECT_NEAR(s.s[orbitlib::series::kCosInclination], p[kCosInclination], 1e-8);
+    EXPECT_NEAR(s.s[orbitlib::series::kKeplerMeanMotion] / p[kMeanMotion], 1.0, 1e-12);
+    // The latitude quotient has eight harmonics; the two entries after them stay zero.
+    EXPECT_EQ(s.s[orbitlib::SeriesIndex(59)], 0.0);
+    EXPECT_EQ(s.s[orbitlib::SeriesIndex(60)], 0.0);
   }
 }
 

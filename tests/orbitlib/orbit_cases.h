@@ -29,10 +29,10 @@ inline constexpr double kMu = kEarthMu, kC = kEarthCentresDistance, kSigma = kEa
 /// The parameter vector of the intermediate orbit of the case's mean elements.
 inline TheoryParameters ParametersOf(const OrbitCase& c) {
   TheoryParameters earth{};
-  earth[0] = kMu;
-  earth[1] = 6378.137;
-  earth[2] = kC;
-  earth[3] = kSigma;
+  earth[parameter::kMu] = kMu;
+  earth[parameter::kEarthRadius] = kEarthRadius;
+  earth[parameter::kDistance] = kC;
+  earth[parameter::kAsymmetry] = kSigma;
   return orbitlib::ParametersForElements(earth, c.revolutions_per_day, c.eccentricity,
                                          c.inclination);
 }

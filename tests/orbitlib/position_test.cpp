@@ -9,7 +9,7 @@
 namespace zelmor {
 namespace {
 
-using orbitlib::Entry;
+using namespace parameter;
 constexpr double kHalfPi = 1.5707963267948966;
 
 // With every second-order coefficient zero and no distance parameter the intermediate orbit is a
@@ -19,10 +19,10 @@ TEST(ElementsToPosition, KeplerianLimitIsTheEllipse) {
   for (double e : {0.0, 0.1, 0.7}) {
     for (double l : {0.0, 0.4, 2.5, 5.9}) {
       TheoryParameters p{};
-      Entry(p, 8) = a;
-      Entry(p, 9) = Entry(p, 14) = Entry(p, 31) = e;
-      Entry(p, 10) = std::sin(i);
-      Entry(p, 11) = std::cos(i);
+      p[kAxis] = a;
+      p[kEccentricity] = p[kAnomalyEccentricity] = p[kKeplerEccentricity] = e;
+      p[kSinInclination] = std::sin(i);
+      p[kCosInclination] = std::cos(i);
       const double omega = 0.7, node = 2.1;
       const orbitlib::Vector3 r =
           orbitlib::ElementsToPosition(p, {l, omega + kHalfPi, node - kHalfPi});
@@ -54,8 +54,8 @@ TEST(ComputePositionVelocity, VelocityIsTheRateOfThePosition) {
       const double dt = 1.0;
       auto at = [&](double t) {
         return orbitlib::ElementsToPosition(
-            p, {angles[0] + Entry(p, 42) * t, angles[1] + Entry(p, 43) * t,
-                angles[2] + Entry(p, 44) * t});
+            p, {angles[0] + p[kMeanAnomalyRate] * t, angles[1] + p[kPerigeeRate] * t,
+                angles[2] + p[kNodeRate] * t});
       };
       const orbitlib::Vector3 numeric = (0.5 / dt) * (at(dt) - at(-dt));
       EXPECT_LT((numeric - pv.velocity).Norm(), 2e-4 * pv.velocity.Norm());

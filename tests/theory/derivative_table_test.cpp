@@ -14,7 +14,9 @@
 namespace zelmor::theory {
 namespace {
 
+using namespace parameter;
 using orbitlib::ConstantsOfMotion;
+namespace series = orbitlib::series;
 using Triple3 = std::array<double, 3>;
 using Matrix3 = std::array<Triple3, 3>;
 
@@ -50,8 +52,9 @@ Matrix3 Inverse(const Matrix3& a) {
 
 // The radicals R1, R2 of the latitude polynomial at its roots s1, s2.
 std::pair<double, double> LatitudeRadicals(const TheoryParameters& p) {
-  const double mu = p[0], c = p[2], sigma = p[3], alpha1 = p[4], alpha2 = p[5], alpha3 = p[6];
-  const double s1 = p[11], s2 = p[12];
+  const double mu = p[kMu], c = p[kDistance], sigma = p[kAsymmetry];
+  const double alpha1 = p[kAlpha1], alpha2 = p[kAlpha2], alpha3 = p[kAlpha3];
+  const double s1 = p[kUpperLatitudeBound], s2 = p[kLowerLatitudeBound];
   const double b = 2.0 * mu * sigma / (alpha1 * c);
   const double gamma = (alpha3 * alpha3 + alpha2) / (alpha1 * c * c * s1 * s2);
   auto radical = [&](double z) { return std::sqrt(b * z - 2.0 * z * z - gamma - s1 * s2); };
@@ -66,72 +69,85 @@ struct Check {
 };
 
 TEST(DerivativeTable, AgreesWithNumericalDerivatives) {
-  auto P = [](const State& s, int i) { return s.p[static_cast<std::size_t>(i - 1)]; };
-  auto S = [](const State& s, int i) { return s.series.s[static_cast<std::size_t>(i - 1)]; };
-  auto q = [&](const State& s) { return P(s, 3) / (P(s, 8) * (1.0 - P(s, 9) * P(s, 9))); };
+  auto q = [&](const State& s) {
+    return s.p[kDistance] / (s.p[kAxis] * (1.0 - s.p[kEccentricity] * s.p[kEccentricity]));
+  };
   // Typically 1e-8; at e = 0.001 the numerical derivative of e itself is good to 2e-5 only.
   const double exact = 5e-5, second_order = 5e-3;
   const std::vector<Check> checks = {
-      {1, "alpha1/2", [](const State& s) { return s.p[4] / 2.0; }, exact},
-      {2, "-alpha2", [](const State& s) { return -s.p[5]; }, exact},
-      {3, "a", [&](const State& s) { return P(s, 8); }, exact},
-      {4, "e", [&](const State& s) { return P(s, 9); }, exact},
-      {5, "sin i", [&](const State& s) { return P(s, 10); }, exact},
-      {6, "G of the latitude motion", [&](const State& s) { return S(s, 16); }, exact},
-      {7, "G of the radial motion", [&](const State& s) { return S(s, 17); }, exact},
-      {8, "anomaly eccentricity", [&](const State& s) { return S(s, 12); }, exact},
-      {9, "latitude modulus", [&](const State& s) { return S(s, 18); }, exact},
-      {11, "latitude coefficient lambda", [&](const State& s) { return S(s, 14); }, exact},
-      {12, "latitude coefficient xi", [&](const State& s) { return S(s, 13); }, exact},
-      {13, "r_p", [&](const State& s) { return (1.0 - P(s, 9)) * P(s, 8); }, exact},
-      {14, "r_a", [&](const State& s) { return (1.0 + P(s, 9)) * P(s, 8); }, exact},
-      {15, "s2", [&](const State& s) { return P(s, 13); }, exact},
-      {16, "s1", [&](const State& s) { return P(s, 12); }, exact},
+      {1, "alpha1/2", [](const State& s) { return s.p[kAlpha1] / 2.0; }, exact},
+      {2, "-alpha2", [](const State& s) { return -s.p[kAlpha2]; }, exact},
+      {3, "a", [&](const State& s) { return s.p[kAxis]; }, exact},
+      {4, "e", [&](const State& s) { return s.p[kEccentricity]; }, exact},
+      {5, "sin i", [&](const State& s) { return s.p[kSinInclination]; }, exact},
+      {6, "G of the latitude motion",
+       [&](const State& s) { return s.series.s[series::kLatitudeMomentum]; }, exact},
+      {7, "G of the radial motion",
+       [&](const State& s) { return s.series.s[series::kRadialMomentum]; }, exact},
+      {8, "anomaly eccentricity",
+       [&](const State& s) { return s.series.s[series::kAnomalyEccentricity]; }, exact},
+      {9, "latitude modulus", [&](const State& s) { return s.series.s[series::kLatitudeModulus]; },
+       exact},
+      {11, "latitude coefficient lambda",
+       [&](const State& s) { return s.series.s[series::kLatitudeLambda]; }, exact},
+      {12, "latitude coefficient xi",
+       [&](const State& s) { return s.series.s[series::kLatitudeXi]; }, exact},
+      {13, "r_p", [&](const State& s) { return (1.0 - s.p[kEccentricity]) * s.p[kAxis]; }, exact},
+      {14, "r_a", [&](const State& s) { return (1.0 + s.p[kEccentricity]) * s.p[kAxis]; }, exact},
+      {15, "s2", [&](const State& s) { return s.p[kLowerLatitudeBound]; }, exact},
+      {16, "s1", [&](const State& s) { return s.p[kUpperLatitudeBound]; }, exact},
       {19, "(s1 - s2) R2 / (R1 + R2)",
        [&](const State& s) {
          const auto [r1, r2] = LatitudeRadicals(s.p);
-         return (P(s, 12) - P(s, 13)) * r2 / (r1 + r2);
+         return (s.p[kUpperLatitudeBound] - s.p[kLowerLatitudeBound]) * r2 / (r1 + r2);
        },
        exact},
       {20, "q^2", [&](const State& s) { return q(s) * q(s); }, exact},
-      {21, "a e / a0", [&](const State& s) { return P(s, 31); }, exact},
-      {22, "n", [&](const State& s) { return P(s, 41); }, exact},
-      {23, "rate factor of g", [&](const State& s) { return P(s, 45); }, second_order},
-      {24, "rate factor of h", [&](const State& s) { return P(s, 46); }, second_order},
-      {25, "cos i", [&](const State& s) { return P(s, 11); }, exact},
-      {28, "mean-motion correction", [&](const State& s) { return P(s, 40); }, second_order},
-      {10, "radial modulus", [&](const State& s) { return S(s, 19); }, exact},
+      {21, "a e / a0", [&](const State& s) { return s.p[kKeplerEccentricity]; }, exact},
+      {22, "n", [&](const State& s) { return s.p[kMeanMotion]; }, exact},
+      {23, "rate factor of g", [&](const State& s) { return s.p[kPerigeeRateFactor]; },
+       second_order},
+      {24, "rate factor of h", [&](const State& s) { return s.p[kNodeRateFactor]; }, second_order},
+      {25, "cos i", [&](const State& s) { return s.p[kCosInclination]; }, exact},
+      {28, "mean-motion correction", [&](const State& s) { return s.p[kMeanMotionCorrection]; },
+       second_order},
+      {10, "radial modulus", [&](const State& s) { return s.series.s[series::kRadialModulus]; },
+       exact},
       {17, "e (1 - e') / (1 - e e')",
        [&](const State& s) {
-         const double e = P(s, 9), ep = S(s, 12);
+         const double e = s.p[kEccentricity], ep = s.series.s[series::kAnomalyEccentricity];
          return e * (1.0 - ep) / (1.0 - e * ep);
        },
        exact},
       {18, "(e' - e) / (1 - e e')",
        [&](const State& s) {
-         const double e = P(s, 9), ep = S(s, 12);
+         const double e = s.p[kEccentricity], ep = s.series.s[series::kAnomalyEccentricity];
          return (ep - e) / (1.0 - e * ep);
        },
        exact},
       // Rows 26 and 27 are the derivatives of the leading terms of P(20) and P(37).
       {26, "2 sigma q sin i cos i",
-       [&](const State& s) { return 2.0 * P(s, 4) * q(s) * P(s, 10) * P(s, 11); }, exact},
-      {27, "-q^2 sin^2 i (1 - e^2)^1.5 / 4",
        [&](const State& s) {
-         const double e2 = P(s, 9) * P(s, 9);
-         return -0.25 * q(s) * q(s) * P(s, 10) * P(s, 10) * std::pow(1.0 - e2, 1.5);
+         return 2.0 * s.p[kAsymmetry] * q(s) * s.p[kSinInclination] * s.p[kCosInclination];
        },
        exact},
-      {29, "argument-of-latitude coefficient P(47)", [&](const State& s) { return P(s, 47); },
-       second_order},
-      {30, "argument-of-latitude coefficient P(49)", [&](const State& s) { return P(s, 49); },
-       second_order},
+      {27, "-q^2 sin^2 i (1 - e^2)^1.5 / 4",
+       [&](const State& s) {
+         const double e2 = s.p[kEccentricity] * s.p[kEccentricity];
+         return -0.25 * q(s) * q(s) * s.p[kSinInclination] * s.p[kSinInclination] *
+                std::pow(1.0 - e2, 1.5);
+       },
+       exact},
+      {29, "argument-of-latitude coefficient P(47)",
+       [&](const State& s) { return s.p[ParameterIndex(47)]; }, second_order},
+      {30, "argument-of-latitude coefficient P(49)",
+       [&](const State& s) { return s.p[ParameterIndex(49)]; }, second_order},
   };
   for (const auto& orbit_case : testing::kOrbits) {
     SCOPED_TRACE(orbit_case.name);
     const TheoryParameters base = testing::ParametersOf(orbit_case);
     const DerivativeTable table = BuildDerivativeTable(base);
-    const ConstantsOfMotion alpha{base[4], base[5], base[6]};
+    const ConstantsOfMotion alpha = orbitlib::ConstantsOf(base);
     // d(quantity)/d(alpha) and d(momenta)/d(alpha) by central differences, extrapolated from
     // two steps (near-circular orbits bend the eccentricity sharply).
     struct Differences {
@@ -165,7 +181,7 @@ TEST(DerivativeTable, AgreesWithNumericalDerivatives) {
       SCOPED_TRACE(c.quantity);
       Triple3 dq_da{};
       for (int m = 0; m < 3; ++m) dq_da[m] = derivative(c.value, m);
-      const auto& row = table[static_cast<std::size_t>(c.row - 1)];
+      const auto& row = table[DerivativeRow(c.row)];
       const double scale = std::max({std::fabs(row[0]), std::fabs(row[1]), std::fabs(row[2])});
       for (int k = 0; k < 3; ++k) {
         double numeric = 0.0;
@@ -181,8 +197,11 @@ TEST(DerivativeTable, FirstRowHoldsTheSecularRates) {
   for (const auto& orbit_case : testing::kOrbits) {
     const TheoryParameters p = testing::ParametersOf(orbit_case);
     const DerivativeTable t = BuildDerivativeTable(p);
-    for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(t[0][k], p[41 + k], 1e-15 * std::fabs(p[41])) << orbit_case.name;
+    const ParameterIndex rates[3] = {kMeanAnomalyRate, kPerigeeRate, kNodeRate};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(t[derivative::kHalfAlpha1][k], p[rates[k]], 1e-15 * std::fabs(p[rates[0]]))
+          << orbit_case.name;
+    }
   }
 }
 

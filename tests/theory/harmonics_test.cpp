@@ -233,8 +233,8 @@ TEST_F(TheoryProgram, AnOldTheoryIsKeptWithinItsLimits) {
     const std::string old = Read("ZlmrTEST.sao");
     const TheoryDataFile theory = ParseTheoryDataFile(TextFile::FromBytes("Zlmr", old));
     // The limits hold around the old theory's own mean motion, eccentricity and inclination.
-    const double n = theory.elements.mean_motion, e = theory.parameters[8];
-    const double i = std::atan2(theory.parameters[9], theory.parameters[10]) * 57.29577951308232;
+    const double n = theory.elements.mean_motion, e = theory.parameters[parameter::kEccentricity];
+    const double i = theory.Inclination() * kDegreesPerRadian;
     Write("SatNumF.in", "  -1\r\nTEST\r\n");
     Elements(61401, i + c.di, e + c.de, n + c.dn, 0);
     ASSERT_EQ(Run("Zelmor02"), 0) << Read("err.txt");

@@ -159,10 +159,10 @@ TEST_F(TheoryRun, EarthModelReflectionAndFlagReachTheTheoryDataFile) {
   elements(61400.0, 0);
   Build();
   TheoryDataFile data = Data();
-  EXPECT_EQ(data.parameters[0], 398600.448);
-  EXPECT_EQ(data.parameters[1], 6378.137);
-  EXPECT_EQ(data.parameters[2], 209.728850857);
-  EXPECT_EQ(data.parameters[3], -0.0355889244242);
+  EXPECT_EQ(data.parameters[parameter::kMu], 398600.448);
+  EXPECT_EQ(data.parameters[parameter::kEarthRadius], 6378.137);
+  EXPECT_EQ(data.parameters[parameter::kDistance], 209.728850857);
+  EXPECT_EQ(data.parameters[parameter::kAsymmetry], -0.0355889244242);
   EXPECT_EQ(data.reflectance, 1.0);
   EXPECT_EQ(data.magnitude, 99.0);
   EXPECT_EQ(data.elements.drift, 0.0);  // a slow satellite's full theory has no drift
@@ -178,8 +178,8 @@ TEST_F(TheoryRun, EarthModelReflectionAndFlagReachTheTheoryDataFile) {
   elements(61400.0, 0);
   Build();
   data = Data();
-  EXPECT_NEAR(data.parameters[0], 398600.4418, 1e-9);
-  EXPECT_NEAR(data.parameters[1], 6378.137, 1e-9);
+  EXPECT_NEAR(data.parameters[parameter::kMu], 398600.4418, 1e-9);
+  EXPECT_NEAR(data.parameters[parameter::kEarthRadius], 6378.137, 1e-9);
   EXPECT_EQ(data.reflectance, 6.0);
   // The flag of the reflection data makes a gravity-only theory, but the drift rule follows the
   // flag of the elements.

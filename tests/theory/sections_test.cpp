@@ -123,7 +123,7 @@ TEST(InertialForceTerms, PrecessionAloneWithATitleOnlyList) {
   const double w = -4612.4362 * 4.84813681109536e-06 / 3155760000.0;
   EXPECT_EQ(secular.multipliers, (std::array<int, 9>{}));
   EXPECT_EQ(secular.kind, 'C');
-  EXPECT_DOUBLE_EQ(secular.coefficients[0], p[6] * w);
+  EXPECT_DOUBLE_EQ(secular.coefficients[0], p[parameter::kAlpha3] * w);
   EXPECT_EQ(secular.coefficients[1], 0.0);
   EXPECT_DOUBLE_EQ(secular.coefficients[3], w);
   EXPECT_EQ(node.multipliers, (std::array<int, 9>{0, 0, 1, 0, 0, 0, 0, 0, 0}));
