@@ -2,14 +2,14 @@
 
 #include "common/errors.h"
 #include "common/fields.h"
-#include "driver/element_entry.h"
-#include "driver/ephemeris_run.h"
-#include "driver/forecast.h"
-#include "driver/improvement.h"
+#include "driver/elements/element_entry.h"
+#include "driver/ephemeris/ephemeris_run.h"
+#include "driver/forecast/forecast.h"
+#include "driver/improvement/improvement.h"
+#include "driver/kit/screen_kit.h"
+#include "driver/kit/viewer.h"
 #include "driver/satellite_files.h"
-#include "driver/screen_kit.h"
 #include "driver/session.h"
-#include "driver/viewer.h"
 
 namespace zelmor::driver {
 namespace {

@@ -8,7 +8,7 @@
 #include "common/files.h"
 #include "common/satellite_number.h"
 #include "common/time.h"
-#include "driver/screen_kit.h"
+#include "driver/kit/screen_kit.h"
 #include "driver/session.h"
 
 namespace zelmor::driver {

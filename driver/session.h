@@ -7,8 +7,8 @@
 
 #include "common/mean_element_file.h"
 #include "common/time.h"
-#include "driver/improvement.h"
-#include "driver/screen_kit.h"
+#include "driver/improvement/improvement.h"
+#include "driver/kit/screen_kit.h"
 
 namespace zelmor::driver {
 

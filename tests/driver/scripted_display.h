@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/screen_kit.h"
+#include "driver/kit/screen_kit.h"
 
 namespace zelmor::driver::testing {
 
