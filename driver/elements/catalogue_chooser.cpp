@@ -210,42 +210,99 @@ std::optional<std::string> ChooseTwoLineFile(Ui& ui, const std::vector<std::stri
   return ChooseListedFile(ui, files, preview, false);
 }
 
+namespace {
+
+/// The page keys around the pager of two-line sets.
+void ShowSetPageLabels(Ui& ui) {
+  ui.Window(2, 6, 78, 25);
+  ui.Background(colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(37, 1, "PageUp");
+  ui.WriteAt(73, 1, "Home");
+  ui.WriteAt(36, 20, "PageDown");
+  ui.WriteAt(74, 20, "End");
+}
+
+/// The counts above the pager: the sets, the current one and the search pattern.
+void ShowSetCounts(Ui& ui, int count, int current, const std::string& pattern) {
+  ui.ClearBox(2, 3, 78, 4, colour::kPanelBackground);
+  ui.TextColour(7);
+  ui.WriteAt(3, 1, "number  of set of the elements is" + FormatInt(count, 5));
+  ui.TextColour(colour::kPanelText);
+  ui.Write("   to Search press");
+  ui.TextColour(colour::kHighlightText);
+  ui.Write("  S , P or F7");
+  ui.TextColour(7);
+  ui.WriteAt(3, 2, "current number of the elements is" + FormatInt(current, 5));
+  ui.TextColour(colour::kPanelText);
+  ui.Write("   current pattern  ");
+  ui.HighlightColours();
+  ui.Write(" " + RightAligned(pattern, 9) + " ");
+}
+
+/// A click on the pager of `count` sets showing the page from `first`: the right title panel,
+/// the search, a set (chosen when it is the current one), the page labels.
+PagerSpec::ClickAnswer SetPagerClick(CellClick c, int first, int current, int count) {
+  PagerSpec::ClickAnswer a;
+  if (c.row == 1 && c.column > 52 && c.column < 78) {
+    a.key = kEsc;
+  } else if (c.row == 3 && c.column > 44 && c.column < 73) {
+    a.key = 'S';
+  } else if (c.column > 3 && c.column < 73 && c.row > 6 && c.row < 25) {
+    const int set = std::min(first + (c.row - 7) / 3, count);
+    if (set == current) a.key = kEnter;
+    a.current = set;
+  } else if (c.row == 6 && c.column > 3 && c.column < 73) {
+    a.current = first <= 6 ? 1 : first - 6;
+  } else if (c.row == 25 && c.column > 3 && c.column < 73) {
+    a.current = std::min(first + 6, count);
+  } else if (c.row == 6 && c.column > 72 && c.column < 79) {
+    a.current = 1;
+  } else if (c.row == 25 && c.column > 72 && c.column < 79) {
+    a.current = count;
+  }
+  return a;
+}
+
+/// A search pattern typed in place of the shown one: letters and digits, at most nine; empty
+/// when none was typed before Enter, Esc or a click.
+std::string TypeSearchPattern(Ui& ui, const std::string& shown) {
+  ui.Window(2, 3, 78, 4);
+  ui.HighlightColours();
+  ui.WriteAt(62, 2, RightAligned(shown, 9) + " ");
+  ui.GotoXY(62, 2);
+  ui.ShowBlockCursor();
+  std::string text;
+  while (true) {
+    const InputEvent event = ui.WaitEvent();
+    if (std::holds_alternative<CellClick>(event)) break;
+    const KeyPress k = Normalise(std::get<Key>(event));
+    if (k.key == kEnter || k.key == kEsc) break;
+    if ((k.key >= '0' && k.key <= '9') || (k.key >= 'A' && k.key <= 'Z')) {
+      text += k.key;
+      ui.WriteAt(62, 2, std::string(10, ' '));
+      ui.WriteAt(62, 2, text);
+      if (text.size() >= 9) break;
+    }
+  }
+  ui.HideCursor();
+  return text;
+}
+
+}  // namespace
+
 std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets) {
   const int count = static_cast<int>(sets.size());
   std::string pattern = " ";
   int search_position = 0;
   ui.ClearBox(2, 6, 78, 25, colour::kPanelBackground);
-  auto labels = [&] {
-    ui.Window(2, 6, 78, 25);
-    ui.Background(colour::kPanelBackground);
-    ui.TextColour(colour::kHighlightText);
-    ui.WriteAt(37, 1, "PageUp");
-    ui.WriteAt(73, 1, "Home");
-    ui.WriteAt(36, 20, "PageDown");
-    ui.WriteAt(74, 20, "End");
-  };
-  auto counts = [&](int current) {
-    ui.ClearBox(2, 3, 78, 4, colour::kPanelBackground);
-    ui.TextColour(7);
-    ui.WriteAt(3, 1, "number  of set of the elements is" + FormatInt(count, 5));
-    ui.TextColour(colour::kPanelText);
-    ui.Write("   to Search press");
-    ui.TextColour(colour::kHighlightText);
-    ui.Write("  S , P or F7");
-    ui.TextColour(7);
-    ui.WriteAt(3, 2, "current number of the elements is" + FormatInt(current, 5));
-    ui.TextColour(colour::kPanelText);
-    ui.Write("   current pattern  ");
-    ui.HighlightColours();
-    ui.Write(" " + RightAligned(pattern, 9) + " ");
-  };
-  labels();
+  ShowSetPageLabels(ui);
   PagerSpec shape;
   shape.count = count;
   shape.page = 6;
   shape.draw_page = [&](int first, int last, int current) {
     ui.ClearBox(2, 6, 78, 25, colour::kPanelBackground);
-    labels();
+    ShowSetPageLabels(ui);
     int row = 2;
     for (int k = first; k <= last; ++k) {
       const TwoLineSet& set = sets[static_cast<std::size_t>(k - 1)];
@@ -256,28 +313,10 @@ std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets)
         ui.WriteAt(3, row++, line.substr(0, 74));
       }
     }
-    counts(current);
+    ShowSetCounts(ui, count, current, pattern);
   };
-  shape.click = [&](CellClick c, int first, int, int current) {
-    PagerSpec::ClickAnswer a;
-    if (c.row == 1 && c.column > 52 && c.column < 78) {
-      a.key = kEsc;
-    } else if (c.row == 3 && c.column > 44 && c.column < 73) {
-      a.key = 'S';
-    } else if (c.column > 3 && c.column < 73 && c.row > 6 && c.row < 25) {
-      const int set = std::min(first + (c.row - 7) / 3, count);
-      if (set == current) a.key = kEnter;
-      a.current = set;
-    } else if (c.row == 6 && c.column > 3 && c.column < 73) {
-      a.current = first <= 6 ? 1 : first - 6;
-    } else if (c.row == 25 && c.column > 3 && c.column < 73) {
-      a.current = std::min(first + 6, count);
-    } else if (c.row == 6 && c.column > 72 && c.column < 79) {
-      a.current = 1;
-    } else if (c.row == 25 && c.column > 72 && c.column < 79) {
-      a.current = count;
-    }
-    return a;
+  shape.click = [count](CellClick c, int first, int, int current) {
+    return SetPagerClick(c, first, current, count);
   };
   shape.key_map = [](KeyPress k) -> std::optional<char> {
     if (k.Extended()) {
@@ -289,28 +328,12 @@ std::optional<int> ChooseTwoLineSet(Ui& ui, const std::vector<TwoLineSet>& sets)
   };
   shape.action = [&](char key, int current) {
     if (key != 'S') return current;
-    // The pattern is typed in place of the shown one; letters and digits, at most nine.
-    ui.Window(2, 3, 78, 4);
-    ui.HighlightColours();
-    ui.WriteAt(62, 2, RightAligned(pattern, 9) + " ");
-    ui.GotoXY(62, 2);
-    ui.ShowBlockCursor();
-    std::string text;
-    while (true) {
-      const InputEvent event = ui.WaitEvent();
-      if (std::holds_alternative<CellClick>(event)) break;
-      const KeyPress k = Normalise(std::get<Key>(event));
-      if (k.key == kEnter || k.key == kEsc) break;
-      if ((k.key >= '0' && k.key <= '9') || (k.key >= 'A' && k.key <= 'Z')) {
-        search_position = 0;
-        text += k.key;
-        ui.WriteAt(62, 2, std::string(10, ' '));
-        ui.WriteAt(62, 2, text);
-        if (text.size() >= 9) break;
-      }
+    // A new pattern is searched for from the first set, the shown one from past the last found.
+    const std::string text = TypeSearchPattern(ui, pattern);
+    if (!text.empty()) {
+      pattern = text;
+      search_position = 0;
     }
-    ui.HideCursor();
-    if (!text.empty()) pattern = text;
     const std::optional<int> found = FindSetByName(sets, pattern, search_position);
     search_position = found.value_or(0);
     return found.value_or(1);

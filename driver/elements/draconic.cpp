@@ -240,23 +240,23 @@ void ShowDraconicComparison(Ui& ui, const std::vector<CatalogueEntry>& sets, int
                              : "two sets of the elements  are in agreement");
 }
 
-char ImportDraconicCatalogue(Ui& ui) {
+Outcome ImportDraconicCatalogue(Ui& ui) {
   const std::vector<std::string> files = ScanCatalogueFiles(CatalogueKind::kDraconic);
-  if (files.empty()) return 'N';
+  if (files.empty()) return Outcome::kNothingDone;
   ui.ClearBox(1, 3, 80, 25, colour::kBackground);
   const std::optional<std::string> chosen = ChooseListedFile(ui, files, PlainPreview, true);
-  if (!chosen) return kEsc;
+  if (!chosen) return Outcome::kCancelled;
   const CleanedCatalogue cleaned = NormaliseDraconicFile(ReadTextFile(*chosen));
   try {
     CheckDraconicSets(cleaned, *chosen);
   } catch (const InputError& error) {
     ShowInputError(ui, error);
-    return kEsc;
+    return Outcome::kCancelled;
   }
   TextWriter out;
   for (const std::string& line : cleaned.lines) out.Line(line);
   out.Commit("KDrOne.tmp");
-  return 'Y';
+  return Outcome::kDone;
 }
 
 }  // namespace zelmor::driver

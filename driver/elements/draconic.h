@@ -9,6 +9,7 @@
 
 #include "common/text_file.h"
 #include "driver/elements/element_sets.h"
+#include "driver/outcome.h"
 
 namespace zelmor::driver {
 
@@ -51,8 +52,8 @@ PositionDifference CompareElementSets(const DraconicSet& current, const Draconic
 /// The comparison panel under the draconic list (window columns 28-78 from row 14).
 void ShowDraconicComparison(Ui& ui, const std::vector<CatalogueEntry>& sets, int current);
 
-/// Lets the operator choose a draconic file and writes KDrOne.tmp from it. 'N' when there is no
-/// draconic file, Esc when the chooser was left, else 'Y'.
-char ImportDraconicCatalogue(Ui& ui);
+/// Lets the operator choose a draconic file and writes KDrOne.tmp from it: done, nothing done
+/// when there is no draconic file, cancelled when the chooser was left or the file was refused.
+Outcome ImportDraconicCatalogue(Ui& ui);
 
 }  // namespace zelmor::driver

@@ -21,6 +21,7 @@
 #include "driver/improvement/improvement_steps.h"
 #include "driver/kit/screen_kit.h"
 #include "driver/main_loop.h"
+#include "driver/outcome.h"
 #include "driver/satellite_files.h"
 #include "driver/session.h"
 #include "platform/file_services.h"
@@ -34,10 +35,8 @@ struct ChosenSet {
   ValueTexts values;
 };
 
-enum class Outcome { kChosen, kNoFiles, kBack };
-
 struct FormatResult {
-  Outcome outcome = Outcome::kBack;
+  Outcome outcome = Outcome::kCancelled;
   ChosenSet set;
 };
 
@@ -107,9 +106,9 @@ FormatResult CatalogueFormat(Session& session, ElementFormat format) {
   Ui& ui = session.ui;
   std::string catalogue = CatalogueFileName(format);
   if (format == ElementFormat::kDraconic) {
-    const char answer = ImportDraconicCatalogue(ui);
-    if (answer == 'N') return {Outcome::kNoFiles, {}};
-    if (answer == kEsc) return {};
+    const Outcome imported = ImportDraconicCatalogue(ui);
+    if (imported == Outcome::kNothingDone) return {Outcome::kNothingDone, {}};
+    if (imported == Outcome::kCancelled) return {};
   }
   std::vector<CatalogueEntry> entries;
   int chosen = 0;
@@ -137,7 +136,7 @@ FormatResult CatalogueFormat(Session& session, ElementFormat format) {
   }
   const CatalogueEntry& entry = entries[static_cast<std::size_t>(chosen - 1)];
   FormatResult result;
-  result.outcome = Outcome::kChosen;
+  result.outcome = Outcome::kDone;
   result.set.values = entry.values;
   const std::string source = format == ElementFormat::kDraconic ? "KDrOne.tmp" : catalogue;
   if (format == ElementFormat::kDraconic) {
@@ -155,10 +154,10 @@ FormatResult CatalogueFormat(Session& session, ElementFormat format) {
 // Special objects: a line of a table, converted as an osculating set.
 FormatResult SpecialObjectFormat(Ui& ui) {
   const SpecialObjectChoice choice = ChooseSpecialObject(ui);
-  if (!choice.files_found) return {Outcome::kNoFiles, {}};
+  if (!choice.files_found) return {Outcome::kNothingDone, {}};
   if (!choice.set) return {};
   FormatResult result;
-  result.outcome = Outcome::kChosen;
+  result.outcome = Outcome::kDone;
   result.set.elements = ConvertOsculatingSet(*choice.set);
   const MeanElements& e = result.set.elements;
   result.set.values = {FormatFixed(e.epoch_mjd, 20, 8),    FormatFixed(e.perigee, 15, 5),
@@ -173,7 +172,7 @@ FormatResult TwoLineFormat(Session& session) {
   Ui& ui = session.ui;
   while (true) {
     const std::vector<std::string> files = ScanCatalogueFiles(CatalogueKind::kTwoLine);
-    if (files.empty()) return {Outcome::kNoFiles, {}};
+    if (files.empty()) return {Outcome::kNothingDone, {}};
     const std::optional<TextFile> names_file = ReadTextFileIfExists("satname.pgm");
     const std::vector<SatelliteNameRecord> names =
         names_file ? ParseSatelliteNames(*names_file) : std::vector<SatelliteNameRecord>{};
@@ -192,7 +191,7 @@ FormatResult TwoLineFormat(Session& session) {
     try {
       const ConvertedSet converted =
           ConvertNoradSet(sets[static_cast<std::size_t>(*set - 1)], file.name);
-      return {Outcome::kChosen, {converted.elements, converted.values}};
+      return {Outcome::kDone, {converted.elements, converted.values}};
     } catch (const InputError& refused) {
       // A damaged set is not taken; the operator may choose another one.
       ShowInputError(ui, refused);
@@ -307,29 +306,88 @@ void PutBack(std::vector<KeptFile> kept) {
   }
 }
 
-// The initial-vector start: the file, the conversion, the theory and four passes of the fit.
-FormatResult InitialVectorFormat(Session& session, int& remembered) {
-  Ui& ui = session.ui;
-  const std::vector<std::string> files = ScanCatalogueFiles(CatalogueKind::kInitialVectors);
-  if (files.empty()) return {Outcome::kNoFiles, {}};
-  ui.ClearBox(1, 3, 80, 25, colour::kBackground);
-  const std::optional<std::string> chosen = ChooseInitialVectorFile(ui, files, remembered);
-  if (!chosen) return {};
-  const TextFile file = ReadTextFile(*chosen);
+// The vector pairs of a chosen file; nothing (after a message) when the file is refused or holds
+// none.
+std::optional<std::vector<VectorPair>> VectorPairsOfFile(Ui& ui, const std::string& chosen) {
+  const TextFile file = ReadTextFile(chosen);
   std::vector<VectorPair> all;
   try {
     all = CollectVectorPairs(file);
   } catch (const InputError& refused) {
     ShowInputError(ui, refused);
-    return {};
+    return std::nullopt;
   }
   if (all.empty()) {
-    Message(ui, {"no pair of vector lines in file  " + *chosen, " any key to continue"});
-    return {};
+    Message(ui, {"no pair of vector lines in file  " + chosen, " any key to continue"});
+    return std::nullopt;
   }
-  const std::vector<VectorPair> pairs = PairsOfFirstSatellite(all);
+  return all;
+}
+
+// The theory of the converted vectors, its short-periodic differences and four passes of the
+// fit, with the start's values shown; how the saved elements compare, kFailed when a program
+// failed.
+SavedFit FitToVectors(Session& session, const VectorStart& start) {
+  Ui& ui = session.ui;
+  ui.ClearScreen();
+  ui.TitlePanel(3, "  just a moment please");
+  ShowSatelliteHeader(ui, start.elements.name, " SAO middle elements");
+  ui.ClearBox(28, 3, 52, 12, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  for (int k = 0; k < 8; ++k) {
+    ui.WriteAt(3, k + 2, RightAligned(start.values[static_cast<std::size_t>(k)], 20));
+  }
+  ui.ClearBox(2, 14, 78, 24, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  if (!ui.RunComputingProgram("Zelmor02.Exe") || !ui.RunComputingProgram("Zelmor03.Exe")) {
+    return SavedFit::kFailed;
+  }
+  ui.ClearBox(2, 14, 78, 24, colour::kBackground);
+  ui.ClearBox(28, 3, 52, 12, colour::kBackground);
+  ui.TitlePanel(2, "to add short p. terms", colour::kHighlightText);
+  ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  if (!ui.RunComputingProgram("Zelmor04.Exe")) return SavedFit::kFailed;
+  ui.TitlePanel(2, " to adjust elements");
+  ui.ClearBox(2, 9, 78, 25, colour::kPanelBackground);
+  ui.PanelColours();
+  const std::optional<std::string> passes_start = ReadFileBytes(TheoryDataFileName(start.code));
+  std::vector<DerivativeRecord> residuals;
+  for (int pass = 1; pass <= 4; ++pass) {
+    if (!RunPass(ui, pass, pass == 1 ? &residuals : nullptr)) return SavedFit::kFailed;
+  }
+  return MeasureSavedElements(session, session.improvement, 4, residuals, passes_start,
+                              kLargestVectorSpread);
+}
+
+// Why the fit to the vectors of file `chosen` gives no theory.
+void ShowVectorFitRefused(Ui& ui, const std::string& chosen, SavedFit saved, double kept_sigma) {
+  ui.ClearScreen();
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(3, 3, "the fit to the initial vectors of file  " + chosen + "  is refused:");
+  ui.WriteAt(3, 4,
+             saved == SavedFit::kUnmeasured
+                 ? "its residuals could not be measured, so the vectors may fit no orbit;"
+                 : "it ends " + TrimBlanks(FormatFixed(kept_sigma, 16, 3)) +
+                       " m off; vectors of one orbit fit within a kilometre;");
+  ui.WriteAt(3, 5, "no theory is made of them, and the satellite's files are as before");
+  ui.WriteAt(3, 7, " Any Key for continue ");
+  ui.WaitKeyOrClick();
+}
+
+// The initial-vector start: the file, the conversion, the theory and four passes of the fit.
+FormatResult InitialVectorFormat(Session& session, int& remembered) {
+  Ui& ui = session.ui;
+  const std::vector<std::string> files = ScanCatalogueFiles(CatalogueKind::kInitialVectors);
+  if (files.empty()) return {Outcome::kNothingDone, {}};
+  ui.ClearBox(1, 3, 80, 25, colour::kBackground);
+  const std::optional<std::string> chosen = ChooseInitialVectorFile(ui, files, remembered);
+  if (!chosen) return {};
+  const std::optional<std::vector<VectorPair>> all = VectorPairsOfFile(ui, *chosen);
+  if (!all) return {};
+  const std::vector<VectorPair> pairs = PairsOfFirstSatellite(*all);
   const VectorStart start =
-      ConvertInitialVectors(all.front(), pairs, LookupStandardMagnitude(all.front().satellite),
+      ConvertInitialVectors(all->front(), pairs, LookupStandardMagnitude(all->front().satellite),
                             EarthRotationTable::Read());
   if (!CodeForNewSet(ui, start.elements.name, start.code)) return {};
   const std::vector<KeptFile> kept = KeepTheoryFiles(start.code);
@@ -343,42 +401,9 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   session.improvement.observation_kind = -1;
   WriteObservationFile("irvsdata.tmp", start.records);
 
-  ui.ClearScreen();
-  ui.TitlePanel(3, "  just a moment please");
-  ShowSatelliteHeader(ui, start.elements.name, " SAO middle elements");
-  ui.ClearBox(28, 3, 52, 12, colour::kPanelBackground);
-  ui.TextColour(colour::kHighlightText);
-  for (int k = 0; k < 8; ++k) {
-    ui.WriteAt(3, k + 2, RightAligned(start.values[static_cast<std::size_t>(k)], 20));
-  }
-  ui.ClearBox(2, 14, 78, 24, colour::kPanelBackground);
-  ui.TextColour(colour::kHighlightText);
-  bool ok = ui.RunComputingProgram("Zelmor02.Exe") && ui.RunComputingProgram("Zelmor03.Exe");
-  if (ok) {
-    ui.ClearBox(2, 14, 78, 24, colour::kBackground);
-    ui.ClearBox(28, 3, 52, 12, colour::kBackground);
-    ui.TitlePanel(2, "to add short p. terms", colour::kHighlightText);
-    ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
-    ui.TextColour(colour::kHighlightText);
-    ok = ui.RunComputingProgram("Zelmor04.Exe");
-  }
-  SavedFit saved = SavedFit::kFailed;
-  if (ok) {
-    ui.TitlePanel(2, " to adjust elements");
-    ui.ClearBox(2, 9, 78, 25, colour::kPanelBackground);
-    ui.PanelColours();
-    const std::optional<std::string> passes_start = ReadFileBytes(TheoryDataFileName(start.code));
-    std::vector<DerivativeRecord> residuals;
-    for (int pass = 1; pass <= 4 && ok; ++pass) {
-      ok = RunPass(ui, pass, pass == 1 ? &residuals : nullptr);
-    }
-    if (ok) {
-      saved = MeasureSavedElements(session, session.improvement, 4, residuals, passes_start,
-                                   kLargestVectorSpread);
-    }
-  }
+  const SavedFit saved = FitToVectors(session, start);
   DeleteFileIfExists("irvsdata.tmp");
-  if (!ok || saved == SavedFit::kFailed) return {};
+  if (saved == SavedFit::kFailed) return {};
   // Passes that made the fit worse have put back the theory they began with.
   const double kept_sigma =
       saved == SavedFit::kWorse ? session.improvement.start_sigma : session.improvement.saved_sigma;
@@ -388,17 +413,7 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
     session.code = code_before;
     session.observation_file = observation_file_before;
     session.full_menu = full_menu_before;
-    ui.ClearScreen();
-    ui.TextColour(colour::kHighlightText);
-    ui.WriteAt(3, 3, "the fit to the initial vectors of file  " + *chosen + "  is refused:");
-    ui.WriteAt(3, 4,
-               saved == SavedFit::kUnmeasured
-                   ? "its residuals could not be measured, so the vectors may fit no orbit;"
-                   : "it ends " + TrimBlanks(FormatFixed(kept_sigma, 16, 3)) +
-                         " m off; vectors of one orbit fit within a kilometre;");
-    ui.WriteAt(3, 5, "no theory is made of them, and the satellite's files are as before");
-    ui.WriteAt(3, 7, " Any Key for continue ");
-    ui.WaitKeyOrClick();
+    ShowVectorFitRefused(ui, *chosen, saved, kept_sigma);
     return {};
   }
   ui.DrawFrame();
@@ -407,13 +422,13 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   ui.TitlePanel(2, "");
   ui.ClearBox(28, 1, 52, 1, colour::kBackground);
   FormatResult result;
-  result.outcome = Outcome::kChosen;
+  result.outcome = Outcome::kDone;
   return result;
 }
 
 }  // namespace
 
-char ChooseSatelliteFormat(Session& session) {
+FormatMenuOutcome ChooseSatelliteFormat(Session& session) {
   Ui& ui = session.ui;
   while (true) {
     ui.ClearScreen();
@@ -422,7 +437,7 @@ char ChooseSatelliteFormat(Session& session) {
     ui.TitlePanel(3, " for Quit   Q or Esc  ");
     ui.ClearBox(2, 3, 26, 11, colour::kPanelBackground);
     const std::optional<ElementFormat> format = ShowFormatMenu(ui);
-    if (!format) return 'Q';
+    if (!format) return FormatMenuOutcome::kCancelled;
     ui.ClearBox(1, 3, 80, 25, colour::kBackground);
     ui.TitlePanel(3, " for Quit   Q or Esc  ", colour::kHighlightText);
     ui.TitlePanel(1, " choice of Satellite  ");
@@ -437,9 +452,9 @@ char ChooseSatelliteFormat(Session& session) {
           break;
         case ElementFormat::kInitialVectors: {
           result = InitialVectorFormat(session, session.remembered_vector_file);
-          if (result.outcome == Outcome::kChosen) {
+          if (result.outcome == Outcome::kDone) {
             DeleteFileIfExists(SatelliteFileName("SApp", session.code, ".xyz"));
-            return 'I';
+            return FormatMenuOutcome::kVectorStart;
           }
           break;
         }
@@ -450,17 +465,18 @@ char ChooseSatelliteFormat(Session& session) {
           result = SpecialObjectFormat(ui);
           break;
       }
-      if (result.outcome == Outcome::kNoFiles) {
+      if (result.outcome == Outcome::kNothingDone) {
         Message(ui, {"no files with the data for this format", " any key to continue"});
         continue;
       }
-      if (result.outcome != Outcome::kChosen) continue;
+      if (result.outcome != Outcome::kDone) continue;
       const std::optional<std::string> code = CodeForNewSet(
           ui, result.set.elements.name, SatelliteCodeFromName(result.set.elements.name));
       if (!code) continue;
       session.full_menu = true;
-      if (!StartTheory(session, result.set, *format, 1, *code)) return 'Q';
-      return 'Y';
+      if (!StartTheory(session, result.set, *format, 1, *code))
+        return FormatMenuOutcome::kCancelled;
+      return FormatMenuOutcome::kTheoryBuilt;
     } catch (const InputError& error) {
       ShowInputError(ui, error);
     } catch (const FieldError& error) {

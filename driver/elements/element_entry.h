@@ -7,9 +7,16 @@ namespace zelmor::driver {
 
 struct Session;
 
-/// The format menu and its dialogues, until a theory has been built from a new set ('Y'), an
-/// initial-vector start is complete ('I') or the operator leaves the menu ('Q').
-char ChooseSatelliteFormat(Session& session);
+/// How the format menu was left.
+enum class FormatMenuOutcome {
+  kTheoryBuilt,  ///< a theory has been built from a new set
+  kVectorStart,  ///< an initial-vector start is complete
+  kCancelled,    ///< the operator left the menu, or the theory could not be built
+};
+
+/// The format menu and its dialogues, until a theory has been built, an initial-vector start is
+/// complete or the operator leaves the menu.
+FormatMenuOutcome ChooseSatelliteFormat(Session& session);
 
 /// Rebuilds the full theory of the working satellite from its current elements.
 void RebuildTheory(Session& session);

@@ -1,5 +1,6 @@
 #include "driver/ephemeris/ephemeris_run.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,7 +29,8 @@ struct Interval {
 };
 
 struct StepChoice {
-  char result = 'Y';  ///< 'Y', 'Q' back to the date dialogue, 'X' leave the program
+  /// Done; cancelled back to the station chooser; quit to leave the program.
+  Outcome outcome = Outcome::kDone;
   Interval interval;
   int step = 60;
   int altitude = 30;
@@ -67,13 +69,10 @@ DateKey ReadDateDialogKey(Ui& ui) {
   return {press.key};
 }
 
-/// The date dialogue; 'Q' or 'X' in `result` when it was left.
-std::optional<Interval> EnterDateInterval(Session& s, char& result) {
-  Ui& ui = s.ui;
-restart:
+/// The date dialogue's panels: the two field titles and the keys that act in them.
+void ShowDateDialogue(Ui& ui) {
   ui.ClearBox(28, 3, 80, 25, colour::kBackground);
   ui.TitlePanel(3, " for Quit   Q or Esc  ", colour::kHighlightText);
-  result = 'Y';
   ui.TitlePanel(2, "   choice of interval", colour::kPanelText, 1);
   ui.ClearBox(28, 3, 52, 6, colour::kPanelBackground);
   ui.ClearBox(54, 3, 78, 11, colour::kPanelBackground);
@@ -89,78 +88,103 @@ restart:
   ui.WriteAt(2, 7, "  Q or Esc");
   ui.WriteAt(2, 8, "  X or F10");
   ui.ShowBlockCursor();
+}
 
-  Interval interval;
-  double start = s.elements.epoch_mjd + 1.5;
-  const double default_start = start;
-  auto leave = [&](char key) {
-    result = key;
-    ui.ClearBox(28, 3, 52, 6, colour::kBackground);
-    ui.ClearBox(54, 3, 78, 11, colour::kBackground);
-    ui.HideCursor();
+void LeaveDateDialogue(Ui& ui) {
+  ui.ClearBox(28, 3, 52, 6, colour::kBackground);
+  ui.ClearBox(54, 3, 78, 11, colour::kBackground);
+  ui.HideCursor();
+}
+
+/// How the typing in one date field ended.
+struct FieldEnd {
+  Outcome outcome = Outcome::kDone;  ///< done: `day` is fixed; cancelled or quit: left
+  bool restart = false;  ///< a start that is no calendar date: the dialogue begins again
+  CalendarDay day;
+  double mjd = 0.0;
+};
+
+/// The typing in date field 1 (the start) or 2 (the end), which offers `offered`; an end is
+/// checked against the fixed `start`.
+FieldEnd EnterDateField(Ui& ui, int field, double offered, double start) {
+  DateField date(offered);
+  static constexpr int kColumns[8] = {8, 9, 11, 12, 14, 15, 16, 17};
+  auto show = [&] {
+    ui.ClearBox(54, field + 3, 78, field + 3, colour::kHighlightBackground);
+    ui.TextColour(colour::kHighlightText);
+    ui.WriteAt(2, 1, field == 1 ? "start Day Month Year" : "  end Day Month Year");
+    ui.ClearBox(28, field + 3, 52, field + 3, colour::kHighlightBackground);
+    ui.TextColour(colour::kHighlightText);
+    ui.WriteAt(4, 1, date.Text());
+    ui.GotoXY(kColumns[date.Position()], 1);
   };
-  for (int field = 1; field <= 2; ++field) {
-    DateField date(field == 1 ? default_start : default_start + 7.1);
-    static constexpr int kColumns[8] = {8, 9, 11, 12, 14, 15, 16, 17};
-    auto show = [&] {
-      ui.ClearBox(54, field + 3, 78, field + 3, colour::kHighlightBackground);
-      ui.TextColour(colour::kHighlightText);
-      ui.WriteAt(2, 1, field == 1 ? "start Day Month Year" : "  end Day Month Year");
-      ui.ClearBox(28, field + 3, 52, field + 3, colour::kHighlightBackground);
-      ui.TextColour(colour::kHighlightText);
-      ui.WriteAt(4, 1, date.Text());
-      ui.GotoXY(kColumns[date.Position()], 1);
-    };
-    show();
-    while (true) {
-      DateKey key = ReadDateDialogKey(ui);
-      if (key.key == 'X' || (key.key == 'Q' && date.Position() == 0)) {
-        leave(key.key);
-        return std::nullopt;
-      }
-      if (key.key == 'Q') {
-        date.Home();
-      } else if (key.key == kEnter) {
-        auto parts = date.Parts();
-        std::optional<double> mjd =
-            parts ? CheckCalendarDate(parts->day, parts->month, parts->year) : std::nullopt;
-        if (field == 1) {
-          if (!mjd) goto restart;
-          start = *mjd;
-          interval.start = *parts;
-          ui.ClearBox(54, 4, 78, 4, colour::kPanelBackground);
-          ui.TextColour(colour::kPanelText);
-          ui.WriteAt(2, 1, "start Day Month Year");
-          ui.ClearBox(28, 4, 52, 4, colour::kPanelBackground);
-          ui.WriteAt(4, 1, date.Text());
-          break;
-        }
-        if (!mjd) {
-          date.Show(start + 7.1);
-        } else if (auto corrected = CorrectedEnd(start, *mjd)) {
-          date.Show(*corrected);
-        } else {
-          interval.end = *parts;
-          leave('Y');
-          return interval;
-        }
-      } else if ((key.key == 0 && key.scan == platform::scan::kLeft) || key.key == 8) {
-        date.Back();
-      } else if (key.key == 0 && key.scan == platform::scan::kRight) {
-        date.Right();
-      } else if ((key.key >= '0' && key.key <= '9') || key.key == ' ') {
-        date.Type(key.key);
-      }
-      if (auto completed = date.Completed()) {
-        double shown = *completed;
-        if (field == 2 && shown - start > 35.0) shown = start + 32.1;
-        date.ClearCompleted();
-        date.Show(shown);
-      }
-      show();
+  show();
+  while (true) {
+    DateKey key = ReadDateDialogKey(ui);
+    if (key.key == 'X' || (key.key == 'Q' && date.Position() == 0)) {
+      return {key.key == 'X' ? Outcome::kQuit : Outcome::kCancelled, false, {}, 0.0};
     }
+    if (key.key == 'Q') {
+      date.Home();
+    } else if (key.key == kEnter) {
+      auto parts = date.Parts();
+      std::optional<double> mjd =
+          parts ? CheckCalendarDate(parts->day, parts->month, parts->year) : std::nullopt;
+      if (field == 1) {
+        if (!mjd) return {Outcome::kDone, true, {}, 0.0};
+        ui.ClearBox(54, 4, 78, 4, colour::kPanelBackground);
+        ui.TextColour(colour::kPanelText);
+        ui.WriteAt(2, 1, "start Day Month Year");
+        ui.ClearBox(28, 4, 52, 4, colour::kPanelBackground);
+        ui.WriteAt(4, 1, date.Text());
+        return {Outcome::kDone, false, *parts, *mjd};
+      }
+      if (!mjd) {
+        date.Show(start + 7.1);
+      } else if (auto corrected = CorrectedEnd(start, *mjd)) {
+        date.Show(*corrected);
+      } else {
+        return {Outcome::kDone, false, *parts, *mjd};
+      }
+    } else if ((key.key == 0 && key.scan == platform::scan::kLeft) || key.key == 8) {
+      date.Back();
+    } else if (key.key == 0 && key.scan == platform::scan::kRight) {
+      date.Right();
+    } else if ((key.key >= '0' && key.key <= '9') || key.key == ' ') {
+      date.Type(key.key);
+    }
+    if (auto completed = date.Completed()) {
+      double shown = *completed;
+      if (field == 2 && shown - start > 35.0) shown = start + 32.1;
+      date.ClearCompleted();
+      date.Show(shown);
+    }
+    show();
   }
-  return std::nullopt;
+}
+
+struct IntervalChoice {
+  Outcome outcome = Outcome::kDone;  ///< done, or cancelled or quit when the dialogue was left
+  Interval interval;
+};
+
+/// The date dialogue: the start, then the end of the interval.
+IntervalChoice EnterDateInterval(Session& s) {
+  Ui& ui = s.ui;
+  while (true) {
+    ShowDateDialogue(ui);
+    const double default_start = s.elements.epoch_mjd + 1.5;
+    const FieldEnd first = EnterDateField(ui, 1, default_start, default_start);
+    if (first.restart) continue;
+    if (first.outcome != Outcome::kDone) {
+      LeaveDateDialogue(ui);
+      return {first.outcome, {}};
+    }
+    const FieldEnd second = EnterDateField(ui, 2, default_start + 7.1, first.mjd);
+    LeaveDateDialogue(ui);
+    if (second.outcome != Outcome::kDone) return {second.outcome, {}};
+    return {Outcome::kDone, {first.day, second.day}};
+  }
 }
 
 /// One question of the step dialogue: its title in title panel `panel`, its items at window
@@ -214,9 +238,14 @@ void EphemerisPanel(Ui& ui, const std::vector<std::string>& rows, int left, int 
   }
 }
 
-/// The step, the minimum altitude and the visibility condition after the interval: 'Y', or the
-/// key that left a list ('Q' back to the date dialogue, 'X' leave the program).
-char ChooseStepAltitudeVisibility(Session& s, StepChoice& choice) {
+/// How a list of the step dialogue was left other than with Enter.
+Outcome LeftWith(const ListResult& list) {
+  return list.key == 'X' ? Outcome::kQuit : Outcome::kCancelled;
+}
+
+/// The step, the minimum altitude and the visibility condition after the interval: done, or how
+/// a list was left (cancelled back to the date dialogue, quit to leave the program).
+Outcome ChooseStepAltitudeVisibility(Session& s, StepChoice& choice) {
   Ui& ui = s.ui;
   std::vector<std::string> steps;
   steps.reserve(kEphemerisSteps.size());
@@ -224,7 +253,7 @@ char ChooseStepAltitudeVisibility(Session& s, StepChoice& choice) {
     steps.push_back(RightAligned(FormatInt(step, 5) + "  in second", 20));
   ListResult step = PickList(ui, 2, "   step for ephemeris", 20, 49, steps,
                              DefaultStepItem(s.elements.mean_motion));
-  if (step.key != kEnter) return step.key;
+  if (step.key != kEnter) return LeftWith(step);
   choice.step = kEphemerisSteps[static_cast<std::size_t>(step.item - 1)];
   ui.TitlePanel(2, "      Ephemeris", colour::kHighlightText);
   std::vector<std::string> summary = {
@@ -237,7 +266,7 @@ char ChooseStepAltitudeVisibility(Session& s, StepChoice& choice) {
   for (int a : kMinimumAltitudes)
     altitudes.push_back(RightAligned(FormatInt(a, 8) + "  in degree", 20));
   ListResult altitude = PickList(ui, 3, "    minimum altitude ", 10, 77, altitudes, 6);
-  if (altitude.key != kEnter) return altitude.key;
+  if (altitude.key != kEnter) return LeftWith(altitude);
   choice.altitude = kMinimumAltitudes[static_cast<std::size_t>(altitude.item - 1)];
   ui.TitlePanel(2, "      Ephemeris", colour::kHighlightText);
   summary.insert(summary.end(),
@@ -246,7 +275,7 @@ char ChooseStepAltitudeVisibility(Session& s, StepChoice& choice) {
 
   std::vector<std::string> conditions = {"      night         ", "   day and night    "};
   ListResult visibility = PickList(ui, 3, "   visibility condition", 6, 77, conditions, 2);
-  if (visibility.key != kEnter) return visibility.key;
+  if (visibility.key != kEnter) return LeftWith(visibility);
   choice.visibility = visibility.item == 1 ? 'N' : 'D';
   EphemerisPanel(ui,
                  {" minimum altitude :", "", FormatInt(choice.altitude, 7) + "   in degree", "",
@@ -254,17 +283,18 @@ char ChooseStepAltitudeVisibility(Session& s, StepChoice& choice) {
                  54, 11);
   ui.ClearBox(28, 1, 52, 16, colour::kBackground);
   ui.TitlePanel(3, "   Ephemeris  ", colour::kPanelText);
-  return 'Y';
+  return Outcome::kDone;
 }
 
 StepChoice ChooseEphemerisStep(Session& s) {
   StepChoice choice;
   while (true) {
-    auto interval = EnterDateInterval(s, choice.result);
-    if (!interval) return choice;
-    choice.interval = *interval;
-    choice.result = ChooseStepAltitudeVisibility(s, choice);
-    if (choice.result != 'Q') return choice;
+    const IntervalChoice interval = EnterDateInterval(s);
+    choice.outcome = interval.outcome;
+    if (interval.outcome != Outcome::kDone) return choice;
+    choice.interval = interval.interval;
+    choice.outcome = ChooseStepAltitudeVisibility(s, choice);
+    if (choice.outcome != Outcome::kCancelled) return choice;
   }
 }
 
@@ -313,15 +343,103 @@ std::optional<platform::FileStamp> StampOfFile(std::string_view name) {
   return platform::FileTimeStamp(*path);
 }
 
+/// The request of a run for the chosen station, interval and step, with its output names.
+EphemerisRequest RequestFor(const Session& s, const Station& station, const Geodetic& g,
+                            const StepChoice& choice, const std::array<std::string, 3>& names) {
+  EphemerisRequest request;
+  request.station_number = station.number;
+  request.station_name = station.name;
+  request.x = station.x;
+  request.y = station.y;
+  request.z = station.z;
+  request.latitude = SexagesimalAngle::Split(g.latitude);
+  request.longitude = SexagesimalAngle::Split(g.longitude / 15.0);
+  request.height = g.height;
+  request.start = choice.interval.start;
+  request.end = choice.interval.end;
+  request.step_seconds = choice.step;
+  request.minimum_altitude = choice.altitude;
+  request.condition = choice.visibility;
+  request.build_switch = s.build_switch;
+  request.pointing_name = names[0];
+  request.protocol_name = names[1];
+  request.ephemeris_name = names[2];
+  return request;
+}
+
+/// Whether the approximation file serves the request's interval, so that the prognosis need not
+/// be made again; the test is the prognosis program's own.
+bool ApproximationServes(const Session& s, const EphemerisRequest& request) {
+  ephemlib::CoverageRequest coverage{
+      request.x,
+      request.y,
+      request.z,
+      s.time_offsets.ToTheory(
+          UniversalTime{CalendarToMjd(request.start.day, request.start.month, request.start.year)}),
+      s.time_offsets.ToTheory(
+          UniversalTime{CalendarToMjd(request.end.day, request.end.month, request.end.year)}),
+      s.elements.mean_motion};
+  return ephemlib::ApproximationFileServes(ephemlib::ApproximationFileName(s.code), coverage);
+}
+
+/// The prognosis (unless the approximation file serves), the ephemeris and, for a fast
+/// satellite, the pointing table, in the lower window. The file to show: the ephemeris or the
+/// table, or nothing when a program failed or the file is still the one from before this run.
+std::optional<std::string> RunEphemerisPrograms(Session& s, const Interval& interval, bool usable,
+                                                const std::array<std::string, 3>& names) {
+  Ui& ui = s.ui;
+  // A table is shown only when this run wrote it, never one that was there before.
+  const std::optional<platform::FileStamp> table_before = StampOfFile(names[0]),
+                                           ephemeris_before = StampOfFile(names[2]);
+
+  ui.TitlePanel(2, "      Satellite", colour::kHighlightText, 1);
+  ui.ClearBox(28, 3, 52, 5, colour::kPanelBackground);
+  ui.DrawFrame();
+  ui.TextColour(colour::kHighlightText);
+  ui.WriteAt(3, 2, s.elements.name);
+  if (!usable) {
+    ui.TitlePanel(3, "just a moment please", colour::kPanelText);
+    ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
+    ui.TextColour(colour::kPanelText);
+    ui.WriteAt(40, 2, "to add short periodic terms");
+    ui.WriteAt(40, 3, "to try to approximate passages");
+    ui.WriteAt(40, 4, "by the using Chebyshev's polinoms");
+    IntervalBlock(ui, interval);
+    if (!ui.RunComputingProgram("Zelmor08.Exe")) return std::nullopt;
+  }
+  ui.TitlePanel(3, "   Ephemeris  ", colour::kPanelText);
+  ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
+  IntervalBlock(ui, interval);
+  if (!ui.RunComputingProgram("Zelmor09.Exe")) return std::nullopt;
+  std::string shown = names[2];
+  std::optional<platform::FileStamp> shown_before = ephemeris_before;
+  if (s.elements.mean_motion > 4.9) {
+    ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
+    IntervalBlock(ui, interval);
+    if (!ui.RunComputingProgram("Zelmor10.Exe")) return std::nullopt;
+    shown = names[0];
+    shown_before = table_before;
+  }
+  // A missing one is told by the viewer; one still as it was is told here.
+  const std::optional<platform::FileStamp> after = StampOfFile(shown);
+  if (after && after == shown_before) {
+    ui.TextColour(colour::kHighlightText);
+    ui.screen().Write("\r\n " + shown + " was not written by this run;  any key to continue");
+    ui.WaitKeyOrClick();
+    return std::nullopt;
+  }
+  return shown;
+}
+
 }  // namespace
 
-char RunEphemeris(Session& s) {
+Outcome RunEphemeris(Session& s) {
   Ui& ui = s.ui;
   while (true) {
     StationChoice chosen = ChooseStation(s);
-    if (chosen.key != kEnter) {
+    if (chosen.outcome != Outcome::kDone) {
       ui.ClearScreen();
-      return s.dialog_result = chosen.key;
+      return s.dialog_result = chosen.outcome;
     }
     const Station station = chosen.station;
     s.chosen_station_name = station.name;
@@ -329,100 +447,26 @@ char RunEphemeris(Session& s) {
     StationPanel(ui, station, g);
     ReadTheoryElements(s);
     StepChoice choice = ChooseEphemerisStep(s);
-    if (choice.result == 'Q') continue;
-    if (choice.result == 'X') return s.dialog_result = 'X';
+    if (choice.outcome == Outcome::kCancelled) continue;
+    if (choice.outcome == Outcome::kQuit) return s.dialog_result = Outcome::kQuit;
 
-    EphemerisRequest request;
-    request.station_number = station.number;
-    request.station_name = station.name;
-    request.x = station.x;
-    request.y = station.y;
-    request.z = station.z;
-    request.latitude = SexagesimalAngle::Split(g.latitude);
-    request.longitude = SexagesimalAngle::Split(g.longitude / 15.0);
-    request.height = g.height;
-    request.start = choice.interval.start;
-    request.end = choice.interval.end;
-    request.step_seconds = choice.step;
-    request.minimum_altitude = choice.altitude;
-    request.condition = choice.visibility;
-    request.build_switch = s.build_switch;
-    auto names = AllocateOutputNames();
-    request.pointing_name = names[0];
-    request.protocol_name = names[1];
-    request.ephemeris_name = names[2];
+    const std::array<std::string, 3> names = AllocateOutputNames();
+    const EphemerisRequest request = RequestFor(s, station, g, choice, names);
     WriteEphemerisRequest(request);
-
-    // The prognosis is made again unless the approximation file serves the interval; the test
-    // is the prognosis program's own.
-    ephemlib::CoverageRequest coverage{
-        station.x,
-        station.y,
-        station.z,
-        s.time_offsets.ToTheory(UniversalTime{
-            CalendarToMjd(request.start.day, request.start.month, request.start.year)}),
-        s.time_offsets.ToTheory(
-            UniversalTime{CalendarToMjd(request.end.day, request.end.month, request.end.year)}),
-        s.elements.mean_motion};
-    bool usable =
-        ephemlib::ApproximationFileServes(ephemlib::ApproximationFileName(s.code), coverage);
-    // A table is shown only when this run wrote it, never one that was there before.
-    const std::optional<platform::FileStamp> table_before = StampOfFile(names[0]),
-                                             ephemeris_before = StampOfFile(names[2]);
-
-    ui.TitlePanel(2, "      Satellite", colour::kHighlightText, 1);
-    ui.ClearBox(28, 3, 52, 5, colour::kPanelBackground);
-    ui.DrawFrame();
-    ui.TextColour(colour::kHighlightText);
-    ui.WriteAt(3, 2, s.elements.name);
-    Interval interval = choice.interval;
-    bool ran = true;
-    if (!usable) {
-      ui.TitlePanel(3, "just a moment please", colour::kPanelText);
-      ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
-      ui.TextColour(colour::kPanelText);
-      ui.WriteAt(40, 2, "to add short periodic terms");
-      ui.WriteAt(40, 3, "to try to approximate passages");
-      ui.WriteAt(40, 4, "by the using Chebyshev's polinoms");
-      IntervalBlock(ui, interval);
-      ran = ui.RunComputingProgram("Zelmor08.Exe");
-    }
-    if (ran) {
-      ui.TitlePanel(3, "   Ephemeris  ", colour::kPanelText);
-      ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
-      IntervalBlock(ui, interval);
-      ran = ui.RunComputingProgram("Zelmor09.Exe");
-    }
-    std::string shown = names[2];
-    std::optional<platform::FileStamp> shown_before = ephemeris_before;
-    if (ran && s.elements.mean_motion > 4.9) {
-      ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
-      IntervalBlock(ui, interval);
-      ran = ui.RunComputingProgram("Zelmor10.Exe");
-      shown = names[0];
-      shown_before = table_before;
-    }
-    if (ran) {
-      // A missing one is told by the viewer; one still as it was is told here.
-      const std::optional<platform::FileStamp> after = StampOfFile(shown);
-      if (after && after == shown_before) {
-        ui.TextColour(colour::kHighlightText);
-        ui.screen().Write("\r\n " + shown + " was not written by this run;  any key to continue");
-        ui.WaitKeyOrClick();
-        ran = false;
-      }
-    }
+    const bool usable = ApproximationServes(s, request);
+    const std::optional<std::string> shown =
+        RunEphemerisPrograms(s, choice.interval, usable, names);
     ui.Window(2, 16, 78, 23);
     ui.DrawFrame();
     DeleteFileIfExists(kEphemerisRequestName);
-    if (!ran) return s.dialog_result = 'Y';
+    if (!shown) return s.dialog_result = Outcome::kDone;
     ui.TitlePanel(3, " Any Key for continue ", colour::kPanelText);
     ui.WaitKeyOrClick();
-    ViewTextFile(s, shown);
+    ViewTextFile(s, *shown);
     ui.WholeScreen();
     ui.Background(colour::kBackground);
     ui.TextColour(7);
-    return s.dialog_result = 'Y';
+    return s.dialog_result = Outcome::kDone;
   }
 }
 

@@ -2,12 +2,14 @@
 // The ephemeris run of the main menu: station, interval, step, altitude and visibility, then the
 // prognosis and ephemeris programs and the viewer.
 
+#include "driver/outcome.h"
+
 namespace zelmor::driver {
 
 struct Session;
 
-/// Returns 'Y' after a run, 'Q' when the operator left the station chooser, 'X' when the
+/// Done after a run, cancelled when the operator left the station chooser, quit when the
 /// operator asked to leave the program.
-char RunEphemeris(Session& session);
+Outcome RunEphemeris(Session& session);
 
 }  // namespace zelmor::driver

@@ -214,7 +214,7 @@ StationChoice ChooseStation(Session& session) {
   } catch (const InputError& error) {
     // A damaged table is the operator's to mend; the driver goes back to its menu.
     ShowInputError(ui, error);
-    return {'Q', {}};
+    return {Outcome::kCancelled, {}};
   }
   ui.ClearScreen();
   ReadTheoryElements(session);
@@ -230,7 +230,7 @@ StationChoice ChooseStation(Session& session) {
   if (count == 0) {
     ui.WriteAt(3, 2, "StatAD.Pgm: no station");
     ui.WaitKeyOrClick();
-    return {'Q', {}};
+    return {Outcome::kCancelled, {}};
   }
   ListSpec shape;
   shape.count = count;
@@ -246,11 +246,11 @@ StationChoice ChooseStation(Session& session) {
   shape.end_keys = "X";
   const ListResult result = RunList(ui, shape);
   ui.DiscardInput();
-  if (result.key == 'X') return {'X', {}};
-  if (result.key != kEnter) return {'Q', {}};
+  if (result.key == 'X') return {Outcome::kQuit, {}};
+  if (result.key != kEnter) return {Outcome::kCancelled, {}};
   const Station& s = stations[static_cast<std::size_t>(result.item - 1)];
   session.chosen_station_name = s.name;
-  return {kEnter, s};
+  return {Outcome::kDone, s};
 }
 
 }  // namespace zelmor::driver

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "driver/outcome.h"
 
 namespace zelmor::driver {
 
@@ -41,7 +42,8 @@ bool OnEarthSurface(double x, double y, double z);
 std::vector<Station> ReadStationTable(Ui& ui);
 
 struct StationChoice {
-  char key = 'Q';  ///< Enter chosen, 'Q' back, 'X' leave the program
+  /// Done when a station was chosen, cancelled to go back, quit to leave the program.
+  Outcome outcome = Outcome::kCancelled;
   Station station;
 };
 /// The chooser of the stations; on Enter the session keeps the station's name.

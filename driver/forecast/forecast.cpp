@@ -12,12 +12,12 @@
 
 namespace zelmor::driver {
 
-char ForecastCulminations(Session& s) {
+Outcome ForecastCulminations(Session& s) {
   Ui& ui = s.ui;
   StationChoice chosen = ChooseStation(s);
-  if (chosen.key != kEnter) {
+  if (chosen.outcome != Outcome::kDone) {
     ui.ClearScreen();
-    return s.dialog_result = chosen.key;
+    return s.dialog_result = chosen.outcome;
   }
   const Station& station = chosen.station;
   s.chosen_station_name = station.name;
@@ -52,7 +52,7 @@ char ForecastCulminations(Session& s) {
   }
   graphics.reset();
   ui.ClearScreen();
-  return s.dialog_result = 'Y';
+  return s.dialog_result = Outcome::kDone;
 }
 
 }  // namespace zelmor::driver

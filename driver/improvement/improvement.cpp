@@ -322,9 +322,9 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
   return SavedFit::kWorse;
 }
 
-char NewObservations(Session& s, ImprovementState& state) {
+Outcome NewObservations(Session& s, ImprovementState& state) {
   Ui& ui = s.ui;
-  s.dialog_result = 'Y';
+  s.dialog_result = Outcome::kDone;
   ui.ClearScreen();
   ReadTheoryElements(s);
   SatellitePanel(s, "  observations file   ", " for Quit   Q or Esc  ");
@@ -338,13 +338,13 @@ char NewObservations(Session& s, ImprovementState& state) {
     ui.WriteAt(1, 1, "no file  *.Obs  with the observations");
     ui.WaitKeyOrClick();
     state.observations_ready = false;
-    return s.dialog_result = 'N';
+    return s.dialog_result = Outcome::kNothingDone;
   }
   state.observations_ready = true;
   auto chosen = ChooseListedFile(ui, candidates, PlainPreview, false);
   if (!chosen) {
     ui.ClearScreen();
-    return s.dialog_result = 'N';
+    return s.dialog_result = Outcome::kNothingDone;
   }
   ui.TitlePanel(2, "  observations file   ", colour::kHighlightText);
   ui.ClearBox(28, 3, 52, 5, colour::kPanelBackground);
@@ -369,72 +369,60 @@ char NewObservations(Session& s, ImprovementState& state) {
   ClearTitlePanel(ui, 3);
   ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
-  if (!ui.RunComputingProgram("Zelmor04.Exe")) return s.dialog_result = 'N';
+  if (!ui.RunComputingProgram("Zelmor04.Exe")) return s.dialog_result = Outcome::kNothingDone;
   return s.dialog_result;
 }
 
-int ImproveOrbit(Session& s, ImprovementState& state) {
-  Ui& ui = s.ui;
-  ui.ClearScreen();
-  ReadTheoryElements(s);
-  // An observation file left by an earlier run of the driver is improved on as well.
-  if (!FileExists(s.observation_file)) return 0;
-  SatellitePanel(s, " orbit improvement ", "just a moment please");
-  ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);
-  ui.TextColour(colour::kHighlightText);
-  WriteSatNumFile(s, state);
+namespace {
 
-  auto finish = [&](int again) {
-    if (again == 0) {
-      state.theory_before.reset();
-      state.failed_rounds = 0;
-    }
-    ImprovementCleanup(s);
-    return again;
-  };
-
-  // A program that fails, or a file that cannot be written, ends the improvement with the
-  // theory data from before its passes rather than those of the passes that did run.
-  std::optional<std::string> round_start;
-  auto failed = [&]() {
-    const std::string kept = KeepTheoryBefore(s, round_start);
-    ui.ClearScreen();
-    ui.TextColour(colour::kHighlightText);
-    ui.WriteAt(3, 3, "the orbit improvement failed;");
-    ui.WriteAt(3, 4, kept);
-    ui.WriteAt(3, 6, " Any Key for continue ");
-    ui.WaitKeyOrClick();
-    return finish(0);
-  };
-  std::vector<DerivativeRecord> start;
+/// How the passes of a round went, with the theory data file as the round began (nothing when
+/// the differences could not be renewed).
+struct RoundOfPasses {
   SavedFit saved = SavedFit::kUnmeasured;
+  std::optional<std::string> round_start;
+};
+
+/// The differences renewed when they are older than the theory, the four passes and the saved
+/// elements measured; a failed program is `kFailed`. Bad input ends the driver with its report.
+RoundOfPasses RunRound(Session& s, ImprovementState& state) {
+  Ui& ui = s.ui;
+  RoundOfPasses round;
+  std::vector<DerivativeRecord> start;
   try {
     // The differences of the observation file belong to the theory they were formed with.
     if (DifferencesOlderThanTheory(s.code, s.observation_file) &&
-        !ui.RunComputingProgram("Zelmor04.Exe"))
-      return failed();
+        !ui.RunComputingProgram("Zelmor04.Exe")) {
+      round.saved = SavedFit::kFailed;
+      return round;
+    }
     if (!state.theory_before) state.theory_before = ReadFileBytes(TheoryDataFileName(s.code));
 
-    round_start = ReadFileBytes(TheoryDataFileName(s.code));
+    round.round_start = ReadFileBytes(TheoryDataFileName(s.code));
     for (int pass = 1; pass <= 4; ++pass) {
-      if (!RunPass(ui, pass, pass == 1 ? &start : nullptr)) return failed();
+      if (!RunPass(ui, pass, pass == 1 ? &start : nullptr)) {
+        round.saved = SavedFit::kFailed;
+        return round;
+      }
     }
-    saved = MeasureSavedElements(s, state, 4, start, round_start);
+    round.saved = MeasureSavedElements(s, state, 4, start, round.round_start);
   } catch (const InputError& error) {
     // Still the run-time error report and the end of the driver, now telling the theory left.
-    const std::string kept = KeepTheoryBefore(s, round_start);
+    const std::string kept = KeepTheoryBefore(s, round.round_start);
     CleanUpAndHalt(
         {std::string("run-time error: ") + error.what(), "the orbit improvement failed; " + kept},
         100);
   }
-  if (saved == SavedFit::kFailed) return failed();
-  if (saved == SavedFit::kWorse) return finish(0);
-  ui.DrawFrame();
-  ClearTitlePanel(ui, 2);
+  return round;
+}
 
+/// The RMS of a round judged: nothing when it is usable, and the residual limit follows from it.
+/// Otherwise the round runs again, or after the last of the failed rounds the improvement is
+/// done with the theory data from before it.
+std::optional<Outcome> JudgeRound(Session& s, ImprovementState& state, SavedFit saved) {
+  Ui& ui = s.ui;
   auto rms = saved == SavedFit::kBetter ? std::optional<double>(state.saved_sigma) : RmsOfRound();
   if (!rms || *rms > kLargestRms) {
-    if (++state.failed_rounds < kMostFailedRounds) return finish(1);
+    if (++state.failed_rounds < kMostFailedRounds) return Outcome::kRunAgain;
     if (state.theory_before) ReplaceFile(TheoryDataFileName(s.code), *state.theory_before);
     ui.ClearScreen();
     ui.TextColour(colour::kHighlightText);
@@ -444,14 +432,19 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
                    " rounds; the theory data are those from before the improvement");
     ui.WriteAt(3, 6, " Any Key for continue ");
     ui.WaitKeyOrClick();
-    return finish(0);
+    return Outcome::kDone;
   }
   state.failed_rounds = 0;
   state.residual_limit = 5.0 * *rms;
+  return std::nullopt;
+}
 
+/// The process menu after a round: the plots and the parameter choice, until the operator goes
+/// on. The passes run again at once when the residual plot rejected observations.
+Outcome RunProcessMenu(Session& s, ImprovementState& state) {
+  Ui& ui = s.ui;
   static const std::vector<std::string> kItems = {" to continue        ", " to view  residuals ",
                                                   " to view   passages ", " to vary parameters "};
-  int again = 0;
   for (int cycle = 1;; ++cycle) {
     if (cycle > 1) ui.ClearScreen();
     SatellitePanel(s, " orbit improvement ", "  choice of Process   ");
@@ -462,16 +455,17 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
     ui.ClearBox(54, 3, 78, 8, colour::kBackground);
     ui.ClearBox(2, 12, 78, 23, colour::kBackground);
     ui.PanelColours();
-    int choice = menu.key == 'Q' ? 1 : menu.choice;
-    if (choice == 1) break;
+    // Leaving the menu goes on as " to continue" does.
+    const int choice = menu.choice.value_or(1);
+    if (choice == 1) return Outcome::kDone;
     if (choice == 2) {
       ui.WholeScreen();
       ui.Background(colour::kBackground);
       ui.TextColour(7);
-      again = PlotResiduals(s, state);
-      if (again > 0) DropRejectedObservations(s.observation_file);
+      const int rejected = PlotResiduals(s, state);
+      if (rejected > 0) DropRejectedObservations(s.observation_file);
       ui.HideCursor();
-      if (again > 0) break;
+      if (rejected > 0) return Outcome::kRunAgain;
     } else if (choice == 3) {
       ui.WholeScreen();
       PlotPassages(s, state, s.elements.mean_motion);
@@ -480,7 +474,50 @@ int ImproveOrbit(Session& s, ImprovementState& state) {
       if (VaryParameters(s, state)) cycle = 0;
     }
   }
-  return finish(again);
+}
+
+}  // namespace
+
+Outcome ImproveOrbit(Session& s, ImprovementState& state) {
+  Ui& ui = s.ui;
+  ui.ClearScreen();
+  ReadTheoryElements(s);
+  // An observation file left by an earlier run of the driver is improved on as well.
+  if (!FileExists(s.observation_file)) return Outcome::kDone;
+  SatellitePanel(s, " orbit improvement ", "just a moment please");
+  ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  WriteSatNumFile(s, state);
+
+  auto finish = [&](Outcome outcome) {
+    if (outcome != Outcome::kRunAgain) {
+      state.theory_before.reset();
+      state.failed_rounds = 0;
+    }
+    ImprovementCleanup(s);
+    return outcome;
+  };
+
+  const RoundOfPasses round = RunRound(s, state);
+  if (round.saved == SavedFit::kFailed) {
+    // A program that fails, or a file that cannot be written, ends the improvement with the
+    // theory data from before its passes rather than those of the passes that did run.
+    const std::string kept = KeepTheoryBefore(s, round.round_start);
+    ui.ClearScreen();
+    ui.TextColour(colour::kHighlightText);
+    ui.WriteAt(3, 3, "the orbit improvement failed;");
+    ui.WriteAt(3, 4, kept);
+    ui.WriteAt(3, 6, " Any Key for continue ");
+    ui.WaitKeyOrClick();
+    return finish(Outcome::kDone);
+  }
+  if (round.saved == SavedFit::kWorse) return finish(Outcome::kDone);
+  ui.DrawFrame();
+  ClearTitlePanel(ui, 2);
+  if (const std::optional<Outcome> judged = JudgeRound(s, state, round.saved)) {
+    return finish(*judged);
+  }
+  return finish(RunProcessMenu(s, state));
 }
 
 }  // namespace zelmor::driver

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/iteration_files.h"
+#include "driver/outcome.h"
 
 namespace zelmor::driver {
 
@@ -29,13 +30,12 @@ struct ImprovementState {
 };
 
 /// The import dialogue: chooses an observation file, imports it into the satellite's observation
-/// file and runs the short-periodic differences. Returns 'N' when nothing was imported, 'Y'
-/// otherwise, 'X' when the operator asked to leave the program.
-char NewObservations(Session& session, ImprovementState& state);
+/// file and runs the short-periodic differences. Done, or nothing done when nothing was imported.
+Outcome NewObservations(Session& session, ImprovementState& state);
 
-/// Four improvement passes and the process menu. Returns how many times the passes are to run
-/// again at once (0 when the improvement is over).
-int ImproveOrbit(Session& session, ImprovementState& state);
+/// Four improvement passes and the process menu: run again when the passes are to run again at
+/// once, done when the improvement is over.
+Outcome ImproveOrbit(Session& session, ImprovementState& state);
 
 /// One improvement pass: Zelmor05 then Zelmor06. False when a program failed. `start` receives
 /// the residuals of the elements the pass began with.

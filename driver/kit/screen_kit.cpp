@@ -508,8 +508,8 @@ MenuResult RunVerticalMenu(Ui& ui, std::span<const std::string> items, int start
   ui.Background(panel_background);
   ui.DiscardInput();
   if (result.key == 'X') CleanUpAndHalt();
-  if (result.key == kEsc) return {9, 'Q'};
-  return {result.item, 'Y'};
+  if (result.key == kEsc) return {std::nullopt};
+  return {result.item};
 }
 
 // ---------------------------------------------------------------------------------------------

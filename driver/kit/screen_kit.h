@@ -181,8 +181,8 @@ class Ui {
 
 /// Items of a vertical menu: texts of 20 characters.
 struct MenuResult {
-  int choice = 9;  ///< the item chosen, from 1; 9 when the menu was left
-  char key = 'Y';  ///< 'Q' when left with Q, Esc or the right title panel
+  /// The item chosen, from 1; nothing when the menu was left with Q, Esc or the right title panel.
+  std::optional<int> choice;
 };
 
 /// The vertical menu in the current window (framed by the caller): item k at window column 3,

@@ -67,14 +67,14 @@ TEST_F(FormatMenuTest, TheCodeOfAnotherSatelliteIsErasedOnlyWhenTheOperatorSaysS
   // SAO format, the one satellite, then No; Esc leaves the format menu.
   display.Keys(
       {Extended(scan::kUp), Extended(scan::kUp), Plain(13), Plain(13), Plain('n'), Plain(27)});
-  EXPECT_EQ(ChooseSatelliteFormat(session), 'Q');
+  EXPECT_EQ(ChooseSatelliteFormat(session), FormatMenuOutcome::kCancelled);
   EXPECT_TRUE(display.programs.empty());
   EXPECT_EQ(ReadTheoryDataFile("LAGE")->name.substr(0, 8), "LAGEOS 1");
   EXPECT_TRUE(FileExists("STPrLAGE.seq"));
 
   display.Keys(
       {Extended(scan::kUp), Extended(scan::kUp), Plain(13), Plain(13), Plain('y'), Plain(' ')});
-  EXPECT_EQ(ChooseSatelliteFormat(session), 'Y');
+  EXPECT_EQ(ChooseSatelliteFormat(session), FormatMenuOutcome::kTheoryBuilt);
   EXPECT_EQ(display.programs, (std::vector<std::string>{"Zelmor02.Exe", "Zelmor03.Exe"}));
   EXPECT_FALSE(FileExists("STPrLAGE.seq"));
   const MeanElementFile written = ReadMeanElementFile();
@@ -94,7 +94,7 @@ TEST_F(FormatMenuTest, ATypedDraconicSetGoesToTheCollectionFileAndNoNumberIsTake
   display.Text("E\r");  // the third value: "E" is no number and is asked for again
   display.Text("\r\r\r\r\r\r");
   display.Keys({Plain(' ')});
-  EXPECT_EQ(ChooseSatelliteFormat(session), 'Y');
+  EXPECT_EQ(ChooseSatelliteFormat(session), FormatMenuOutcome::kTheoryBuilt);
   const TextFile collection = ReadTextFile("KOCMOCDr.Elm");
   ASSERT_EQ(collection.lines.size(), 18u);
   EXPECT_EQ(collection.lines[9], FormatText(" Ne", 20) + "          name of satellite");
@@ -113,7 +113,7 @@ TEST_F(FormatMenuTest, AFailedTheoryProgramGoesBackWithoutShowingOldResults) {
     return failed;
   };
   display.Keys({Extended(scan::kUp), Extended(scan::kUp), Plain(13), Plain(13), Plain(' ')});
-  EXPECT_EQ(ChooseSatelliteFormat(session), 'Q');
+  EXPECT_EQ(ChooseSatelliteFormat(session), FormatMenuOutcome::kCancelled);
   EXPECT_EQ(display.programs, (std::vector<std::string>{"Zelmor02.Exe"}));
   EXPECT_TRUE(display.events.empty());
 }
@@ -121,7 +121,7 @@ TEST_F(FormatMenuTest, AFailedTheoryProgramGoesBackWithoutShowingOldResults) {
 TEST_F(FormatMenuTest, NoFilesForAFormat) {
   // Two-line sets without a file: the message, a key, the menu again.
   display.Keys({Extended(scan::kDown), Plain(13), Plain(' '), Plain('q')});
-  EXPECT_EQ(ChooseSatelliteFormat(session), 'Q');
+  EXPECT_EQ(ChooseSatelliteFormat(session), FormatMenuOutcome::kCancelled);
   // The last item leaves the program.
   display.Keys({Extended(scan::kDown), Extended(scan::kDown), Extended(scan::kDown), Plain(13)});
   EXPECT_THROW(ChooseSatelliteFormat(session), DriverExit);

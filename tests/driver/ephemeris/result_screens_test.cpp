@@ -89,7 +89,7 @@ TEST(RunEphemeris, DateFieldListsAndTheLowerWindowWhileTheProgramsRun) {
   display.Keys({Plain(kEnter), Plain(kEnter), Plain(kEnter)});  // step, altitude, visibility
   display.Keys({Plain(kEnter)});                                // " Any Key for continue "
   display.Keys({Plain(kEnter)});  // the notice of the pointing table the stand-in did not write
-  EXPECT_EQ(RunEphemeris(session), 'Y');
+  EXPECT_EQ(RunEphemeris(session), Outcome::kDone);
   ASSERT_GE(display.waits.size(), 2u);
 
   // The date field's text begins at column 4 of its window (screen column 31): the cursor
@@ -146,7 +146,7 @@ TEST(RunEphemeris, ATableIsShownOnlyWhenThisRunWroteIt) {
     // and Esc in the viewer.
     for (int k = 0; k < 7; ++k) display.Keys({Plain(kEnter)});
     display.Keys({Plain(kEsc)});
-    EXPECT_EQ(RunEphemeris(session), 'Y');
+    EXPECT_EQ(RunEphemeris(session), Outcome::kDone);
     bool noted = false, viewed = false;
     for (const Waited& w : display.waits) {
       noted =

@@ -130,7 +130,7 @@ TEST(ChooseStation, WrapsAndKeepsTheName) {
   Session session(ui);
   display.Keys({Extended(platform::scan::kUp), Plain(13)});
   StationChoice c = ChooseStation(session);
-  EXPECT_EQ(c.key, kEnter);
+  EXPECT_EQ(c.outcome, Outcome::kDone);
   EXPECT_EQ(c.station.number, 1833);
   EXPECT_EQ(session.chosen_station_name, "       site3");
   display.Keys({Extended(platform::scan::kPgDn), Plain(13)});
@@ -142,9 +142,9 @@ TEST(ChooseStation, WrapsAndKeepsTheName) {
   display.Click(10, 5);
   EXPECT_EQ(ChooseStation(session).station.number, 1832);
   display.Keys({Plain('q')});
-  EXPECT_EQ(ChooseStation(session).key, 'Q');
+  EXPECT_EQ(ChooseStation(session).outcome, Outcome::kCancelled);
   display.Keys({Extended(platform::scan::kF10)});
-  EXPECT_EQ(ChooseStation(session).key, 'X');
+  EXPECT_EQ(ChooseStation(session).outcome, Outcome::kQuit);
 }
 
 TEST(ChooseStation, ATableOfItsHeaderOnlyIsNotedInAWholeBox) {
@@ -155,7 +155,7 @@ TEST(ChooseStation, ATableOfItsHeaderOnlyIsNotedInAWholeBox) {
   Ui ui(display);
   Session session(ui);
   display.Keys({Plain(13)});
-  EXPECT_EQ(ChooseStation(session).key, 'Q');
+  EXPECT_EQ(ChooseStation(session).outcome, Outcome::kCancelled);
   EXPECT_EQ(display.Row(3), " \xC9" + std::string(23, '\xCD') + "\xBB");
   EXPECT_EQ(display.Row(4), " \xBA StatAD.Pgm: no station\xBA");
   EXPECT_EQ(display.Row(5), " \xC8" + std::string(23, '\xCD') + "\xBC");
@@ -170,7 +170,7 @@ TEST(ChooseStation, ADamagedTableIsNamedAndTheDriverGoesOn) {
   Ui ui(display);
   Session session(ui);
   display.Keys({Plain(13)});
-  EXPECT_EQ(ChooseStation(session).key, 'Q');
+  EXPECT_EQ(ChooseStation(session).outcome, Outcome::kCancelled);
   EXPECT_NE(display.Row(2).find("StatAD.Pgm, line 2"), std::string::npos) << display.Row(2);
 }
 

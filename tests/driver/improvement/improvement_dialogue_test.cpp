@@ -86,10 +86,10 @@ TEST(ImproveOrbit, GivesUpAfterFiveRoundsAndRestoresTheTheory) {
   Session session(ui);
   ImprovementState state;
   for (int round = 1; round < 5; ++round) {
-    EXPECT_EQ(ImproveOrbit(session, state), 1) << round;
+    EXPECT_EQ(ImproveOrbit(session, state), Outcome::kRunAgain) << round;
   }
   display.Answer(kEnter);  // the notice that the improvement gives up
-  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
   EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
   EXPECT_EQ(display.programs.size(), 5u * 9u);  // four passes and the saved elements measured
   EXPECT_EQ(state.failed_rounds, 0);
@@ -134,7 +134,7 @@ TEST(ImproveOrbit, AFailedPassPutsBackTheTheoryFromBefore) {
     ImprovementState state;
     display.Answer(kEnter);  // the program's failure
     display.Answer(kEnter);  // the notice
-    EXPECT_EQ(ImproveOrbit(session, state), 0);
+    EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
     EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
     EXPECT_NE(display.waited_on.find("the orbit improvement failed;"), std::string::npos);
     EXPECT_NE(display.waited_on.find("the theory data are those from before the improvement"),
@@ -187,13 +187,13 @@ TEST(ImproveOrbit, LargeRmsRoundsAreCountedUntilOneSucceeds) {
   Ui ui(display);
   Session session(ui);
   ImprovementState state;
-  EXPECT_EQ(ImproveOrbit(session, state), 1);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kRunAgain);
   EXPECT_EQ(state.failed_rounds, 1);
   // An RMS of exactly 1000 opens the process menu; Enter on " to continue" ends the improvement.
   display.run = Programs("    1000.000");
   std::ofstream("SelVar.Tmp") << " 1\r\n";
   display.Answer(kEnter);
-  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
   EXPECT_DOUBLE_EQ(state.residual_limit, 5000.0);
   EXPECT_EQ(state.failed_rounds, 0);
   // The parameter choice does not outlive the improvement.
@@ -215,7 +215,7 @@ TEST(ImproveOrbit, RunsOnAnObservationFileOfAnEarlierRun) {
       "SObsTEST.sap", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   std::ofstream("SThrTEST.seq") << "terms\r\n";
   display.Answer('q');
-  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
   ASSERT_EQ(display.programs.size(), 10u);
   EXPECT_EQ(display.programs.front(), "Zelmor04.Exe");
   // Without a newer term file the passes start at once.
@@ -223,7 +223,7 @@ TEST(ImproveOrbit, RunsOnAnObservationFileOfAnEarlierRun) {
   display.Answer('q');
   std::filesystem::last_write_time(
       "SThrTEST.seq", std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
-  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
   ASSERT_EQ(display.programs.size(), 9u);
   EXPECT_EQ(display.programs.front(), "Zelmor05.Exe");
 }
@@ -251,7 +251,7 @@ TEST(ImproveOrbit, TheParameterChoiceLeavesTheMenuClean) {
   display.Answer(kEnter);
   display.Answer('Q');
   display.Answer(kEnter);
-  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
   // The menu after the choice was left shows no line of the accuracy table.
   EXPECT_EQ(display.waited_on.find("Argument of Perigee"), std::string::npos);
   EXPECT_EQ(display.waited_on.find("Press   W"), std::string::npos);
@@ -292,7 +292,7 @@ TEST(ImproveOrbit, ShowsAndJudgesTheSpreadOfTheSavedElements) {
   Session session(ui);
   ImprovementState state;
   display.Answer(kEnter);
-  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
   EXPECT_EQ(display.programs.size(), 9u);
   EXPECT_EQ(display.programs.back(), "Zelmor05.Exe");
   EXPECT_DOUBLE_EQ(state.saved_sigma, 1.0);  // four rows, no rank reported
@@ -314,7 +314,7 @@ TEST(ImproveOrbit, PassesThatLeaveTheFitWorseKeepTheTheoryAndSaySo) {
   Session session(ui);
   ImprovementState state;
   display.Answer(kEnter);  // the notice
-  EXPECT_EQ(ImproveOrbit(session, state), 0);
+  EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
   EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
   EXPECT_NE(display.waited_on.find("the orbit improvement failed"), std::string::npos)
       << display.waited_on;
@@ -341,7 +341,7 @@ TEST(NewObservations, ImportsTheChosenFile) {
   ImprovementState state;
   // No observation file: the notice, and nothing is imported.
   display.Answer(kEnter);
-  EXPECT_EQ(NewObservations(session, state), 'N');
+  EXPECT_EQ(NewObservations(session, state), Outcome::kNothingDone);
   EXPECT_FALSE(state.observations_ready);
 
   std::ofstream("StnDoi.Pgm") << "station X Y Z\n 7840 4033463.327 23662.981 4924305.462\n";
@@ -349,7 +349,7 @@ TEST(NewObservations, ImportsTheChosenFile) {
                                "159364581579055020031359000004709497275107300780000076\n"
                                "159784109260054547756485000005009497275107300930000083\n";
   display.Answer(kEnter);  // the one file listed
-  EXPECT_EQ(NewObservations(session, state), 'Y');
+  EXPECT_EQ(NewObservations(session, state), Outcome::kDone);
   auto records = ReadObservationFile("SObsTEST.sap");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].kind, 1);

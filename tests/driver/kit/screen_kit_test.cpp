@@ -107,8 +107,7 @@ TEST_F(MenuTest, QuitKeysAndTheRightTitlePanel) {
                     +[](ScriptedDisplay& d) { d.Click(60, 1); }}) {
     feed(display);
     const MenuResult r = Run();
-    EXPECT_EQ(r.choice, 9);
-    EXPECT_EQ(r.key, 'Q');
+    EXPECT_EQ(r.choice, std::nullopt) << "the menu was left";
   }
 }
 

@@ -260,7 +260,7 @@ TEST(VectorStart, PassesThatMakeTheFitWorseKeepTheTheoryTheyBeganWith) {
   Ui ui(display);
   Session session(ui);
   for (char key : {kEnter, kEnter, ' ', ' '}) display.answers.push_back(Plain(key));
-  EXPECT_EQ(ChooseSatelliteFormat(session), 'I');
+  EXPECT_EQ(ChooseSatelliteFormat(session), FormatMenuOutcome::kVectorStart);
   EXPECT_EQ(display.programs.size(), 3u + 4u * 2u + 1u);
   EXPECT_NE(display.screens.find("the fit to the initial vectors failed"), std::string::npos)
       << display.screens;
