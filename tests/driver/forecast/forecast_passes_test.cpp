@@ -21,6 +21,7 @@
 #include "driver/forecast/forecast_astronomy.h"
 #include "driver/forecast/forecast_chart.h"
 #include "tests/driver/set_propagator.h"
+#include "tests/support/scratch_directory.h"
 
 namespace zelmor::driver {
 namespace {
@@ -144,23 +145,15 @@ Line ParseLine(const std::string& line) {
           std::stod(line.substr(64, 6)) * 60 + std::stod(line.substr(71, 2))};
 }
 
-class ForecastPasses : public ::testing::Test {
+class ForecastPasses : public zelmor::testing::ScratchFixture {
  protected:
+  ForecastPasses() : ScratchFixture("zelmor-forecast-") {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zelmor-forecast-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    ScratchFixture::SetUp();
     for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
       if (entry.path().extension() == ".PGM") fs::copy_file(entry.path(), entry.path().filename());
     }
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
 };
 
 TEST_F(ForecastPasses, OneLinePerPassAtItsCulminationWithItsFullLength) {
