@@ -34,28 +34,19 @@ using namespace std::chrono_literals;
 const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
 const fs::path kReal = fs::path(ZELMOR_REFERENCE_DATA) / "real";
 
-using terminal_testing::Quote;
 using terminal_testing::Shell;
+using terminal_testing::ShownSigma;
 
-class Terminal : public terminal_testing::TmuxSession {
+class Terminal : public terminal_testing::DriverTerminal {
  public:
   Terminal(const fs::path& dir, const fs::path& program)
-      : TmuxSession("zelmor-laser-fit-",
-                    "cd " + Quote(dir.string()) + " && " + Quote(program.string()) + "; sleep 600",
-                    {.key = 150ms, .poll = 200ms, .settle = 300ms}) {}
+      : DriverTerminal("zelmor-laser-fit-", dir, program) {}
 };
 
 int RunProgram(const std::string& program) {
   const std::string command = (kBin / program).string() + " >>programs.log 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The standard deviation on the last line of `screen` that gives one.
-double ShownSigma(const std::string& screen) {
-  const std::size_t at = screen.rfind("standard deviation   -");
-  if (at == std::string::npos) return NAN;
-  return std::stod(screen.substr(at + 22, 15));
 }
 
 // The residuals of the ranges about the elements in force.
@@ -161,44 +152,16 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
     SCOPED_TRACE(c.folder);
     const fs::path data = kReal / c.folder;
     if (!fs::exists(data / "orbit.txt")) FAIL() << "reference data absent";
-    const fs::path dir = fs::temp_directory_path() / ("zelmor-laser-fit-" + std::string(c.name) +
-                                                      "-" + testing::UniqueSuffix());
-    fs::create_directories(dir);
-    for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
-      if (entry.path().extension() == ".PGM")
-        fs::copy_file(entry.path(), dir / entry.path().filename());
-    }
-    for (const std::string& name : {std::string("ERP.PGM"), std::string("StnDoi.Pgm"),
-                                    std::string(c.name) + ".tle", std::string(c.name) + ".obs"}) {
-      fs::copy_file(data / name, dir / name, fs::copy_options::overwrite_existing);
-    }
+    const std::string tle = std::string(c.name) + ".tle", obs = std::string(c.name) + ".obs";
+    const terminal_testing::RealCaseDirectory scratch(
+        "zelmor-laser-fit-" + std::string(c.name) + "-", data,
+        {{"ERP.PGM", "ERP.PGM"}, {"StnDoi.Pgm", "StnDoi.Pgm"}, {tle, tle}, {obs, obs}});
+    const fs::path& dir = scratch.path();
 
     std::string fitted;
     {
       Terminal t(dir, kBin / "Zelmor");
-      t.WaitFor("Satellite Format");
-      t.Keys("Down Enter");
-      t.WaitFor(std::string(c.name) + ".tle");
-      t.Keys("Enter");
-      t.WaitFor("number  of set of the elements");
-      t.Keys("Enter");
-      t.WaitFor("Any Key for continue", 600s);
-      t.Keys("Enter");
-      t.WaitFor("to rebuild Theory");
-      t.Keys("Up Up Enter");
-      t.WaitFor("observations file");
-      t.Keys("Enter");
-      t.WaitFor("choice of Process", 900s);
-      t.Keys("Enter");
-      t.WaitFor("to rebuild Theory");
-      t.Keys("Up Up Up Enter");
-      t.WaitFor("Any Key for continue", 900s);
-      t.Keys("Enter");
-      t.WaitFor("to improve Orbit");
-      t.Keys("Up Enter");
-      t.WaitFor("observations file");
-      t.Keys("Enter");
-      fitted = t.WaitFor("choice of Process", 900s);
+      fitted = terminal_testing::FitRangesFromTwoLineSet(t, tle).full;
       t.Keys("Enter");
       t.WaitFor("to improve Orbit");
     }
@@ -257,7 +220,6 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
     std::printf("%s: orbit over the arc %.2f m (six %.2f m), the week after %.2f m (six %.2f m)\n",
                 c.folder, arc[1], arc[0], week[1], week[0]);
     fs::current_path(old);
-    if (!HasFailure()) fs::remove_all(dir);
   }
 }
 

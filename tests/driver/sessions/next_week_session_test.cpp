@@ -133,18 +133,12 @@ TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfThe
   if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
   if (!fs::exists(kCase / "later.txt")) FAIL() << "reference data absent";
 
-  const fs::path dir =
-      fs::temp_directory_path() / ("zelmor-next-week-" + zelmor::driver::testing::UniqueSuffix());
-  fs::create_directories(dir);
-  // The coefficient lists and the time tables of the project's data, none of its sample inputs.
-  for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
-    if (entry.path().extension() == ".PGM")
-      fs::copy_file(entry.path(), dir / entry.path().filename());
-  }
-  // The case's own Earth rotation and station tables replace those of the project's data.
-  for (const std::string& name : {std::string("ERP.PGM"), std::string("StnDoi.Pgm"), tle, obs}) {
-    fs::copy_file(kCase / name, dir / name, fs::copy_options::overwrite_existing);
-  }
+  // The coefficient lists and the time tables of the project's data, none of its sample inputs;
+  // the case's own Earth rotation and station tables replace those of the project's data.
+  const zelmor::terminal_testing::RealCaseDirectory scratch(
+      "zelmor-next-week-", kCase,
+      {{"ERP.PGM", "ERP.PGM"}, {"StnDoi.Pgm", "StnDoi.Pgm"}, {tle, tle}, {obs, obs}});
+  const fs::path& dir = scratch.path();
   if (c.erp_last != 0) {
     std::ifstream in(kCase / "ERP.PGM");
     std::ofstream out(dir / "ERP.PGM", std::ios::trunc);
@@ -170,41 +164,13 @@ TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfThe
 
   {
     Terminal t(dir, kBin / "Zelmor");
-    // The two-line set, the theory built from it.
-    t.WaitFor("Satellite Format");
-    t.Keys("Down Enter");
-    t.WaitFor(tle);
-    t.Keys("Enter");
-    t.WaitFor("number  of set of the elements");
-    t.Keys("Enter");
-    t.WaitFor("Any Key for continue", 600s);
-    t.Keys("Enter");
-    // The laser normal points imported and fitted.
-    t.WaitFor("to rebuild Theory");
-    t.Keys("Up Up Enter");
-    t.WaitFor("observations file");
-    t.Keys("Enter");
-    t.WaitFor("choice of Process", 900s);
-    t.Keys("Enter");
-    // The theory rebuilt about the fitted orbit and fitted again.
-    t.WaitFor("to rebuild Theory");
-    t.Keys("Up Up Up Enter");
-    t.WaitFor("Any Key for continue", 900s);
-    t.Keys("Enter");
-    t.WaitFor("to improve Orbit");
-    t.Keys("Up Enter");
-    t.WaitFor("observations file");
-    t.Keys("Enter");
     // The last pass of the fit leaves the ranges within decimetres, as a full theory does.
-    const std::string fitted = t.WaitFor("choice of Process", 900s);
+    const std::string fitted = zelmor::terminal_testing::FitRangesFromTwoLineSet(t, tle).full;
     const double deviation = zelmor::terminal_testing::ShownSigma(fitted);
     std::printf("%s: standard deviation %.3f m\n", c.folder, deviation);
     EXPECT_LT(deviation, c.sigma_bar) << fitted;
     t.Keys("Enter");
-    if (c.table_bar == 0) {
-      fs::remove_all(dir);
-      return;
-    }
+    if (c.table_bar == 0) return;
 
     // The ephemeris from 3 to 10 May 2026, every minute, from the horizon, day and night.
     t.WaitFor("to improve Orbit");
@@ -280,7 +246,6 @@ TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfThe
   // The velocity error of an orbit reaches twice its position error turned at the satellite's
   // angular rate; the rows print the velocity to 1 mm/s.
   EXPECT_LT(rms_velocity, 2.0 * (orbit + 2.0) * rate + 0.001);
-  if (!HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,29 +39,11 @@ class Terminal : public zelmor::terminal_testing::DriverTerminal {
 
 // A working directory with the project's coefficient lists and time tables, and the named files
 // of a case (source name, name in the directory).
-class CaseDirectory {
+class CaseDirectory : public zelmor::terminal_testing::RealCaseDirectory {
  public:
   CaseDirectory(const std::string& folder,
                 const std::vector<std::pair<std::string, std::string>>& files)
-      : path_(fs::temp_directory_path() /
-              ("zelmor-real-fit-" + folder + "-" + zelmor::driver::testing::UniqueSuffix())) {
-    fs::create_directories(path_);
-    for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
-      if (entry.path().extension() == ".PGM")
-        fs::copy_file(entry.path(), path_ / entry.path().filename());
-    }
-    for (const auto& [from, to] : files) {
-      if (!fs::exists(kReal / folder / from)) ADD_FAILURE() << "reference data absent: " << from;
-      fs::copy_file(kReal / folder / from, path_ / to, fs::copy_options::overwrite_existing);
-    }
-  }
-  ~CaseDirectory() {
-    if (!::testing::Test::HasFailure()) fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+      : RealCaseDirectory("zelmor-real-fit-" + folder + "-", kReal / folder, files) {}
 };
 
 void NeedPrograms() {
@@ -99,31 +81,10 @@ TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
   const CaseDirectory dir(c.folder, files);
 
   Terminal t(dir.path(), kBin / "Zelmor");
-  t.WaitFor("Satellite Format");
-  t.Keys("Down Enter");
-  t.WaitFor(sat + ".tle");
-  t.Keys("Enter");
-  t.WaitFor("number  of set of the elements");
-  t.Keys("Enter");
-  t.WaitFor("Any Key for continue", 600s);
-  t.Keys("Enter");
-  // The ranges imported and fitted with the first theory.
-  t.WaitFor("to rebuild Theory");
-  t.Keys("Up Up Enter");
-  t.WaitFor("observations file");
-  t.Keys("Enter");
-  const double first = ShownSigma(t.WaitFor("choice of Process", 900s));
-  t.Keys("Enter");
-  // The theory rebuilt about the fitted orbit, and the ranges fitted again.
-  t.WaitFor("to rebuild Theory");
-  t.Keys("Up Up Up Enter");
-  t.WaitFor("Any Key for continue", 900s);
-  t.Keys("Enter");
-  t.WaitFor("to improve Orbit");
-  t.Keys("Up Enter");
-  t.WaitFor("observations file");
-  t.Keys("Enter");
-  const double full = ShownSigma(t.WaitFor("choice of Process", 900s));
+  const zelmor::terminal_testing::RangeFitScreens screens =
+      zelmor::terminal_testing::FitRangesFromTwoLineSet(t, sat + ".tle");
+  const double first = ShownSigma(screens.first);
+  const double full = ShownSigma(screens.full);
   std::printf("%s: %.3f m with the first theory, %.3f m with the full one (figure %g m)\n",
               c.folder, first, full, c.sigma);
   EXPECT_LT(full, 1.5 * c.sigma);
