@@ -8,8 +8,8 @@
 
 #include "common/cp866.h"
 #include "common/errors.h"
+#include "driver/kit/screen_kit.h"
 #include "driver/main_loop.h"
-#include "driver/screen_kit.h"
 #include "driver/session.h"
 #include "platform/file_services.h"
 #include "platform/terminal.h"

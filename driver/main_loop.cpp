@@ -2,14 +2,15 @@
 
 #include "common/errors.h"
 #include "common/fields.h"
-#include "driver/element_entry.h"
-#include "driver/ephemeris_run.h"
-#include "driver/forecast.h"
-#include "driver/improvement.h"
+#include "driver/elements/element_entry.h"
+#include "driver/ephemeris/ephemeris_run.h"
+#include "driver/forecast/forecast.h"
+#include "driver/improvement/improvement.h"
+#include "driver/kit/screen_kit.h"
+#include "driver/kit/viewer.h"
+#include "driver/outcome.h"
 #include "driver/satellite_files.h"
-#include "driver/screen_kit.h"
 #include "driver/session.h"
-#include "driver/viewer.h"
 
 namespace zelmor::driver {
 namespace {
@@ -83,28 +84,28 @@ int OfferTheoryConstruction(Session& session) {
   ui.ClearBox(54, 1, 78, 1, colour::kBackground);
   ui.ClearBox(54, 3, 78, 6, colour::kBackground);
   ui.PanelColours();
-  return result.key == 'Q' ? 2 : result.choice;
+  return result.choice.value_or(2);
 }
 
-DriverState AfterFormatMenu(const Session& session, char answer) {
-  if (answer == 'Q') return DriverState::kChooser;
+DriverState AfterFormatMenu(const Session& session, FormatMenuOutcome outcome) {
+  if (outcome == FormatMenuOutcome::kCancelled) return DriverState::kChooser;
   return session.full_menu ? DriverState::kEightItemMenu : DriverState::kSixItemMenu;
 }
 
 void Improve(Session& session, bool import_first) {
-  int again = 1;
+  Outcome outcome = Outcome::kRunAgain;
   if (import_first) {
-    const char result = NewObservations(session, session.improvement);
-    if (result == 'X') session.dialog_result = 'X';
-    again = result == 'Y' ? 1 : 0;
+    const Outcome imported = NewObservations(session, session.improvement);
+    if (imported == Outcome::kQuit) session.dialog_result = Outcome::kQuit;
+    outcome = imported == Outcome::kDone ? Outcome::kRunAgain : Outcome::kDone;
   }
-  while (again > 0 && session.dialog_result != 'X') {
-    again = ImproveOrbit(session, session.improvement);
+  while (outcome == Outcome::kRunAgain && session.dialog_result != Outcome::kQuit) {
+    outcome = ImproveOrbit(session, session.improvement);
   }
 }
 
-void Note(Session& session, char result) {
-  if (result == 'X') session.dialog_result = 'X';
+void Note(Session& session, Outcome outcome) {
+  if (outcome == Outcome::kQuit) session.dialog_result = Outcome::kQuit;
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ void ShowElementValues(Ui& ui, const MeanElements& e, int count, int bottom) {
 void RunMainLoop(Session& session) {
   Ui& ui = session.ui;
   DriverState state = DriverState::kChooser;
-  session.dialog_result = 'Y';
+  session.dialog_result = Outcome::kDone;
   bool quit = false;
   while (!quit) {
     state = SelectWorkingSatellite(session, state);
@@ -165,7 +166,7 @@ void RunMainLoop(Session& session) {
         const MenuResult menu = ShowMainMenu(session, state);
         // The six-item menu shows items 2 and 4-8 of the eight.
         constexpr int kSixToEight[] = {0, 2, 4, 5, 6, 7, 8};
-        const int item = menu.choice == 9 ? 9 : eight ? menu.choice : kSixToEight[menu.choice];
+        const int item = !menu.choice ? 0 : eight ? *menu.choice : kSixToEight[*menu.choice];
         switch (item) {
           case 1:
             RebuildTheory(session);
@@ -187,10 +188,10 @@ void RunMainLoop(Session& session) {
             ReviewEphemerisFiles(session);
             break;
           case 7: {
-            const char answer = ChooseSatelliteFormat(session);
-            state = answer == 'Q'                ? DriverState::kChooser
-                    : eight && session.full_menu ? DriverState::kEightItemMenu
-                                                 : DriverState::kSixItemMenu;
+            const FormatMenuOutcome outcome = ChooseSatelliteFormat(session);
+            state = outcome == FormatMenuOutcome::kCancelled ? DriverState::kChooser
+                    : eight && session.full_menu             ? DriverState::kEightItemMenu
+                                                             : DriverState::kSixItemMenu;
             break;
           }
           case 8:
@@ -199,13 +200,13 @@ void RunMainLoop(Session& session) {
           default:
             break;
         }
-        if (menu.key == 'Q') state = DriverState::kChooser;
+        if (!menu.choice) state = DriverState::kChooser;
         break;
       }
       case DriverState::kChooser:
         break;
     }
-    if (session.dialog_result == 'X') quit = true;
+    if (session.dialog_result == Outcome::kQuit) quit = true;
     ui.Background(colour::kBackground);
     ui.WholeScreen();
     ui.Clear();

@@ -8,7 +8,7 @@
 #include "common/files.h"
 #include "common/satellite_number.h"
 #include "common/time.h"
-#include "driver/screen_kit.h"
+#include "driver/kit/screen_kit.h"
 #include "driver/session.h"
 
 namespace zelmor::driver {
@@ -174,26 +174,26 @@ std::string SatelliteDetail(const SatelliteEntry& entry) {
   return text.substr(0, 72);
 }
 
-SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& listed,
-                                    DriverState state) {
-  // The screen holds the first `kMostSatellites`; the others are counted, so that none is lost
-  // without a word.
-  const std::vector<SatelliteEntry> entries(
-      listed.begin(),
-      listed.begin() +
-          std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(listed.size()), kMostSatellites));
-  const int not_shown = static_cast<int>(listed.size() - entries.size());
-  const int files = static_cast<int>(entries.size());
-  if (files == 1) return {'Y', 0};
-  const int start = DefaultSatellite(entries, ReadSatelliteCode());
-  if (static_cast<int>(state) <= 4) return {'Y', start - 1};
+namespace {
 
-  const int n = files < kMostSatellites ? files + 1 : files;
-  const int m = (n - 1) / 13 + 1;
-  const int r = (n + m - 1) / m;
-  const int left = 39 - 12 * m;
-  const int right = 41 + 12 * m;
+/// The chooser's columns: `count` items (the satellites and " to another choice") in `columns`
+/// columns of `rows`, in a box from `left` to `right`.
+struct SatelliteGrid {
+  int count = 0, columns = 0, rows = 0, left = 0, right = 0;
+};
 
+SatelliteGrid GridFor(int files) {
+  SatelliteGrid g;
+  g.count = files < kMostSatellites ? files + 1 : files;
+  g.columns = (g.count - 1) / 13 + 1;
+  g.rows = (g.count + g.columns - 1) / g.columns;
+  g.left = 39 - 12 * g.columns;
+  g.right = 41 + 12 * g.columns;
+  return g;
+}
+
+/// The chooser's titles, its help line, the note of the satellites not shown and the empty box.
+void ShowSatelliteChooser(Ui& ui, const SatelliteGrid& g, int not_shown) {
   ui.ClearScreen();
   ui.PanelColours();
   ui.TitlePanel(1, " choice of Satellite  ");
@@ -223,26 +223,29 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& l
         3, 22,
         std::to_string(not_shown) + " more satellites are not shown: erase some to reach them");
   }
-  ui.ClearBox(left, 3, right, r + 4, colour::kPanelBackground);
+  ui.ClearBox(g.left, 3, g.right, g.rows + 4, colour::kPanelBackground);
   ui.PanelColours();
   ui.DrawFrame();
+}
 
-  auto text_of = [&](int item) {
-    return item <= files ? entries[static_cast<std::size_t>(item - 1)].title
-                         : std::string(" to another choice");
-  };
+/// The list of the shown satellites, with the details of the highlighted one below it.
+ListSpec SatelliteList(Ui& ui, const std::vector<SatelliteEntry>& entries, const SatelliteGrid& g,
+                       int start) {
+  const int files = static_cast<int>(entries.size());
   ListSpec shape;
-  shape.count = n;
+  shape.count = g.count;
   shape.start = start;
-  shape.rows = r;
-  shape.draw = [&](int item, bool highlighted) {
-    ui.Window(left, 3, right, r + 4);
+  shape.rows = g.rows;
+  shape.draw = [&ui, &entries, g, files](int item, bool highlighted) {
+    ui.Window(g.left, 3, g.right, g.rows + 4);
     ItemColours(ui, highlighted);
-    const int column = (item - 1) / r + 1;
-    const int row = (item - 1) % r + 1;
-    ui.WriteAt(24 * (column - 1) + 3, row + 1, RightAligned(text_of(item) + " ", 22));
+    const int column = (item - 1) / g.rows + 1;
+    const int row = (item - 1) % g.rows + 1;
+    const std::string text = item <= files ? entries[static_cast<std::size_t>(item - 1)].title
+                                           : std::string(" to another choice");
+    ui.WriteAt(24 * (column - 1) + 3, row + 1, RightAligned(text + " ", 22));
   };
-  shape.on_highlight = [&](int item) {
+  shape.on_highlight = [&ui, &entries, files](int item) {
     if (item <= files) {
       ui.ClearBox(2, 19, 78, 21, colour::kPanelBackground);
       ui.DrawFrame();
@@ -252,15 +255,15 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& l
       ui.ClearBox(2, 19, 78, 21, colour::kBackground);
     }
   };
-  shape.item_at = [&](CellClick click) -> std::optional<int> {
+  shape.item_at = [g](CellClick click) -> std::optional<int> {
     const int row = click.row - 3;
-    if (row < 1 || row > r) return std::nullopt;
-    const int offset = click.column - left - 2;  // window column 3 is offset 0
+    if (row < 1 || row > g.rows) return std::nullopt;
+    const int offset = click.column - g.left - 2;  // window column 3 is offset 0
     if (offset < 0) return std::nullopt;
     const int column = offset / 24 + 1;
-    if (offset % 24 >= 22 || column > m) return std::nullopt;
-    const int item = (column - 1) * r + row;
-    if (item > n) return std::nullopt;
+    if (offset % 24 >= 22 || column > g.columns) return std::nullopt;
+    const int item = (column - 1) * g.rows + row;
+    if (item > g.count) return std::nullopt;
     return item;
   };
   shape.click_key = [](CellClick click) -> std::optional<char> {
@@ -277,11 +280,33 @@ SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& l
   shape.extended_move = GridMove;
   shape.plain_move = GridTab;
   shape.end_keys = "EX";
-  const ListResult result = RunList(ui, shape);
+  return shape;
+}
+
+}  // namespace
+
+SatelliteChoice ChooseSatelliteFile(Ui& ui, const std::vector<SatelliteEntry>& listed,
+                                    DriverState state) {
+  // The screen holds the first `kMostSatellites`; the others are counted, so that none is lost
+  // without a word.
+  const std::vector<SatelliteEntry> entries(
+      listed.begin(),
+      listed.begin() +
+          std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(listed.size()), kMostSatellites));
+  const int not_shown = static_cast<int>(listed.size() - entries.size());
+  const int files = static_cast<int>(entries.size());
+  if (files == 1) return {SatelliteAnswer::kChosen, 0};
+  const int start = DefaultSatellite(entries, ReadSatelliteCode());
+  if (static_cast<int>(state) <= 4) return {SatelliteAnswer::kChosen, start - 1};
+
+  const SatelliteGrid grid = GridFor(files);
+  ShowSatelliteChooser(ui, grid, not_shown);
+  const ListResult result = RunList(ui, SatelliteList(ui, entries, grid, start));
   if (result.key == 'X') CleanUpAndHalt();
-  if (result.key == kEsc || result.item > files) return {kEsc, 0};
-  ui.ClearBox(left, 3, right, r + 4, colour::kBackground);
-  return {result.key == 'E' ? 'E' : 'Y', result.item - 1};
+  if (result.key == kEsc || result.item > files) return {SatelliteAnswer::kNone, 0};
+  ui.ClearBox(grid.left, 3, grid.right, grid.rows + 4, colour::kBackground);
+  return {result.key == 'E' ? SatelliteAnswer::kToErase : SatelliteAnswer::kChosen,
+          result.item - 1};
 }
 
 DriverState SelectWorkingSatellite(Session& session, DriverState state) {
@@ -291,9 +316,9 @@ DriverState SelectWorkingSatellite(Session& session, DriverState state) {
     const std::vector<SatelliteEntry> entries = ListSatellites();
     if (entries.empty()) return DriverState::kNoSatellite;
     const SatelliteChoice choice = ChooseSatelliteFile(session.ui, entries, state);
-    if (choice.answer == kEsc) return DriverState::kNoSatellite;
+    if (choice.answer == SatelliteAnswer::kNone) return DriverState::kNoSatellite;
     const std::string code = entries[static_cast<std::size_t>(choice.index)].code;
-    if (choice.answer == 'E') {
+    if (choice.answer == SatelliteAnswer::kToErase) {
       DeleteSatelliteFiles(code);
       continue;
     }

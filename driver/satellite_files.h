@@ -84,10 +84,16 @@ MeanElements ElementsOfTheory(const TheoryDataFile& data);
 /// when the theory data file is missing.
 void ReadTheoryElements(Session& session);
 
+/// What the operator did with the chosen satellite.
+enum class SatelliteAnswer {
+  kChosen,   ///< to work on it
+  kToErase,  ///< to erase it
+  kNone,     ///< none chosen: the operator asked for another choice
+};
 /// The chooser's answer.
 struct SatelliteChoice {
-  char answer = 'Y';  ///< 'Y' chosen, 'E' chosen for erasing, Esc no satellite
-  int index = 0;      ///< into the list
+  SatelliteAnswer answer = SatelliteAnswer::kChosen;
+  int index = 0;  ///< into the list
 };
 /// The item shown first: the satellite of `code`, else the first.
 int DefaultSatellite(const std::vector<SatelliteEntry>& entries, std::string_view code);

@@ -7,8 +7,9 @@
 
 #include "common/mean_element_file.h"
 #include "common/time.h"
-#include "driver/improvement.h"
-#include "driver/screen_kit.h"
+#include "driver/improvement/improvement.h"
+#include "driver/kit/screen_kit.h"
+#include "driver/outcome.h"
 
 namespace zelmor::driver {
 
@@ -34,8 +35,8 @@ struct Session {
   /// The time-offset table, read whenever a working satellite has been chosen.
   TimeOffsetTable time_offsets;
 
-  /// Left by the dialogues: 'X' when the operator asked to leave the program.
-  char dialog_result = 'Y';
+  /// Left by the dialogues: quit when the operator asked to leave the program.
+  Outcome dialog_result = Outcome::kDone;
   /// The name of the station chosen last (shown by the forecast).
   std::string chosen_station_name;
   /// The result file shown last by the viewer.

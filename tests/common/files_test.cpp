@@ -8,27 +8,15 @@
 #include "common/errors.h"
 #include "common/satellite_number.h"
 #include "common/text_file.h"
+#include "tests/support/scratch_directory.h"
 
 namespace zelmor {
 namespace {
 namespace fs = std::filesystem;
 
-class InScratchDirectory : public ::testing::Test {
+class InScratchDirectory : public zelmor::testing::ScratchFixture {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("zelmor-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path old_, dir_;
+  InScratchDirectory() : ScratchFixture("zelmor-files-") {}
 };
 
 TEST_F(InScratchDirectory, NamesMatchWithoutRegardToCaseOnCreationToo) {

@@ -15,10 +15,10 @@
 
 #include "common/errors.h"
 #include "common/files.h"
+#include "driver/kit/screen_kit.h"
 #include "driver/satellite_files.h"
-#include "driver/screen_kit.h"
 #include "driver/session.h"
-#include "scripted_display.h"
+#include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
 namespace {

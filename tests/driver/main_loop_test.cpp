@@ -8,7 +8,7 @@
 #include "common/satellite_number.h"
 #include "common/theory_data_file.h"
 #include "driver/session.h"
-#include "scripted_display.h"
+#include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
 namespace {

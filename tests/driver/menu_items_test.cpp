@@ -8,7 +8,7 @@
 #include "common/theory_data_file.h"
 #include "driver/main_loop.h"
 #include "driver/session.h"
-#include "scripted_display.h"
+#include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/satellite_number.h"
 #include "common/units.h"
 #include "driver/session.h"
-#include "scripted_display.h"
+#include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
 namespace {
@@ -152,7 +152,7 @@ TEST(ChooseSatelliteFile, SatellitesBeyondTheScreenAreCounted) {
   Ui ui(display);
   display.Keys({testing::Extended(platform::scan::kEnd), Plain(13)});
   const SatelliteChoice choice = ChooseSatelliteFile(ui, entries, DriverState::kChooser);
-  EXPECT_EQ(choice.answer, 'Y');
+  EXPECT_EQ(choice.answer, SatelliteAnswer::kChosen);
   EXPECT_EQ(choice.index, kMostSatellites - 1);
   EXPECT_NE(display.Row(22).find("2 more satellites are not shown"), std::string::npos)
       << display.Row(22);
@@ -172,7 +172,7 @@ TEST(ChooseSatelliteFile, FourteenSatellitesInTwoColumns) {
   Ui ui(display);
   // 15 items with " to another choice": columns of eight and seven; Tab from 3 goes to 11.
   display.Keys({Plain(27)});
-  EXPECT_EQ(ChooseSatelliteFile(ui, entries, DriverState::kChooser).answer, kEsc);
+  EXPECT_EQ(ChooseSatelliteFile(ui, entries, DriverState::kChooser).answer, SatelliteAnswer::kNone);
   EXPECT_NE(display.Row(4).find("sat 1 "), std::string::npos);
   EXPECT_NE(display.Row(4).find("sat 9 "), std::string::npos);
   EXPECT_NE(display.Row(10).find("to another choice"), std::string::npos);
@@ -181,10 +181,10 @@ TEST(ChooseSatelliteFile, FourteenSatellitesInTwoColumns) {
   display.Keys({testing::Extended(platform::scan::kDown), testing::Extended(platform::scan::kDown),
                 Plain(9), Plain(13)});
   const SatelliteChoice choice = ChooseSatelliteFile(ui, entries, DriverState::kChooser);
-  EXPECT_EQ(choice.answer, 'Y');
+  EXPECT_EQ(choice.answer, SatelliteAnswer::kChosen);
   EXPECT_EQ(choice.index, 10);
   display.Keys({testing::Extended(platform::scan::kEnd), Plain(13)});
-  EXPECT_EQ(ChooseSatelliteFile(ui, entries, DriverState::kChooser).answer, kEsc);
+  EXPECT_EQ(ChooseSatelliteFile(ui, entries, DriverState::kChooser).answer, SatelliteAnswer::kNone);
   display.Keys({testing::Extended(platform::scan::kF10)});
   EXPECT_THROW(ChooseSatelliteFile(ui, entries, DriverState::kChooser), DriverExit);
 }

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/screen_kit.h"
+#include "driver/kit/screen_kit.h"
+#include "tests/support/scratch_directory.h"
 
 namespace zelmor::driver::testing {
 
@@ -85,24 +86,10 @@ inline std::string UniqueSuffix() {
 }
 
 /// A fresh empty working directory for one test, entered for its lifetime.
-class WorkingDirectory {
+class WorkingDirectory : public zelmor::testing::ScratchDirectory {
  public:
   explicit WorkingDirectory(const std::string& name)
-      : saved_(std::filesystem::current_path()),
-        path_(std::filesystem::temp_directory_path() /
-              ("zelmor-driver-" + name + "-" + UniqueSuffix())) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-  }
-  ~WorkingDirectory() {
-    std::filesystem::current_path(saved_);
-    std::filesystem::remove_all(path_);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path saved_, path_;
+      : ScratchDirectory("zelmor-driver-" + name + "-") {}
 };
 
 }  // namespace zelmor::driver::testing

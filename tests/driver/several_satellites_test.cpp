@@ -10,10 +10,10 @@
 #include "common/mean_element_file.h"
 #include "common/satellite_number.h"
 #include "common/theory_data_file.h"
-#include "driver/observation_import.h"
+#include "driver/elements/two_line_sets.h"
+#include "driver/observations/observation_import.h"
 #include "driver/satellite_files.h"
-#include "driver/two_line_sets.h"
-#include "scripted_display.h"
+#include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
 namespace {

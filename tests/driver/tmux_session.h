@@ -210,4 +210,74 @@ inline double ShownSigma(const std::string& screen) {
   return std::stod(screen.substr(at + 22, 15));
 }
 
+/// A fresh working directory for a real case of the reference data: the coefficient lists and
+/// time tables of the project's data, then the case's files from `folder` over them (name in the
+/// folder, name in the directory). Removed at the end unless the test failed.
+class RealCaseDirectory {
+ public:
+  RealCaseDirectory(const std::string& prefix, const std::filesystem::path& folder,
+                    const std::vector<std::pair<std::string, std::string>>& files)
+      : path_(std::filesystem::temp_directory_path() / UniqueName(prefix)) {
+    namespace fs = std::filesystem;
+    fs::create_directories(path_);
+    for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
+      if (entry.path().extension() == ".PGM")
+        fs::copy_file(entry.path(), path_ / entry.path().filename());
+    }
+    for (const auto& [from, to] : files) {
+      if (!fs::exists(folder / from)) ADD_FAILURE() << "reference data absent: " << from;
+      fs::copy_file(folder / from, path_ / to, fs::copy_options::overwrite_existing);
+    }
+  }
+  ~RealCaseDirectory() {
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(path_);
+  }
+  RealCaseDirectory(const RealCaseDirectory&) = delete;
+  RealCaseDirectory& operator=(const RealCaseDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The screens of the process menu after the two fits of `FitRangesFromTwoLineSet`.
+struct RangeFitScreens {
+  std::string first, full;
+};
+
+/// The operator's way from a two-line set to a full theory fitted to laser ranges, from the
+/// format menu of a driver without satellites: the set of the file `tle` and its theory, the
+/// observation file listed first imported and fitted, the theory rebuilt about the fitted orbit
+/// and the ranges fitted again. The driver is left at the process menu of the second fit.
+inline RangeFitScreens FitRangesFromTwoLineSet(TmuxSession& t, const std::string& tle) {
+  using namespace std::chrono_literals;
+  RangeFitScreens screens;
+  t.WaitFor("Satellite Format");
+  t.Keys("Down Enter");
+  t.WaitFor(tle);
+  t.Keys("Enter");
+  t.WaitFor("number  of set of the elements");
+  t.Keys("Enter");
+  t.WaitFor("Any Key for continue", 600s);
+  t.Keys("Enter");
+  // The ranges imported and fitted with the first theory.
+  t.WaitFor("to rebuild Theory");
+  t.Keys("Up Up Enter");
+  t.WaitFor("observations file");
+  t.Keys("Enter");
+  screens.first = t.WaitFor("choice of Process", 900s);
+  t.Keys("Enter");
+  // The theory rebuilt about the fitted orbit, and the ranges fitted again.
+  t.WaitFor("to rebuild Theory");
+  t.Keys("Up Up Up Enter");
+  t.WaitFor("Any Key for continue", 900s);
+  t.Keys("Enter");
+  t.WaitFor("to improve Orbit");
+  t.Keys("Up Enter");
+  t.WaitFor("observations file");
+  t.Keys("Enter");
+  screens.full = t.WaitFor("choice of Process", 900s);
+  return screens;
+}
+
 }  // namespace zelmor::terminal_testing

@@ -16,21 +16,6 @@ namespace zelmor::ephem::testing {
 
 namespace fs = std::filesystem;
 
-void WorkDir::SetUp() {
-  dir_ =
-      fs::temp_directory_path() / ("zelmor-ephem-" + std::to_string(::getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
-  old_ = fs::current_path();
-  fs::current_path(dir_);
-}
-
-void WorkDir::TearDown() {
-  fs::current_path(old_);
-  if (!std::getenv("ZELMOR_KEEP_WORK")) fs::remove_all(dir_);
-}
-
 void WorkDir::Write(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "common/ephemeris_request.h"
+#include "tests/support/scratch_directory.h"
 #include "true_orbit.h"
 
 namespace zelmor::ephem::testing {
 
-class WorkDir : public ::testing::Test {
+class WorkDir : public zelmor::testing::ScratchFixture {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  WorkDir() : ScratchFixture("zelmor-ephem-") {}
   static void Write(const std::string& name, const std::string& text);
   static std::string Read(const std::string& name);
   /// Runs a program of the build here; its exit code. Its output goes to programs.log.
@@ -25,8 +25,6 @@ class WorkDir : public ::testing::Test {
   /// The request for the station and the days (MJD of 0 h) with the usual output names.
   static EphemerisRequest Request(const GeodeticStation& station, double first_day, double last_day,
                                   int step, int minimum_altitude, char condition, int build_switch);
-
-  std::filesystem::path dir_, old_;
 };
 
 /// A table row with its universal time.

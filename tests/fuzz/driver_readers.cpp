@@ -5,14 +5,14 @@
 // file.
 
 #include "common/earth_rotation.h"
-#include "driver/angular_observations.h"
-#include "driver/element_sets.h"
-#include "driver/initial_vectors.h"
-#include "driver/normal_points.h"
+#include "driver/elements/element_sets.h"
+#include "driver/elements/initial_vectors.h"
+#include "driver/elements/special_objects.h"
+#include "driver/elements/two_line_sets.h"
+#include "driver/ephemeris/stations.h"
+#include "driver/observations/angular_observations.h"
+#include "driver/observations/normal_points.h"
 #include "driver/satellite_files.h"
-#include "driver/special_objects.h"
-#include "driver/stations.h"
-#include "driver/two_line_sets.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

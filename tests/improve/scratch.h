@@ -14,26 +14,15 @@
 
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
+#include "tests/support/scratch_directory.h"
 
 namespace zelmor::testing {
 
 namespace fs = std::filesystem;
 
-class Scratch : public ::testing::Test {
+class Scratch : public ScratchFixture {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zelmor-improve-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  Scratch() : ScratchFixture("zelmor-improve-") {}
 
   static void Write(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
@@ -66,8 +55,6 @@ class Scratch : public ::testing::Test {
       ASSERT_EQ(Run("Zelmor06"), 0) << Read("programs.log");
     }
   }
-
-  fs::path dir_, old_;
 };
 
 /// MJD of a calendar date (Gregorian).

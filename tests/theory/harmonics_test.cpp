@@ -12,6 +12,7 @@
 
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
+#include "tests/support/scratch_directory.h"
 #include "theory/sections.h"
 #include "theory/work_files.h"
 #include "theory_fixture.h"
@@ -147,21 +148,12 @@ TEST(ZonalSection, TheListEndsAtItsFirstRowOfAnOrder) {
   for (const TermRecord& t : all.short_terms) EXPECT_EQ(t.multipliers[3], 0);
 }
 
-class TheoryProgram : public ::testing::Test {
+class TheoryProgram : public zelmor::testing::ScratchFixture {
  protected:
+  TheoryProgram() : ScratchFixture("zelmor-harmonics-") {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zelmor-harmonics-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    ScratchFixture::SetUp();
     Write("SatNumF.in", "   1\r\nTEST\r\n");
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   static void Write(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;

@@ -1,0 +1,142 @@
+#include "driver/observations/observation_import.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "common/fields.h"
+#include "driver/astro.h"
+
+namespace zelmor::driver {
+
+bool IsNormalPointFile(const TextFile& file) {
+  return std::any_of(file.lines.begin(), file.lines.end(), IsBlockStart);
+}
+
+bool OffersObservationFile(const TextFile& file, long laser_target) {
+  if (!file.lines.empty() && file.lines.front().size() >= 140) return false;
+  if (laser_target <= 0 || !IsNormalPointFile(file)) return true;
+  for (std::size_t i = 0; i + 1 < file.lines.size(); ++i) {
+    if (IsBlockStart(file.lines[i]) && HeaderNamesTarget(file.lines[i + 1], laser_target))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+/// A record of one kind as it is imported: the station still in its Earth-fixed position, which
+/// the store step turns into the frame of the observation's time.
+ImportedObservation Imported(int kind, double utc_mjd, double time,
+                             const std::array<double, 3>& measurement,
+                             const ObservingStation& station) {
+  ImportedObservation r;
+  r.universal_time = utc_mjd;
+  r.record.kind = kind;
+  r.record.time = time;
+  r.record.measurement = measurement;
+  r.record.station = {station.x, station.y, station.z};
+  r.record.station_number = station.number;
+  return r;
+}
+
+}  // namespace
+
+std::vector<ImportedObservation> AngularRecords(const std::vector<AngularObservation>& observations,
+                                                const TimeOffsetTable& offsets) {
+  std::vector<ImportedObservation> records;
+  records.reserve(observations.size());
+  for (const auto& o : observations) {
+    records.push_back(Imported(0, o.utc_mjd, offsets.ToTheory(UniversalTime{o.utc_mjd}).mjd,
+                               {o.equinox_mjd, o.right_ascension, o.declination}, o.station));
+  }
+  return records;
+}
+
+std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoint>& points) {
+  std::vector<ImportedObservation> records;
+  records.reserve(points.size());
+  for (const auto& p : points) {
+    records.push_back(Imported(
+        1, p.utc_mjd, p.utc_mjd,
+        {p.range, p.wavelength * 1000000.0 + p.pressure, p.temperature * 1000000.0 + p.humidity},
+        p.station));
+  }
+  return records;
+}
+
+EarthRotationCover CoverOf(const EarthRotationTable& table,
+                           const std::vector<ImportedObservation>& observations) {
+  EarthRotationCover cover;
+  if (!table.rows().empty()) cover.last_date = table.rows().back().mjd;
+  for (const auto& o : observations) {
+    if (!table.At(o.universal_time))
+      ++cover.uncovered;
+    else if (o.universal_time > *cover.last_date)
+      ++cover.carried;
+  }
+  return cover;
+}
+
+std::string EarthRotationNote(const EarthRotationCover& cover) {
+  if (!cover.last_date) {
+    if (cover.uncovered == 0) return "";
+    return "no ERP.PGM or ERP.cur: the stations are turned without UT1 and the pole";
+  }
+  if (cover.uncovered == 0 && cover.carried == 0) return "";
+  const CalendarDate end = MjdToDate(*cover.last_date);
+  const std::string head = "Earth rotation table to " + FormatInt(end.day, 2) +
+                           FormatInt(end.month, 3) + FormatInt(end.year, 5) + ": ";
+  if (cover.uncovered > 0)
+    return head + FormatInt(cover.uncovered, 4) + " observations without UT1 and pole";
+  return head + "its last values for " + FormatInt(cover.carried, 4) + " observations";
+}
+
+std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
+                                                 const EarthRotationTable& earth_rotation) {
+  std::stable_sort(observations.begin(), observations.end(),
+                   [](const ImportedObservation& a, const ImportedObservation& b) {
+                     return a.record.time < b.record.time;
+                   });
+  std::vector<ObservationRecord> kept;
+  kept.reserve(observations.size());
+  for (auto& o : observations) {
+    const EarthOrientation pole = earth_rotation.At(o.universal_time).value_or(EarthOrientation{});
+    double theta = GreenwichSiderealAngle(o.universal_time - pole.utc_minus_ut1_days);
+    double s = std::sin(theta), c = std::cos(theta);
+    auto [x, y, z] = o.record.station;
+    double px = pole.px, py = pole.py;
+    o.record.station = {c * x - s * y - (px * c + py * s) * z,
+                        s * x + c * y - (px * s - py * c) * z, px * x - py * y + z};
+    if (!kept.empty() && std::abs(o.record.time - kept.back().time) < 0.00001 &&
+        o.record.station_number == kept.back().station_number)
+      continue;
+    kept.push_back(o.record);
+  }
+  return kept;
+}
+
+ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& offsets,
+                                   long laser_target, const ObservingStation& default_station) {
+  ImportResult result;
+  std::vector<ImportedObservation> imported;
+  if (IsNormalPointFile(file)) {
+    result.kind = 1;
+    if (auto stations = ReadTextFileIfExists("StnDoi.Pgm"))
+      imported =
+          NormalPointRecords(ParseNormalPoints(file, ParseLaserStations(*stations), laser_target));
+  } else {
+    result.kind = 0;
+    std::vector<ObservingStation> stations{default_station};
+    if (auto table = ReadTextFileIfExists("StatAD.Pgm")) stations = ParseObservingStations(*table);
+    imported =
+        AngularRecords(ParseAngularObservations(file, stations, default_station.number), offsets);
+  }
+  if (imported.empty()) return result;
+  const EarthRotationTable earth_rotation = EarthRotationTable::Read();
+  result.earth_rotation = CoverOf(earth_rotation, imported);
+  result.records = StoreObservations(std::move(imported), earth_rotation);
+  return result;
+}
+
+}  // namespace zelmor::driver

@@ -1,0 +1,68 @@
+#pragma once
+// The observation import: from a station's observation file (angles or laser normal points) to
+// the satellite's observation file, sorted by time, without duplicates, with the station turned
+// into the non-rotating frame of each observation's time.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/earth_rotation.h"
+#include "common/observation_record.h"
+#include "common/text_file.h"
+#include "common/time.h"
+#include "driver/observations/angular_observations.h"
+#include "driver/observations/normal_points.h"
+
+namespace zelmor::driver {
+
+/// Whether the file is a normal-point file: it has a line that begins with "99999".
+bool IsNormalPointFile(const TextFile& file);
+
+/// Whether the import offers the file: its first line is shorter than 140 characters, and, for a
+/// normal-point file and a known laser target, at least one of its blocks names that target.
+bool OffersObservationFile(const TextFile& file, long laser_target);
+
+/// A record before the store step, with the universal time (MJD) of the observation: angles carry
+/// their time on the theory's scale, each with the offset of its own date.
+struct ImportedObservation {
+  double universal_time = 0.0;
+  ObservationRecord record;
+};
+
+std::vector<ImportedObservation> AngularRecords(const std::vector<AngularObservation>& observations,
+                                                const TimeOffsetTable& offsets);
+std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoint>& points);
+
+/// The store step: sorts by time (equal times keep their order), turns each station into the
+/// frame of date with the sidereal angle at UT1 and the pole of `earth_rotation` (where the table
+/// has no values, the sidereal angle of UTC alone), and drops a record less than 0.00001 day after
+/// the last one kept when both are of one station. Returns the records to write.
+std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
+                                                 const EarthRotationTable& earth_rotation);
+
+/// How far the Earth rotation table reaches over the observations of an import.
+struct EarthRotationCover {
+  std::optional<double> last_date;  ///< of the table's last line; nothing without a table
+  int carried = 0;                  ///< observations after it, turned with its last values
+  int uncovered = 0;                ///< observations turned without UT1 and the pole
+};
+EarthRotationCover CoverOf(const EarthRotationTable& table,
+                           const std::vector<ImportedObservation>& observations);
+/// The line of the import screen on the table's reach; empty when every observation lies within
+/// the table's dates.
+std::string EarthRotationNote(const EarthRotationCover& cover);
+
+struct ImportResult {
+  int kind = 0;  ///< 0 angles, 1 ranges
+  std::vector<ObservationRecord> records;
+  EarthRotationCover earth_rotation;
+};
+
+/// Imports `file` with the station tables and the Earth rotation table of the working directory:
+/// StatAD.Pgm for angles (`default_station` alone when it is missing), StnDoi.Pgm for normal
+/// points (none imported without it). Nothing is written.
+ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& offsets,
+                                   long laser_target, const ObservingStation& default_station);
+
+}  // namespace zelmor::driver

@@ -1,0 +1,397 @@
+// The readers of the observation import: angular observation files and laser normal-point files,
+// on small fixtures and on the real files of the reference data, and the store step.
+
+#include "driver/observations/observation_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "common/errors.h"
+#include "driver/astro.h"
+#include "driver/observations/angular_observations.h"
+#include "driver/observations/normal_points.h"
+
+namespace zelmor::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+TextFile Lines(std::vector<std::string> lines) {
+  return TextFile{"test.obs", std::move(lines)};
+}
+
+fs::path RealData(const std::string& folder) {
+  return fs::path(ZELMOR_REFERENCE_DATA) / "real" / folder;
+}
+
+TextFile ReadReal(const std::string& folder, const std::string& name) {
+  auto path = RealData(folder) / name;
+  auto file = ReadTextFileIfExists(path.string());
+  if (!file) throw std::runtime_error("missing " + path.string());
+  return *file;
+}
+
+// --- Angular observation files ------------------------------------------------------------
+
+std::vector<ObservingStation> Stations() {
+  return {{9001, 1.0, 2.0, 3.0}, {4542, 4.0, 5.0, 6.0}};
+}
+
+TEST(AngularObservations, ReadsAnObservationLineWithItsStationAndDate) {
+  auto obs = ParseAngularObservations(
+      Lines({"J2000", "9001 16 09 2020  08 27 22.099  22 42 13.075  -52 54 04.76"}), Stations(),
+      4542);
+  ASSERT_EQ(obs.size(), 1u);
+  EXPECT_EQ(obs[0].station.number, 9001);
+  EXPECT_DOUBLE_EQ(obs[0].equinox_mjd, kJ2000Equinox);
+  EXPECT_NEAR(obs[0].utc_mjd, 59108.0 + (8 + (27 + 22.099 / 60) / 60) / 24, 1e-12);
+  EXPECT_NEAR(obs[0].right_ascension, (22 + (42 + 13.075 / 60) / 60) * M_PI / 12, 1e-15);
+  EXPECT_NEAR(obs[0].declination, -(52 + (54 + 4.76 / 60) / 60) * M_PI / 180, 1e-15);
+}
+
+TEST(AngularObservations, DatesCarryOverInAnyOrder) {
+  // Date lines year first, day first and with a two-digit year read alike; observation lines
+  // without a date use the one in force; the equinox starts at B1950.
+  for (std::string date : {"1997 09 05", "05 09 1997", "97 09 05"}) {
+    auto obs = ParseAngularObservations(Lines({date, "08 27 22.0  22 42 13.0  52 54 04.7 12 13"}),
+                                        Stations(), 9001);
+    ASSERT_EQ(obs.size(), 1u) << date;
+    EXPECT_NEAR(obs[0].utc_mjd, CalendarToMjd(5, 9, 1997) + (8 + (27 + 22.0 / 60) / 60) / 24,
+                1e-12);
+    EXPECT_DOUBLE_EQ(obs[0].equinox_mjd, kB1950);
+  }
+}
+
+TEST(AngularObservations, BadDatesLeaveTheDateUnknown) {
+  // Before any date, after a date that fails (day 32, month 13, year 1980) and until the next
+  // good one, observations are dropped.
+  const std::string line = "08 27 22.0  22 42 13.0  52 54 04.7 12 13";
+  EXPECT_TRUE(ParseAngularObservations(Lines({line}), Stations(), 9001).empty());
+  for (std::string bad : {"32 09 1997", "05 13 1997", "05 09 80", "1997 09 32"}) {
+    auto obs = ParseAngularObservations(Lines({"05 09 1997", bad, line, "06 09 1997", line}),
+                                        Stations(), 9001);
+    ASSERT_EQ(obs.size(), 1u) << bad;
+    EXPECT_NEAR(obs[0].utc_mjd, CalendarToMjd(6, 9, 1997) + (8 + (27 + 22.0 / 60) / 60) / 24,
+                1e-12);
+  }
+}
+
+TEST(AngularObservations, FieldsOutOfRangeAndUnknownStationsAreDropped) {
+  auto obs = ParseAngularObservations(
+      Lines({"05 09 1997", "08 61 22.0  22 42 13.0  52 54 04.7 1 2",
+             "08 27 22.0  25 42 13.0  52 54 04.7 1 2", "08 27 22.0  22 42 13.0  91 54 04.7 1 2",
+             "08 27 22.0  22 42 1300  52 54 04.7 1 2", "7777 05 09 1997",
+             "08 27 22.0  22 42 13.0  52 54 04.7 1 2",
+             "4542 05 09 1997 08 27 22.0  22 42 13.0  52 54 04.7"}),
+      Stations(), 9001);
+  ASSERT_EQ(obs.size(), 1u);
+  EXPECT_EQ(obs[0].station.number, 4542);
+}
+
+TEST(AngularObservations, SignOnlyFromColumnFourteenOn) {
+  // A '-' among the first 13 columns (here a date separator) leaves the declination positive.
+  auto obs = ParseAngularObservations(Lines({"05-09-1997 08 27 22.0 22 42 13.0 52 54 04.7",
+                                             "05 09 1997 08 27 22.0 22 42 13.0 -52 54 04.7"}),
+                                      Stations(), 9001);
+  ASSERT_EQ(obs.size(), 2u);
+  EXPECT_GT(obs[0].declination, 0.0);
+  EXPECT_LT(obs[1].declination, 0.0);
+}
+
+TEST(ObservingStations, NumbersThatAreNoStationNumberStopTheTable) {
+  const auto stations = ParseObservingStations(Lines({"header", " 1873 2.8e6 1.6e6 5.5e6", ""}));
+  ASSERT_EQ(stations.size(), 1u);
+  EXPECT_EQ(stations[0].number, 1873);
+  for (const char* number : {"1e30", "-3.3e48", "inf", "1873.5"}) {
+    SCOPED_TRACE(number);
+    const std::string line = std::string(" ") + number + " 3785944.0 2550780.0 4439461.0";
+    try {
+      ParseObservingStations(Lines({"header", " 1873 2.8e6 1.6e6 5.5e6", line}));
+      ADD_FAILURE() << "read";
+    } catch (const InputError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(AngularObservations, RealFilesReadWhole) {
+  if (!fs::exists(RealData("gps28-optical-2020"))) FAIL() << "reference data not present";
+  struct Case {
+    std::string folder, file;
+    std::size_t expected;
+    double first, last;  // MJD of the days its source names
+  };
+  for (const auto& c : {Case{"gps28-optical-2020", "gps28.obs", 144, 59108.0, 59110.0},
+                        Case{"geo-optical-2009", "mitex1.obs", 29, 54852.0, 54864.0},
+                        Case{"leo-optical-2010", "usa129.obs", 29, 55279.0, 55288.0}}) {
+    auto stations = ParseObservingStations(ReadReal(c.folder, "StatAD.Pgm"));
+    auto obs = ParseAngularObservations(ReadReal(c.folder, c.file), stations, 0);
+    EXPECT_EQ(obs.size(), c.expected) << c.folder;
+    for (const auto& o : obs) {
+      EXPECT_GE(o.utc_mjd, c.first);
+      EXPECT_LT(o.utc_mjd, c.last);
+    }
+  }
+}
+
+// --- Laser normal points ------------------------------------------------------------------
+
+const std::vector<ObservingStation> kLaserStations = {{7840, 4033463.327, 23662.981, 4924305.462},
+                                                      {8834, 1.0, 2.0, 3.0}};
+
+TEST(NormalPoints, ReadsAPointAndItsBlockHeader) {
+  auto points =
+      ParseNormalPoints(Lines({"99999", "9207002261178834100153200009877400000000227400000480342",
+                               "159364581579055020031359000004709497275107300780000076"}),
+                        kLaserStations, 0);
+  ASSERT_EQ(points.size(), 1u);
+  const auto& p = points[0];
+  double flight = (55020e-6 + 31359e-12) * 0.5;
+  EXPECT_NEAR(p.utc_mjd, CalendarToMjd(1, 1, 2026) + 116 + (15936.4 + 0.0581579 + flight) / 86400,
+              1e-12);
+  EXPECT_NEAR(p.range, 299792458.0 * flight, 1e-6);
+  EXPECT_EQ(p.wavelength, 5320);
+  EXPECT_EQ(p.pressure, 9497);
+  EXPECT_EQ(p.temperature, 2751);
+  EXPECT_EQ(p.humidity, 73);
+  EXPECT_EQ(p.station.number, 8834);
+}
+
+TEST(NormalPoints, HeaderFields) {
+  // Wavelengths in whole nm (1000-2999) become 0.1 nm; a blank field is 5321.
+  EXPECT_EQ(WavelengthCode("9207002261178834100110640000"), 10640);
+  EXPECT_EQ(WavelengthCode("920700226117883410015320"), 5320);
+  EXPECT_EQ(WavelengthCode("92070022611788341001    "), 5321);
+  EXPECT_TRUE(HeaderNamesTarget("9207002261178834", 9207002));
+  EXPECT_TRUE(HeaderNamesTarget("9207002261178834", 92070));
+  EXPECT_FALSE(HeaderNamesTarget("9207003261178834", 9207002));
+  EXPECT_TRUE(HeaderNamesTarget("anything", 0));
+  // A target of the years 2000-2009 written with its leading zeros.
+  EXPECT_TRUE(HeaderNamesTarget("0003902261178834", 3902));
+  EXPECT_FALSE(HeaderNamesTarget("0003903261178834", 3902));
+}
+
+TEST(NormalPoints, BlocksOfOtherTargetsAndStationsAreSkipped) {
+  const std::string point = "159364581579055020031359000004709497275107300780000076";
+  auto file = Lines({"header text", "99999", "7603901261178834100153200009877400", point, "99999",
+                     "9207002261178834100153200009877400", point, "99999",
+                     "9207002261179999100153200009877400", point});
+  EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 0).size(), 2u);
+  EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 9207002).size(), 1u);
+}
+
+TEST(NormalPoints, MidnightBlanksAndYears) {
+  // Points after the drop in the time of day are a day later; blanks between fields are removed;
+  // year 70 is 2070 and 71 is 1971.
+  auto points =
+      ParseNormalPoints(Lines({"99999", "9207002701178834100153200009877400",
+                               "863990000000055020031359000004709497275107300780000076",
+                               "000010 000000 055020 031359 0000047 09497 2751 073 00780000076"}),
+                        kLaserStations, 0);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[1].utc_mjd - points[0].utc_mjd, 2.0 / 86400.0, 1e-9);
+  EXPECT_GT(points[0].utc_mjd, CalendarToMjd(1, 1, 2070));
+  auto old = ParseNormalPoints(Lines({"99999", "9207002711178834100153200009877400",
+                                      "863990000000055020031359000004709497275107300780000076"}),
+                               kLaserStations, 0);
+  ASSERT_EQ(old.size(), 1u);
+  EXPECT_LT(old[0].utc_mjd, CalendarToMjd(1, 1, 1972));
+}
+
+TEST(NormalPoints, RealFilesGiveTheCountsOfTheirSources) {
+  if (!fs::exists(RealData("lageos2-2026"))) FAIL() << "reference data not present";
+  struct Case {
+    std::string folder, file;
+    std::size_t points;
+    int wavelength;
+  };
+  for (const auto& c :
+       {Case{"lageos2-2026", "lageos2.obs", 407, 0},
+        Case{"lageos2-2026", "infrared/lageos2.obs", 99, 10640},
+        Case{"lageos2-2016", "lageos2.obs", 95, 0}, Case{"etalon1-2026", "etalon1.obs", 84, 0},
+        Case{"ajisai-2026", "ajisai.obs", 1107, 0}, Case{"stella-2026", "stella.obs", 585, 0}}) {
+    auto stations = ParseLaserStations(ReadReal(c.folder, "StnDoi.Pgm"));
+    auto points = ParseNormalPoints(ReadReal(c.folder, c.file), stations, 0);
+    EXPECT_EQ(points.size(), c.points) << c.folder << "/" << c.file;
+    for (const auto& p : points) {
+      if (c.wavelength) {
+        EXPECT_EQ(p.wavelength, c.wavelength);
+      }
+      EXPECT_GT(p.range, 5.0e5);
+      EXPECT_LT(p.range, 3.0e7);
+    }
+  }
+}
+
+// --- The store step -----------------------------------------------------------------------
+
+namespace store {
+
+ImportedObservation At(double t, int station, double x = 6378137.0, double y = 0.0,
+                       double z = 0.0) {
+  ImportedObservation o;
+  o.universal_time = t;
+  o.record.time = t;
+  o.record.kind = 1;
+  o.record.station = {x, y, z};
+  o.record.station_number = station;
+  return o;
+}
+
+TEST(StoreObservations, DropsOnlyNearDuplicatesOfOneStation) {
+  const double t = 60000.25;
+  auto kept = StoreObservations({At(t, 7840), At(t + 0.5 / 86400, 7840), At(t + 1.5 / 86400, 7840),
+                                 At(t + 1.5 / 86400, 7839)},
+                                {});
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[2].station_number, 7839);
+}
+
+TEST(StoreObservations, KeepsEveryRecordSorted) {
+  std::vector<ImportedObservation> many;
+  many.reserve(2100);
+  for (int i = 0; i < 2100; ++i) many.push_back(At(60000.0 + ((i * 7919) % 2100) * 0.001, 7840));
+  auto kept = StoreObservations(many, {});
+  ASSERT_EQ(kept.size(), 2100u);
+  EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(),
+                             [](const auto& a, const auto& b) { return a.time < b.time; }));
+}
+
+TEST(StoreObservations, TurnsTheStationByTheSiderealAngleOfUt1AndThePole) {
+  const double t = 60000.3;
+  const double r = 6378137.0;
+  auto plain = StoreObservations({At(t, 7840)}, {});
+  double theta = GreenwichSiderealAngle(t);
+  EXPECT_NEAR(plain[0].station[0], r * std::cos(theta), 1e-6);
+  EXPECT_NEAR(plain[0].station[1], r * std::sin(theta), 1e-6);
+  // UTC - UT1 of +0.5 s turns the station back by half a second of rotation; a pole x of 1"
+  // tilts a point on the axis towards Greenwich's meridian.
+  EarthRotationTable table({{59999.0, 1.0, 0.0, 0.5}, {60001.0, 1.0, 0.0, 0.5}});
+  auto turned = StoreObservations({At(t, 7840), At(t + 0.1, 1, 0.0, 0.0, r)}, table);
+  double theta1 = GreenwichSiderealAngle(t - 0.5 / 86400);
+  EXPECT_NEAR(turned[0].station[0], r * std::cos(theta1), 1e-6);
+  EXPECT_NEAR(turned[0].station[1], r * std::sin(theta1), 1e-6);
+  double theta2 = GreenwichSiderealAngle(t + 0.1 - 0.5 / 86400);
+  double px = M_PI / 648000.0;
+  EXPECT_NEAR(turned[1].station[0], -px * std::cos(theta2) * r, 1e-6);
+  EXPECT_NEAR(turned[1].station[2], r, 1e-6);
+}
+
+// A table that ends before the last observations still turns every observation it reaches: the
+// carried days with its last values, and only those after them without UT1 and the pole. The
+// screen says how far it reached.
+TEST(StoreObservations, ATableEndingEarlyServesTheTimesItReaches) {
+  const EarthRotationTable table({{59999.0, 0.0, 0.0, 0.5}, {60000.0, 0.0, 0.0, 0.5}});
+  const std::vector<ImportedObservation> observations = {At(59999.5, 7840), At(60002.0, 7840),
+                                                         At(60004.0, 7840)};
+  const auto kept = StoreObservations(observations, table);
+  ASSERT_EQ(kept.size(), 3u);
+  const double r = 6378137.0;
+  for (int i = 0; i < 3; ++i) {
+    const double t = observations[i].universal_time;
+    const double theta = GreenwichSiderealAngle(i < 2 ? t - 0.5 / 86400 : t);
+    EXPECT_NEAR(kept[i].station[0], r * std::cos(theta), 1e-6) << t;
+    EXPECT_NEAR(kept[i].station[1], r * std::sin(theta), 1e-6) << t;
+  }
+  const EarthRotationCover cover = CoverOf(table, observations);
+  EXPECT_EQ(cover.carried, 1);
+  EXPECT_EQ(cover.uncovered, 1);
+
+  struct Case {
+    EarthRotationCover cover;
+    std::string note;
+  } cases[] = {
+      {{60000.0, 0, 0}, ""},
+      {{60000.0, 2, 0},
+       "Earth rotation table to 25  2 2023: its last values for    2 observations"},
+      {{60000.0, 2, 12},
+       "Earth rotation table to 25  2 2023:   12 observations without UT1 and pole"},
+      {{std::nullopt, 0, 5},
+       "no ERP.PGM or ERP.cur: the stations are turned without UT1 and the pole"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EarthRotationNote(c.cover), c.note);
+    EXPECT_LE(c.note.size(), 74u);  // within the box, short of its last cell
+  }
+}
+
+TEST(StoreObservations, EachAngularRecordHasTheOffsetOfItsOwnDate) {
+  // A leap second between two observations: the later one carries the new offset.
+  TimeOffsetTable offsets({{57754.0, 69.184}, {58000.0, 70.184}});
+  AngularObservation a;
+  a.utc_mjd = 57999.9;
+  a.station = {9001, 1.0, 2.0, 3.0};
+  AngularObservation b = a;
+  b.utc_mjd = 58000.1;
+  auto records = AngularRecords({a, b}, offsets);
+  EXPECT_NEAR((records[0].record.time - a.utc_mjd) * 86400, 69.184, 1e-6);
+  EXPECT_NEAR((records[1].record.time - b.utc_mjd) * 86400, 70.184, 1e-6);
+}
+
+}  // namespace store
+
+TEST(ObservationFiles, KindAndOffer) {
+  auto laser = Lines({"99999", "9207002261178834100153200009877400", "99999",
+                      "7603901261178834100153200009877400"});
+  EXPECT_TRUE(IsNormalPointFile(laser));
+  EXPECT_FALSE(IsNormalPointFile(Lines({"J2000", "x 99999"})));
+  // The second block is the satellite's: the file is offered.
+  EXPECT_TRUE(OffersObservationFile(laser, 7603901));
+  EXPECT_FALSE(OffersObservationFile(laser, 9999901));
+  EXPECT_TRUE(OffersObservationFile(laser, 0));
+  EXPECT_FALSE(OffersObservationFile(Lines({std::string(140, '1')}), 0));
+}
+
+// The ranges and times read from a real file, against the independent precise orbit: the
+// measured ranges exceed the geometric ones by the atmosphere and the reflector offset (1.7 to
+// 6.2 m for this satellite, as its source states).
+TEST(ObservationFiles, RealRangesAgreeWithThePreciseOrbit) {
+  if (!fs::exists(RealData("lageos2-2026"))) FAIL() << "reference data not present";
+  struct State {
+    double t, x[3], v[3];
+  };
+  std::vector<State> orbit;
+  for (const auto& line : ReadReal("lageos2-2026", "orbit.txt").lines) {
+    if (line.empty() || line[0] == '#') continue;
+    State s{};
+    std::istringstream in(line);
+    in >> s.t >> s.x[0] >> s.x[1] >> s.x[2] >> s.v[0] >> s.v[1] >> s.v[2];
+    orbit.push_back(s);
+  }
+  // Ten-point Lagrange interpolation of the positions.
+  auto position = [&](double t, int k) {
+    auto it = std::upper_bound(orbit.begin(), orbit.end(), t,
+                               [](double u, const State& s) { return u < s.t; });
+    auto first = std::clamp<std::ptrdiff_t>((it - orbit.begin()) - 5, 0,
+                                            static_cast<std::ptrdiff_t>(orbit.size()) - 10);
+    double sum = 0.0;
+    for (int i = 0; i < 10; ++i) {
+      double w = 1.0;
+      for (int j = 0; j < 10; ++j) {
+        if (j != i) w *= (t - orbit[first + j].t) / (orbit[first + i].t - orbit[first + j].t);
+      }
+      sum += w * orbit[first + i].x[k];
+    }
+    return sum;
+  };
+  auto stations = ParseLaserStations(ReadReal("lageos2-2026", "StnDoi.Pgm"));
+  auto points = ParseNormalPoints(ReadReal("lageos2-2026", "lageos2.obs"), stations, 0);
+  int inside = 0;
+  for (const auto& p : points) {
+    if (p.utc_mjd <= orbit.front().t || p.utc_mjd >= orbit.back().t) continue;
+    double d[3] = {position(p.utc_mjd, 0) - p.station.x, position(p.utc_mjd, 1) - p.station.y,
+                   position(p.utc_mjd, 2) - p.station.z};
+    double excess = p.range - std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (p.station.number == 7105) continue;  // the one point its source marks as off
+    EXPECT_GT(excess, 1.0) << p.utc_mjd;
+    EXPECT_LT(excess, 7.0) << p.utc_mjd;
+    ++inside;
+  }
+  EXPECT_GT(inside, 390);
+}
+}  // namespace
+}  // namespace zelmor::driver

@@ -1,0 +1,227 @@
+// Laser-ranged satellites taken as an operator takes them (two-line set, theory, import, improve,
+// rebuild, import, improve) by the real driver and computing programs, then held against what
+// lies outside the fit: a further pass with the saved elements, the same improvement with six
+// parameters, and the precise orbit of the arc and of the week after, turned into the theory's
+// frame as the import turns the stations.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/earth_rotation.h"
+#include "common/files.h"
+#include "common/iteration_files.h"
+#include "common/observation_record.h"
+#include "common/satellite_number.h"
+#include "common/theory_data_file.h"
+#include "common/time.h"
+#include "driver/improvement/improvement_steps.h"
+#include "driver/observations/observation_import.h"
+#include "tests/driver/scripted_display.h"
+#include "tests/driver/tmux_session.h"
+
+namespace zelmor::driver {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
+const fs::path kReal = fs::path(ZELMOR_REFERENCE_DATA) / "real";
+
+using terminal_testing::Shell;
+using terminal_testing::ShownSigma;
+
+class Terminal : public terminal_testing::DriverTerminal {
+ public:
+  Terminal(const fs::path& dir, const fs::path& program)
+      : DriverTerminal("zelmor-laser-fit-", dir, program) {}
+};
+
+int RunProgram(const std::string& program) {
+  const std::string command = (kBin / program).string() + " >>programs.log 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The residuals of the ranges about the elements in force.
+std::vector<DerivativeRecord> SavedResiduals() {
+  WriteIterationRequest(4);
+  EXPECT_EQ(RunProgram("Zelmor05"), 0);
+  return ReadDerivativeFile();
+}
+
+// The spread of `rows` about their mean, divided by the rows less `rank`, over the rows where
+// neither set of residuals lies at five times its own spread (as the driver shows it) or more:
+// the two fits measured on the same ranges.
+double CommonSpread(const std::vector<DerivativeRecord>& rows, int rank,
+                    const std::vector<DerivativeRecord>& other, int other_rank) {
+  const double limit = 5.0 * SpreadOfResiduals(rows, false, rank).value().sigma;
+  const double other_limit = 5.0 * SpreadOfResiduals(other, false, other_rank).value().sigma;
+  std::vector<double> kept;
+  for (std::size_t k = 0; k < rows.size() && k < other.size(); ++k) {
+    if (std::fabs(rows[k].residual) < limit && std::fabs(other[k].residual) < other_limit)
+      kept.push_back(rows[k].residual);
+  }
+  double mean = 0.0, ss = 0.0;
+  for (double v : kept) mean += v / static_cast<double>(kept.size());
+  for (double v : kept) ss += (v - mean) * (v - mean);
+  return std::sqrt(ss / static_cast<double>(kept.size() - static_cast<std::size_t>(rank)));
+}
+
+// Four passes solving for the first `count` parameters.
+void FourPasses(int count) {
+  for (int pass = 1; pass <= 4; ++pass) {
+    WriteIterationRequest(pass);
+    ASSERT_EQ(RunProgram("Zelmor05"), 0);
+    ParameterFlags flags{};
+    for (int k = 0; k < count; ++k) flags[static_cast<std::size_t>(k)] = 1;
+    WriteParameterSelection(flags);
+    ASSERT_EQ(RunProgram("Zelmor06"), 0);
+  }
+}
+
+// The RMS distance (m) of the theory in force from the precise orbit in `file` between `from`
+// and `to` (MJD, UTC), in the theory's frame: each published state is turned as the import turns
+// a station, and the pass program's vector residuals give the differences.
+double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
+  const auto earth = EarthRotationTable::Parse(ReadTextFile("ERP.PGM"));
+  std::vector<ObservationRecord> records;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    double t, x, y, z;
+    words >> t >> x >> y >> z;
+    if (t < from || t > to) continue;
+    ImportedObservation o;
+    o.universal_time = o.record.time = t;
+    o.record.station = {x, y, z};
+    const std::array<double, 3> p = StoreObservations({o}, earth).front().station;
+    // The pass turns vectors back by the sidereal angle of UT1 alone.
+    const EarthOrientation ut1 = earth.At(t).value_or(EarthOrientation{});
+    const double theta = GreenwichSiderealAngle(t - ut1.utc_minus_ut1_days);
+    const double s = std::sin(theta), c = std::cos(theta);
+    ObservationRecord r;
+    r.time = t;
+    r.kind = -1;
+    r.measurement = {p[0] * c + p[1] * s, -p[0] * s + p[1] * c, p[2]};
+    records.push_back(r);
+  }
+  WriteObservationFile("irvsdata.tmp", records);
+  const SatelliteNumber laser = ReadSatelliteNumber(1);
+  WriteSatelliteNumber({-1, laser.code});
+  EXPECT_EQ(RunProgram("Zelmor04"), 0);
+  WriteIterationRequest(1);
+  EXPECT_EQ(RunProgram("Zelmor05"), 0);
+  WriteSatelliteNumber(laser);
+  RemoveFile("irvsdata.tmp");
+  const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
+  double sum = 0.0;
+  const std::size_t states = rows.size() / 6;
+  for (std::size_t k = 0; k < 6 * states; ++k) {
+    if (k % 6 < 3) sum += rows[k].residual * rows[k].residual;
+  }
+  return std::sqrt(sum / static_cast<double>(states));
+}
+
+struct LaserCase {
+  const char* folder;
+  const char* name;   ///< of the two-line and observation files
+  double arc_sigma;   ///< metres, the bar of the spread shown
+  double week = 0.0;  ///< metres, the bar of the seven-parameter orbit over the week after
+};
+
+TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
+  for (const char* program :
+       {"Zelmor", "Zelmor02", "Zelmor03", "Zelmor04", "Zelmor05", "Zelmor06"}) {
+    if (!fs::exists(kBin / program)) FAIL() << program << " is not built";
+  }
+  if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
+  // The bars of the fit's spread and of the week after where the case has its own (0: none).
+  const LaserCase cases[] = {
+      {"lageos1-2026", "lageos1", 0.35, 8.0}, {"etalon1-2026", "etalon1", 0.0},
+      {"lageos2-2016", "lageos2", 0.0},       {"lageos2-2026", "lageos2", 0.0},
+      {"ajisai-2026", "ajisai", 0.0},         {"stella-2026", "stella", 0.0}};
+  for (const LaserCase& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path data = kReal / c.folder;
+    if (!fs::exists(data / "orbit.txt")) FAIL() << "reference data absent";
+    const std::string tle = std::string(c.name) + ".tle", obs = std::string(c.name) + ".obs";
+    const terminal_testing::RealCaseDirectory scratch(
+        "zelmor-laser-fit-" + std::string(c.name) + "-", data,
+        {{"ERP.PGM", "ERP.PGM"}, {"StnDoi.Pgm", "StnDoi.Pgm"}, {tle, tle}, {obs, obs}});
+    const fs::path& dir = scratch.path();
+
+    std::string fitted;
+    {
+      Terminal t(dir, kBin / "Zelmor");
+      fitted = terminal_testing::FitRangesFromTwoLineSet(t, tle).full;
+      t.Keys("Enter");
+      t.WaitFor("to improve Orbit");
+    }
+
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    const SatelliteNumber satellite = ReadSatelliteNumber(1);
+    WriteSatelliteNumber({1, satellite.code});
+    const std::string theory = TheoryDataFileName(satellite.code);
+    const std::string fitted_theory = ReadFileBytes(theory).value();
+
+    // The spread shown is that of the saved elements: a further pass finds it again.
+    const double shown = ShownSigma(fitted);
+    if (c.arc_sigma > 0.0) {
+      EXPECT_LT(shown, c.arc_sigma) << fitted;
+    }
+    WriteIterationRequest(1);
+    EXPECT_EQ(RunProgram("Zelmor05"), 0);
+    EXPECT_EQ(RunProgram("Zelmor06"), 0);
+    std::string report;
+    for (const std::string& line : ReadTextFile("Zelmor61.PRT").lines) report += line + "\n";
+    const double further = ShownSigma(report);
+    EXPECT_NEAR(further / shown, 1.0, 0.05) << shown << " shown, " << further << " further";
+    ReplaceFile(theory, fitted_theory);
+
+    // The same improvement of the rebuilt theory with six parameters, the acceleration held.
+    const std::vector<DerivativeRecord> seven_rows = SavedResiduals();
+    TheoryDataFile rebuilt = *ReadTheoryDataFile(satellite.code);
+    rebuilt.improved.reset();
+    WriteTheoryDataFile(satellite.code, rebuilt);
+    FourPasses(6);
+    const std::vector<DerivativeRecord> six_rows = SavedResiduals();
+    ASSERT_EQ(six_rows.size(), seven_rows.size());
+    const double seven = CommonSpread(seven_rows, 7, six_rows, 6);
+    const double six = CommonSpread(six_rows, 6, seven_rows, 7);
+    EXPECT_LE(seven, six) << "seven parameters fit worse than six";
+    const std::string six_theory = ReadFileBytes(theory).value();
+
+    // The precise orbit over the arc of the ranges and over the week after.
+    const std::vector<ObservationRecord> ranges =
+        ReadObservationFile(SatelliteFileName("SObs", satellite.code, ".sap"));
+    double arc[2], week[2];
+    for (int k = 0; k < 2; ++k) {
+      ReplaceFile(theory, k == 0 ? six_theory : fitted_theory);
+      arc[k] =
+          DistanceFromPreciseOrbit(data / "orbit.txt", ranges.front().time, ranges.back().time);
+      week[k] = fs::exists(data / "later.txt")
+                    ? DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9)
+                    : NAN;
+    }
+    if (c.week > 0.0) {
+      EXPECT_LT(week[1], c.week) << "the prediction drifts from the precise orbit";
+    }
+    std::printf("%s: shown %.3f m, further pass %.3f m; six parameters %.3f m, seven %.3f m\n",
+                c.folder, shown, further, six, seven);
+    std::printf("%s: orbit over the arc %.2f m (six %.2f m), the week after %.2f m (six %.2f m)\n",
+                c.folder, arc[1], arc[0], week[1], week[0]);
+    fs::current_path(old);
+  }
+}
+
+}  // namespace
+}  // namespace zelmor::driver

@@ -1,0 +1,143 @@
+// The real driver and the real computing programs on the real cases of the reference data, as the
+// operator works: a laser-ranged satellite from its two-line set (theory, import of the normal
+// points, improvement, rebuild, improvement), then its 1064 nm passes fitted on their own; and a
+// GPS satellite from its initial vectors, fitted to photographic positions. Each standard
+// deviation is held at 1.5 times the figure that the README gives for the case.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/driver/scripted_display.h"
+#include "tests/driver/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kBin = fs::path(ZELMOR_BINARY_DIR) / "bin";
+const fs::path kReal = fs::path(ZELMOR_REFERENCE_DATA) / "real";
+
+using zelmor::terminal_testing::Quote;
+using zelmor::terminal_testing::Shell;
+using zelmor::terminal_testing::ShownSigma;
+
+class Terminal : public zelmor::terminal_testing::DriverTerminal {
+ public:
+  Terminal(const fs::path& dir, const fs::path& program)
+      : DriverTerminal("zelmor-real-fit-", dir, program) {}
+};
+
+// A working directory with the project's coefficient lists and time tables, and the named files
+// of a case (source name, name in the directory).
+class CaseDirectory : public zelmor::terminal_testing::RealCaseDirectory {
+ public:
+  CaseDirectory(const std::string& folder,
+                const std::vector<std::pair<std::string, std::string>>& files)
+      : RealCaseDirectory("zelmor-real-fit-" + folder + "-", kReal / folder, files) {}
+};
+
+void NeedPrograms() {
+  for (const char* program :
+       {"Zelmor", "Zelmor02", "Zelmor03", "Zelmor04", "Zelmor05", "Zelmor06"}) {
+    if (!fs::exists(kBin / program)) FAIL() << program << " is not built";
+  }
+  if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
+}
+
+struct LaserCase {
+  const char* folder;
+  const char* satellite;  ///< the stem of the case's files
+  double sigma;           ///< metres, the figure of the full theory
+  bool infrared;          ///< whether the case has 1064 nm passes
+};
+
+void PrintTo(const LaserCase& c, std::ostream* out) {
+  *out << c.folder;
+}
+
+class LaserFit : public ::testing::TestWithParam<LaserCase> {};
+
+TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
+  NeedPrograms();
+  if (HasFatalFailure()) return;
+  const LaserCase& c = GetParam();
+  const std::string sat = c.satellite;
+  // The infrared file comes second in the chooser.
+  std::vector<std::pair<std::string, std::string>> files = {{"ERP.PGM", "ERP.PGM"},
+                                                            {"StnDoi.Pgm", "StnDoi.Pgm"},
+                                                            {sat + ".tle", sat + ".tle"},
+                                                            {sat + ".obs", sat + ".obs"}};
+  if (c.infrared) files.emplace_back("infrared/" + sat + ".obs", sat + "ir.obs");
+  const CaseDirectory dir(c.folder, files);
+
+  Terminal t(dir.path(), kBin / "Zelmor");
+  const zelmor::terminal_testing::RangeFitScreens screens =
+      zelmor::terminal_testing::FitRangesFromTwoLineSet(t, sat + ".tle");
+  const double first = ShownSigma(screens.first);
+  const double full = ShownSigma(screens.full);
+  std::printf("%s: %.3f m with the first theory, %.3f m with the full one (figure %g m)\n",
+              c.folder, first, full, c.sigma);
+  EXPECT_LT(full, 1.5 * c.sigma);
+  if (!c.infrared) return;
+  // The 1064 nm passes alone, from the fitted orbit.
+  t.Keys("Enter");
+  t.WaitFor("to improve Orbit");
+  t.Keys("Up Enter");
+  t.WaitFor(sat + "ir.obs");
+  t.Keys("Down Enter");
+  const double infrared = ShownSigma(t.WaitFor("choice of Process", 900s));
+  std::printf("%s: %.3f m for the 1064 nm passes\n", c.folder, infrared);
+  EXPECT_LT(infrared, 1.5 * c.sigma);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
+                         ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.19, false},
+                                           LaserCase{"lageos2-2026", "lageos2", 0.26, true},
+                                           LaserCase{"lageos1-2026", "lageos1", 0.29, true},
+                                           LaserCase{"etalon1-2026", "etalon1", 0.95, true},
+                                           LaserCase{"ajisai-2026", "ajisai", 4.5, true},
+                                           LaserCase{"stella-2026", "stella", 14.8, true}),
+                         [](const ::testing::TestParamInfo<LaserCase>& param) {
+                           std::string name;
+                           for (const char* p = param.param.folder; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+// The GPS satellite from its initial vectors (the full theory and a fit to them), then its
+// photographic positions imported and fitted.
+TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
+  NeedPrograms();
+  if (HasFatalFailure()) return;
+  const CaseDirectory dir("gps28-optical-2020", {{"ERP.PGM", "ERP.PGM"},
+                                                 {"StatAD.Pgm", "StatAD.Pgm"},
+                                                 {"gps28.irv", "gps28.irv"},
+                                                 {"gps28.obs", "gps28.obs"}});
+  Terminal t(dir.path(), kBin / "Zelmor");
+  t.WaitFor("Satellite Format");
+  t.Keys("Enter");
+  t.WaitFor("gps28.irv");
+  t.Keys("Enter");
+  t.WaitFor("Any Key for continue", 900s);
+  t.Keys("Space");
+  t.WaitFor("to improve Orbit");
+  t.Keys("Up Enter");
+  t.WaitFor("observations file");
+  t.Keys("Enter");
+  const double sigma = ShownSigma(t.WaitFor("choice of Process", 900s));
+  std::printf("gps28-optical-2020: %.3f\" (figure 0.45\")\n", sigma);
+  EXPECT_LT(sigma, 1.5 * 0.45);
+}
+
+}  // namespace
