@@ -18,6 +18,7 @@ inline constexpr double kMjdToJulianDate = 2400000.5;
 inline constexpr double kJ2000JulianDate = kJ2000 + kMjdToJulianDate;
 static_assert(kJ2000JulianDate == 2451545.0);
 inline constexpr double kDaysPerCentury = 36525.0;
+inline constexpr double kMinuteInDays = 1.0 / 1440.0;
 
 /// The Greenwich mean sidereal angle of the IAU 1982 definition (Aoki et al. 1982) at the universal
 /// time `mjd` (UT1 where the Earth's rotation is known, else UTC); radians in [0, 2 pi). It is the

@@ -87,10 +87,10 @@ double AngleFromSinCos(double sn, double cs) {
 }
 
 Geodetic CartesianToGeodetic(double x, double y, double z) {
-  constexpr double f = 0.0033528131778969143;
+  constexpr double kAxisMetres = 6378144.11, f = 1.0 / 298.257;
   const double e2 = 2.0 * f - f * f;
   const double p = std::sqrt(x * x + y * y);
-  const double a = p < 10000.0 ? 6378144.11 * 0.001 : 6378144.11;
+  const double a = p < 10000.0 ? kAxisMetres * 0.001 : kAxisMetres;
   double eta = 0.0, sn = 0.0, cs = 1.0, n = a;
   for (int pass = 0; pass < 4; ++pass) {
     const double aa = (1.0 + eta) * z;

@@ -213,11 +213,13 @@ TopocentricView Topocentric(SiderealAngle s, const Vec3& p, const Station& stati
 }
 
 Vec3 SunDirection(double mjd) {
-  const double T = (mjd - 41000.0) / kDaysPerCentury;
-  auto reduced = [](double degrees) { return std::fmod(degrees, 360.0) * kRadiansPerDegree; };
-  const double L = reduced(239.809655 + 481267.883142 * T);
-  const double M = reduced(44.863949 + 35999.04975 * T);
-  const double D = reduced(272.501771 + 445267.114217 * T);
+  const double T = (mjd - kSunArgumentEpoch) / kDaysPerCentury;
+  auto reduced = [T](const SunArgument& a) {
+    return std::fmod(a.degrees + a.degrees_a_century * T, 360.0) * kRadiansPerDegree;
+  };
+  const double L = reduced(kSunMoonLongitude);
+  const double M = reduced(kSunAnomaly);
+  const double D = reduced(kSunMoonElongation);
   const double lambda = L - D + kSunCentre1 * std::sin(M) + kSunCentre2 * std::sin(2.0 * M);
   const double sl = std::sin(lambda);
   return {std::cos(lambda), std::cos(kObliquity) * sl, std::sin(kObliquity) * sl};

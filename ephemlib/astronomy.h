@@ -118,6 +118,18 @@ struct TopocentricView {
 TopocentricView Topocentric(SiderealAngle s, const Vec3& position, const Station& station,
                             const Refraction& refraction);
 
+/// A mean argument of the low-precision Sun, linear in Julian centuries from MJD 41000.
+struct SunArgument {
+  double degrees;  ///< at MJD 41000
+  double degrees_a_century;
+};
+inline constexpr double kSunArgumentEpoch = 41000.0;  ///< MJD
+/// The Moon's mean longitude L, the Sun's mean anomaly M and the Moon's mean elongation D: the
+/// Sun's mean longitude is L - D.
+inline constexpr SunArgument kSunMoonLongitude{239.809655, 481267.883142};
+inline constexpr SunArgument kSunAnomaly{44.863949, 35999.04975};
+inline constexpr SunArgument kSunMoonElongation{272.501771, 445267.114217};
+
 /// The unit vector to the Sun at `mjd` (a low-precision series, good to about 0.01 degree),
 /// in the equatorial frame of date.
 Vec3 SunDirection(double mjd);

@@ -192,15 +192,16 @@ TermTable ReadShortPeriodicTerms(std::string_view code) {
 std::array<double, 6> ExternalArguments(TheoryTime t, const TimeOffsetTable& offsets) {
   const double theta = GreenwichSiderealAngle(t.mjd - offsets.OffsetDays(t.mjd));
   const double tc = (t.mjd - kJ2000) / kDaysPerCentury;
-  auto arg = [tc](double c0, double c1, double c2, double c3) {
-    return std::fmod(c0 + c1 * tc + c2 * tc * tc + c3 * tc * tc * tc, 360.0) * kRadiansPerDegree;
+  auto arg = [tc](const MeanArgument& a) {
+    return std::fmod(a.c0 + a.c1 * tc + a.c2 * tc * tc + a.c3 * tc * tc * tc, 360.0) *
+           kRadiansPerDegree;
   };
   return {theta,
-          arg(218.3164325, 481267.8812772222, -0.00161167, 5.28e-06),
-          arg(134.96298139, 477198.8673980556, 0.00869722, 1.778e-05),
-          arg(357.52772333, 35999.05034, -0.00016028, -3.33e-06),
-          arg(93.27191028, 483202.0175380555, -0.0036825, 3.06e-06),
-          arg(297.85036306, 445267.11148, -0.00191417, 5.28e-06)};
+          arg(kMeanArguments[0]),
+          arg(kMeanArguments[1]),
+          arg(kMeanArguments[2]),
+          arg(kMeanArguments[3]),
+          arg(kMeanArguments[4])};
 }
 
 std::array<int, kTermArguments> MultipleAngles::Offsets(

@@ -119,6 +119,21 @@ TermTable ReadTheoryTerms(std::string_view code, double pressure_scale);
 /// The short-periodic series SThr<code>.Sat; a missing file throws `InputError`.
 TermTable ReadShortPeriodicTerms(std::string_view code);
 
+/// A mean argument of the Moon or the Sun, c0 + c1 T + c2 T^2 + c3 T^3 degrees in Julian centuries
+/// T of theory time from J2000.
+struct MeanArgument {
+  double c0, c1, c2, c3;
+};
+/// The luni-solar arguments L, l, l', F, D: the Moon's mean longitude, the Moon's and the Sun's
+/// mean anomalies, the Moon's mean argument of latitude and its mean elongation from the Sun.
+inline constexpr std::array<MeanArgument, 5> kMeanArguments = {{
+    {218.3164325, 481267.8812772222, -0.00161167, 5.28e-06},
+    {134.96298139, 477198.8673980556, 0.00869722, 1.778e-05},
+    {357.52772333, 35999.05034, -0.00016028, -3.33e-06},
+    {93.27191028, 483202.0175380555, -0.0036825, 3.06e-06},
+    {297.85036306, 445267.11148, -0.00191417, 5.28e-06},
+}};
+
 /// The arguments of the series besides the satellite's own angles: the Greenwich sidereal angle
 /// (radians, at the universal time of `t`), then the luni-solar L, l, l', F, D (radians, at `t`).
 /// The polynomials hold to about 1e-6 rad over a century from J2000.

@@ -9,6 +9,7 @@
 #include "common/fields.h"
 #include "common/time.h"
 #include "common/units.h"
+#include "orbitlib/canonical.h"
 #include "theory/term_combination.h"
 
 namespace zelmor::theory {
@@ -364,11 +365,15 @@ SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
                                  const std::optional<TextFile>& nutation, TermSink& sink) {
   constexpr double kSecondsPerCentury = kDaysPerCentury * kSecondsPerDay;
   constexpr double kLongLimit = 1.3138945945945946e-06;
-  const std::array<double, 5> degrees_per_century = {481267.8812772222, 477198.8673980555,
-                                                     35999.05034, 483202.0175380555, 445267.11148};
+  // The rates of the mean arguments, but for the Moon's anomaly, whose rate the theories have
+  // always been built with cut, not rounded, in its sixteenth digit: 1e-10 degrees a century, far
+  // below the theory's accuracy, kept so that a theory built again is the same to the bit.
+  constexpr double kMoonAnomalyRateAsBuilt = 477198.8673980555;
   std::array<double, 5> rate{};
-  for (int i = 0; i < 5; ++i)
-    rate[i] = degrees_per_century[i] * kRadiansPerDegree / kSecondsPerCentury;
+  for (int i = 0; i < 5; ++i) {
+    const double degrees = i == 1 ? kMoonAnomalyRateAsBuilt : orbitlib::kMeanArguments[i].c1;
+    rate[i] = degrees * kRadiansPerDegree / kSecondsPerCentury;
+  }
   const double tau = (epoch_mjd - kJ2000) / kDaysPerCentury;
   const double mp = 2.0 * (2306.2181 + 1.39656 * tau - kZetaRateT2 * tau * tau);
   const double np = 2004.3109 - 0.8533 * tau - kThetaRateT2 * tau * tau;

@@ -4,6 +4,7 @@
 
 #include "common/time.h"
 #include "driver/astro.h"
+#include "ephemlib/astronomy.h"
 #include "orbitlib/position.h"
 
 namespace zelmor::driver {
@@ -44,10 +45,15 @@ Vector3 ForecastTheory::PositionAt(double mjd) const {
 }
 
 Vector3 ForecastSunDirection(double mjd) {
-  double t = (mjd - 41000.0) / kDaysPerCentury;
-  double l = (481267.883142 * t + 239.809655) * kRadiansPerDegree;
-  double m = (35999.04975 * t + 44.863949) * kRadiansPerDegree;
-  double dm = (445267.114217 * t + 272.501771) * kRadiansPerDegree;
+  // The Sun of the tables, but with its arguments left unreduced and the equation of the centre
+  // in double precision: the chart's shadow edges were always drawn so.
+  double t = (mjd - ephemlib::kSunArgumentEpoch) / kDaysPerCentury;
+  auto angle = [t](const ephemlib::SunArgument& a) {
+    return (a.degrees_a_century * t + a.degrees) * kRadiansPerDegree;
+  };
+  double l = angle(ephemlib::kSunMoonLongitude);
+  double m = angle(ephemlib::kSunAnomaly);
+  double dm = angle(ephemlib::kSunMoonElongation);
   double lambda = l - dm + 0.0335 * std::sin(m) + 0.00035 * std::sin(2.0 * m);
   return {std::cos(lambda), std::sin(lambda) * std::cos(kForecastObliquity),
           std::sin(lambda) * std::sin(kForecastObliquity)};
@@ -106,8 +112,7 @@ double ForecastSky::Elevation(double mjd) const {
 }
 
 Culmination ForecastSky::FindCulmination(double start, double end) const {
-  constexpr double kMinute = 0.0006944444444444445;
-  double step = kMinute;
+  double step = kMinuteInDays;
   double best = 0.0;
   double e = -9.0;
   double before = 0.0;  // the elevation of the sample before the best one
@@ -118,10 +123,10 @@ Culmination ForecastSky::FindCulmination(double start, double end) const {
     tau += step;
     e = Elevation(tau);
     if (e > 0.0) {
-      if (step > kMinute) {
+      if (step > kMinuteInDays) {
         // A pass entered with a coarse step is walked again by minutes from the step's start.
         tau -= step;
-        step = kMinute;
+        step = kMinuteInDays;
         minutes = true;
         continue;
       }
@@ -140,16 +145,15 @@ Culmination ForecastSky::FindCulmination(double start, double end) const {
       return {t, std::max(best, Elevation(t))};
     }
     samples = 0;
-    step = e < -20.0 && !minutes ? 5.0 * kMinute : kMinute;
+    step = e < -20.0 && !minutes ? 5.0 * kMinuteInDays : kMinuteInDays;
   }
   return {tau, e};
 }
 
 double ForecastSky::EndOfDescent(double mjd, double end) const {
-  constexpr double kMinute = 0.0006944444444444445;
   double tau = mjd, e = Elevation(mjd);
   while (tau < end) {
-    tau += kMinute;
+    tau += kMinuteInDays;
     const double next = Elevation(tau);
     if (!(next > 0.0) || next >= e) break;
     e = next;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/theory_data_file.h"
+#include "common/units.h"
 #include "orbitlib/vector.h"
 
 namespace zelmor::driver {
@@ -35,8 +36,10 @@ struct ForecastTheory {
 /// series good to about 0.01 rad.
 Vector3 ForecastSunDirection(double mjd);
 
-/// The sine of the obliquity and its cosine used by `ForecastSunDirection`.
-inline constexpr double kForecastObliquity = 0.4091269932831208;
+/// The obliquity used by `ForecastSunDirection`, 23.44125 degrees (the tables take the nearest
+/// single-precision value instead).
+inline constexpr double kForecastObliquity = 23.44125 * kRadiansPerDegree;
+static_assert(kForecastObliquity == 0.4091269932831208);
 
 /// Whether the satellite at `position` (km) is in the Earth's shadow, a cylinder of radius
 /// 6378.14 km behind the Earth along the unit Sun direction `sun`.

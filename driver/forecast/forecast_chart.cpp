@@ -5,6 +5,7 @@
 
 #include "common/fields.h"
 #include "common/files.h"
+#include "common/time.h"
 #include "driver/astro.h"
 #include "driver/kit/screen_kit.h"
 
@@ -254,10 +255,9 @@ ChartResult DrawForecastChart(platform::Canvas& canvas, const ForecastSetting& s
   // One culmination a pass: after each, the search goes on where the satellite has set (or, one
   // that never sets, climbs again). A pass that is up and sinking when the chart begins
   // culminated before it.
-  constexpr double kMinute = 0.0006944444444444445;
   double t = start + 1.0;
   if (setting.sky.Elevation(t) > 0.0 &&
-      setting.sky.Elevation(t + kMinute) <= setting.sky.Elevation(t))
+      setting.sky.Elevation(t + kMinuteInDays) <= setting.sky.Elevation(t))
     t = setting.sky.EndOfDescent(t, result.end);
   while (t < result.end) {
     Culmination c = setting.sky.FindCulmination(t, result.end);
