@@ -201,6 +201,30 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// Waits for the ended child `pid`, whatever its status.
+void Reap(pid_t pid) {
+  int ignored = 0;
+  while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+  }
+  g_running = 0;
+}
+
+ProgramOutcome OutcomeOf(int status) {
+  ProgramOutcome outcome;
+  if (WIFSIGNALED(status)) {
+    outcome.kind = ProgramOutcome::Kind::kSignalled;
+    outcome.code = WTERMSIG(status);
+  } else {
+    outcome.kind = ProgramOutcome::Kind::kExited;
+    outcome.code = WEXITSTATUS(status);
+  }
+  return outcome;
+}
+
+}  // namespace
+
 ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
                           std::span<const WatchedInput> watches) {
   const auto path = FindProgram(name);
@@ -238,10 +262,7 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
     got = ::read(status_reader.get(), &exec_error, sizeof exec_error);
   } while (got < 0 && errno == EINTR);
   if (got == static_cast<ssize_t>(sizeof exec_error)) {
-    int ignored = 0;
-    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-    }
-    g_running = 0;
+    Reap(pid);
     return NotStarted(exec_error, file);
   }
   // Only the program holds the writing end now, so its end is the end of the output.
@@ -255,10 +276,7 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
     ~StopOnThrow() {
       if (!armed) return;
       ::kill(pid, SIGKILL);
-      int ignored = 0;
-      while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-      }
-      g_running = 0;
+      Reap(pid);
     }
   } stop_on_throw{pid};
   RelayOutput(reader.get(), output, watches);
@@ -272,15 +290,7 @@ ProgramOutcome RunProgram(std::string_view name, const OutputSink& output,
     }
   }
   g_running = 0;
-  ProgramOutcome outcome;
-  if (WIFSIGNALED(status)) {
-    outcome.kind = ProgramOutcome::Kind::kSignalled;
-    outcome.code = WTERMSIG(status);
-  } else {
-    outcome.kind = ProgramOutcome::Kind::kExited;
-    outcome.code = WEXITSTATUS(status);
-  }
-  return outcome;
+  return OutcomeOf(status);
 }
 
 }  // namespace zelmor::platform

@@ -361,19 +361,30 @@ SectionCounts ListSeriesTerms(const SectionContext& ctx, const TextFile& list, d
   return total;
 }
 
-SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
-                                 const std::optional<TextFile>& nutation, TermSink& sink) {
-  constexpr double kSecondsPerCentury = kDaysPerCentury * kSecondsPerDay;
-  constexpr double kLongLimit = 1.3138945945945946e-06;
-  // The rates of the mean arguments, but for the Moon's anomaly, whose rate the theories have
-  // always been built with cut, not rounded, in its sixteenth digit: 1e-10 degrees a century, far
-  // below the theory's accuracy, kept so that a theory built again is the same to the bit.
+namespace {
+
+constexpr double kSecondsPerCentury = kDaysPerCentury * kSecondsPerDay;
+
+// The rates (rad/s) of the luni-solar arguments L, l, l', F, D: those of their mean arguments,
+// but for the Moon's anomaly, whose rate the theories have always been built with cut, not
+// rounded, in its sixteenth digit: 1e-10 degrees a century, far below the theory's accuracy,
+// kept so that a theory built again is the same to the bit.
+std::array<double, 5> LuniSolarRates() {
   constexpr double kMoonAnomalyRateAsBuilt = 477198.8673980555;
   std::array<double, 5> rate{};
   for (int i = 0; i < 5; ++i) {
     const double degrees = i == 1 ? kMoonAnomalyRateAsBuilt : orbitlib::kMeanArguments[i].c1;
     rate[i] = degrees * kRadiansPerDegree / kSecondsPerCentury;
   }
+  return rate;
+}
+
+}  // namespace
+
+SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
+                                 const std::optional<TextFile>& nutation, TermSink& sink) {
+  constexpr double kLongLimit = 1.3138945945945946e-06;
+  const std::array<double, 5> rate = LuniSolarRates();
   const double tau = (epoch_mjd - kJ2000) / kDaysPerCentury;
   const double mp = 2.0 * (2306.2181 + 1.39656 * tau - kZetaRateT2 * tau * tau);
   const double np = 2004.3109 - 0.8533 * tau - kThetaRateT2 * tau * tau;
