@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace zelmor {
 
@@ -13,8 +14,11 @@ namespace zelmor {
 template <class Tag, int kCount>
 class VectorIndex {
  public:
-  /// The entry numbered `number`, 1 to kCount.
-  constexpr explicit VectorIndex(int number) : number_(number) {}
+  /// The entry numbered `number`, 1 to kCount. A named entry outside the vector does not
+  /// compile.
+  constexpr explicit VectorIndex(int number) : number_(number) {
+    if (std::is_constant_evaluated() && (number < 1 || number > kCount)) throw "no such entry";
+  }
   /// Where the entry lies in the storage.
   constexpr std::size_t Offset() const { return static_cast<std::size_t>(number_ - 1); }
 

@@ -26,6 +26,14 @@ static_assert(!IndexedBy<DerivativeTable, ParameterIndex>);
 static_assert(!std::is_convertible_v<int, ParameterIndex>);
 static_assert(!std::is_convertible_v<int, DerivativeRow>);
 
+// A number outside the vector is no index.
+template <int kNumber>
+concept ParameterNumber = requires {
+  typename std::integral_constant<int, (ParameterIndex(kNumber), 0)>;
+};
+static_assert(ParameterNumber<1> && ParameterNumber<50>);
+static_assert(!ParameterNumber<0> && !ParameterNumber<51>);
+
 // The numbers count from 1 and run to the end of the storage, in the order the files hold them.
 constexpr bool NumbersCountFromOne() {
   TheoryParameters p{};
