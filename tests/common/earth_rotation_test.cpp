@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "common/units.h"
+
 namespace zelmor {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr double kArcsecond = 3.14159265358979323846 / 648000.0;
 
 TEST(EarthRotation, LinesOfEveryLayout) {
   struct Case {
@@ -51,11 +51,11 @@ TEST(EarthRotation, InterpolatesAndCarriesTheLastValuesAFewDays) {
       {{60000.0, 0.0, 0.0, 0.0}, {60001.0, 0.648, 1.296, 8.64}, {60002.0, 0.0, 0.0, 0.0}});
   const auto half = table.At(60000.5);
   ASSERT_TRUE(half);
-  EXPECT_NEAR(half->px, 0.324 * kArcsecond, 1e-18);
-  EXPECT_NEAR(half->utc_minus_ut1_days, 4.32 / 86400.0, 1e-15);
+  EXPECT_NEAR(half->px, 0.324 * kRadiansPerArcsecond, 1e-18);
+  EXPECT_NEAR(half->utc_minus_ut1_days, 4.32 / kSecondsPerDay, 1e-15);
   const auto at_date = table.At(60001.0);  // the second interval, which begins there
   ASSERT_TRUE(at_date);
-  EXPECT_NEAR(at_date->py, 1.296 * kArcsecond, 1e-18);
+  EXPECT_NEAR(at_date->py, 1.296 * kRadiansPerArcsecond, 1e-18);
   EXPECT_FALSE(table.At(59999.99));
 
   const EarthRotationTable ending({{60000.0, 0.1, 0.2, 0.3}, {60001.0, 0.2, 0.4, 0.6}});
@@ -64,8 +64,8 @@ TEST(EarthRotation, InterpolatesAndCarriesTheLastValuesAFewDays) {
   for (double t : {60001.0, 60002.5, 60001.0 + kEarthRotationCarryDays}) {
     const auto carried = ending.At(t);
     ASSERT_TRUE(carried) << t;
-    EXPECT_NEAR(carried->py, 0.4 * kArcsecond, 1e-18);
-    EXPECT_NEAR(carried->utc_minus_ut1_days, 0.6 / 86400.0, 1e-15);
+    EXPECT_NEAR(carried->py, 0.4 * kRadiansPerArcsecond, 1e-18);
+    EXPECT_NEAR(carried->utc_minus_ut1_days, 0.6 / kSecondsPerDay, 1e-15);
   }
   EXPECT_FALSE(ending.At(60001.0 + kEarthRotationCarryDays + 1e-6));
   EXPECT_FALSE(EarthRotationTable().At(60000.0));
@@ -86,7 +86,7 @@ TEST(EarthRotation, ATableNewestFirstGivesTheSameValues) {
     EXPECT_DOUBLE_EQ(a->utc_minus_ut1_days, b->utc_minus_ut1_days) << mjd;
     EXPECT_DOUBLE_EQ(a->px, b->px) << mjd;
   }
-  EXPECT_NEAR(newest_first.At(61150.5)->py, 0.31 * kArcsecond, 1e-15);
+  EXPECT_NEAR(newest_first.At(61150.5)->py, 0.31 * kRadiansPerArcsecond, 1e-15);
 }
 
 TEST(EarthRotation, RealTableKeepsEveryLine) {
@@ -98,7 +98,7 @@ TEST(EarthRotation, RealTableKeepsEveryLine) {
   EXPECT_EQ(table.rows().size(), file->lines.size() - 1);  // all but the header
   const auto values = table.At(61157.5);
   ASSERT_TRUE(values);
-  EXPECT_NEAR(values->utc_minus_ut1_days * 86400.0, -0.0357576, 1e-6);
+  EXPECT_NEAR(values->utc_minus_ut1_days * kSecondsPerDay, -0.0357576, 1e-6);
 }
 
 // ERP.cur lengthens ERP.PGM at either end; where both have a date ERP.PGM's values stand.

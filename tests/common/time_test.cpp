@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "common/units.h"
 
 namespace zelmor {
 namespace {
@@ -23,7 +24,7 @@ TEST(GreenwichSiderealAngle, AgreesWithTheDefiningSeries) {
                {61161.0, 14 * 3600 + 35 * 60 + 45.2504}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mjd);
-    EXPECT_NEAR(GreenwichSiderealAngle(c.mjd) / kTwoPi * 86400.0, c.seconds, 2e-4);
+    EXPECT_NEAR(GreenwichSiderealAngle(c.mjd) / kTwoPi * kSecondsPerDay, c.seconds, 2e-4);
   }
   // Away from J2000, where the terms in T and T^2 count: the 1982 expression evaluated with forty
   // digits at 1995, 2017 and 2026 (radians).
@@ -44,11 +45,11 @@ TEST(TimeOffsets, LastPairNotLaterThanTheDateApplies) {
       "Delta_TA.PGM", "header\r\n50000 29\r\n51000 30 extra\r\n52000\r\n31\r\n"));
   ASSERT_EQ(table.entries().size(), 3u);
   EXPECT_EQ(table.OffsetDays(49999.9), 0.0);
-  EXPECT_EQ(table.OffsetDays(50000.0), 29 / 86400.0);
-  EXPECT_EQ(table.OffsetDays(51000.0 - 1 / 86400.0), 29 / 86400.0);
-  EXPECT_EQ(table.OffsetDays(60000.0), 31 / 86400.0);
-  EXPECT_DOUBLE_EQ(table.ToTheory(UniversalTime{52000.5}).mjd, 52000.5 + 31 / 86400.0);
-  EXPECT_DOUBLE_EQ(table.ToUniversal(TheoryTime{52000.5}).mjd, 52000.5 - 31 / 86400.0);
+  EXPECT_EQ(table.OffsetDays(50000.0), 29 / kSecondsPerDay);
+  EXPECT_EQ(table.OffsetDays(51000.0 - 1 / kSecondsPerDay), 29 / kSecondsPerDay);
+  EXPECT_EQ(table.OffsetDays(60000.0), 31 / kSecondsPerDay);
+  EXPECT_DOUBLE_EQ(table.ToTheory(UniversalTime{52000.5}).mjd, 52000.5 + 31 / kSecondsPerDay);
+  EXPECT_DOUBLE_EQ(table.ToUniversal(TheoryTime{52000.5}).mjd, 52000.5 - 31 / kSecondsPerDay);
 }
 
 TEST(TimeOffsets, EveryPairOfALongTableIsKept) {
@@ -57,13 +58,13 @@ TEST(TimeOffsets, EveryPairOfALongTableIsKept) {
     text += std::to_string(41317 + 200 * k) + " " + std::to_string(10 + k) + "\n";
   auto table = TimeOffsetTable::Parse(TextFile::FromBytes("Delta_TA.PGM", text));
   EXPECT_EQ(table.entries().size(), 28u);
-  EXPECT_EQ(table.OffsetDays(70000), 37 / 86400.0);
+  EXPECT_EQ(table.OffsetDays(70000), 37 / kSecondsPerDay);
 }
 
 TEST(TimeOffsets, DescendingTableTakesTheLastQualifyingPairInOrder) {
   auto table = TimeOffsetTable::Parse(
       TextFile::FromBytes("Delta_TA.PGM", "h\n52000 31\n51000 30\n50000 29\n"));
-  EXPECT_EQ(table.OffsetDays(52500), 29 / 86400.0);
+  EXPECT_EQ(table.OffsetDays(52500), 29 / kSecondsPerDay);
 }
 
 // A last pair cut short by the end of the file ends the table; a value that is no number is an
@@ -73,7 +74,7 @@ TEST(TimeOffsets, APairCutShortEndsTheTable) {
                            "h\n50000 29\n51000 30\n\n"}) {
     const TimeOffsetTable table = TimeOffsetTable::Parse(TextFile::FromBytes("Delta_TA.PGM", text));
     ASSERT_EQ(table.entries().size(), 2u) << text;
-    EXPECT_EQ(table.OffsetDays(60000.0), 30 / 86400.0);
+    EXPECT_EQ(table.OffsetDays(60000.0), 30 / kSecondsPerDay);
   }
   try {
     TimeOffsetTable::Parse(TextFile::FromBytes("Delta_TA.PGM", "h\n50000 29\n51000 x\n"));

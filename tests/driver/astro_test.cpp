@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "common/units.h"
+
 namespace zelmor::driver {
 namespace {
 
@@ -33,20 +35,19 @@ TEST(MjdToDate, LeapDayAndBack) {
 }
 
 TEST(AngleFromSinCos, HalfPlanes) {
-  EXPECT_DOUBLE_EQ(AngleFromSinCos(1, 0), M_PI / 2);
-  EXPECT_DOUBLE_EQ(AngleFromSinCos(-1, 0), -M_PI / 2);
-  EXPECT_NEAR(AngleFromSinCos(0.5, -0.5), 3 * M_PI / 4, 1e-15);
-  EXPECT_NEAR(AngleFromSinCos(-0.5, -0.5), 5 * M_PI / 4, 1e-15);
+  EXPECT_DOUBLE_EQ(AngleFromSinCos(1, 0), kPi / 2);
+  EXPECT_DOUBLE_EQ(AngleFromSinCos(-1, 0), -kPi / 2);
+  EXPECT_NEAR(AngleFromSinCos(0.5, -0.5), 3 * kPi / 4, 1e-15);
+  EXPECT_NEAR(AngleFromSinCos(-0.5, -0.5), 5 * kPi / 4, 1e-15);
 }
 
 TEST(Sexagesimal, CarriesRoundedSeconds) {
-  const double one_degree = M_PI / 180;
-  const Sexagesimal a = RadiansToSignedDms(-(59.0 / 60 + 59.9995 / 3600) * one_degree);
+  const Sexagesimal a = RadiansToSignedDms(-(59.0 / 60 + 59.9995 / 3600) * kRadiansPerDegree);
   EXPECT_EQ(a.sign, "-");
   EXPECT_EQ(a.units, 1);
   EXPECT_EQ(a.minutes, 0);
   EXPECT_EQ(a.seconds, 0.0);
-  const Sexagesimal h = RadiansToSignedHms(M_PI);
+  const Sexagesimal h = RadiansToSignedHms(kPi);
   EXPECT_EQ(h.units, 12);
   const Sexagesimal s = SecondsToHms(3725.5);
   EXPECT_EQ(s.units, 1);
@@ -57,7 +58,7 @@ TEST(Sexagesimal, CarriesRoundedSeconds) {
 TEST(CartesianToGeodetic, MetresAndKilometres) {
   // A point 500 m above the ellipsoid at 47 deg north, 15.5 deg east.
   const double a = 6378144.11, f = 1 / 298.257, e2 = 2 * f - f * f;
-  const double lat = 47 * M_PI / 180, lon = 15.5 * M_PI / 180, h = 500;
+  const double lat = 47 * kPi / 180, lon = 15.5 * kPi / 180, h = 500;
   const double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat));
   const double x = (n + h) * std::cos(lat) * std::cos(lon);
   const double y = (n + h) * std::cos(lat) * std::sin(lon);

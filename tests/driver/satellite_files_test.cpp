@@ -105,7 +105,7 @@ TEST(ElementsOfTheory, InclinationRulesAndTheImprovedSet) {
   t.parameters[parameter::kCosInclination] = -std::cos(0.9);
   EXPECT_NEAR(ElementsOfTheory(t).inclination, 180 - 0.9 * kDegreesPerRadian, 1e-9);
   const MeanElements first = ElementsOfTheory(t);
-  EXPECT_NEAR(first.mean_anomaly, 3.0 / (2 * M_PI), 1e-15);
+  EXPECT_NEAR(first.mean_anomaly, 3.0 / kTwoPi, 1e-15);
   EXPECT_NEAR(first.perigee, kDegreesPerRadian, 1e-12);
   ImprovedSet improved;
   improved.parameters = t.parameters;

@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/time.h"
+#include "common/units.h"
+
 namespace zelmor::testing {
 
 using Vec = std::array<double, 3>;
@@ -29,12 +32,12 @@ class SetPropagator {
     const std::string b = line1.substr(53, 8);
     bstar_ = std::stod(b.substr(0, 1) + "0." + b.substr(1, 5)) *
              std::pow(10.0, std::stoi(b.substr(6, 2)));
-    inclo_ = field(line2, 8, 8) * kDeg;
-    nodeo_ = field(line2, 17, 8) * kDeg;
+    inclo_ = field(line2, 8, 8) * kRadiansPerDegree;
+    nodeo_ = field(line2, 17, 8) * kRadiansPerDegree;
     ecco_ = std::stod("0." + line2.substr(26, 7));
-    argpo_ = field(line2, 34, 8) * kDeg;
-    mo_ = field(line2, 43, 8) * kDeg;
-    no_ = field(line2, 52, 11) * 2 * kPi / 1440.0;  // rad/min
+    argpo_ = field(line2, 34, 8) * kRadiansPerDegree;
+    mo_ = field(line2, 43, 8) * kRadiansPerDegree;
+    no_ = field(line2, 52, 11) * kTwoPi / 1440.0;  // rad/min
     if (!with_drag) bstar_ = 0;
     Init();
   }
@@ -61,17 +64,15 @@ class SetPropagator {
   /// The Greenwich mean sidereal angle (rad) of the 1982 definition, written here from the
   /// published series as an outside reference, apart from the system's own.
   static double SiderealAngle(double mjd) {
-    const double t = (mjd - 51544.5) / 36525.0;
+    const double t = (mjd - kJ2000) / kDaysPerCentury;
     double seconds = 67310.54841 + (876600.0 * 3600.0 + 8640184.812866) * t + 0.093104 * t * t -
                      6.2e-6 * t * t * t;
-    seconds = std::fmod(seconds, 86400.0);
-    if (seconds < 0) seconds += 86400.0;
-    return seconds / 86400.0 * 2 * kPi;
+    seconds = std::fmod(seconds, kSecondsPerDay);
+    if (seconds < 0) seconds += kSecondsPerDay;
+    return seconds / kSecondsPerDay * kTwoPi;
   }
 
  private:
-  static constexpr double kPi = 3.14159265358979323846;
-  static constexpr double kDeg = kPi / 180.0;
   static constexpr double kMu = 398600.8, kRe = 6378.135;
   static constexpr double kJ2 = 0.001082616, kJ3 = -0.00000253881, kJ4 = -0.00000165597;
   static constexpr double kJ3oJ2 = kJ3 / kJ2;
@@ -164,7 +165,7 @@ inline void SetPropagator::Init() {
   delmo_ = std::pow(1 + eta_ * std::cos(mo_), 3);
   sinmao_ = std::sin(mo_);
   x7thm1_ = 7 * cosio2 - 1;
-  if (2 * kPi / no_ >= 225) {
+  if (kTwoPi / no_ >= 225) {
     deep_ = true;
     simple_ = true;
     DeepSpaceInit(eccsq);
@@ -192,7 +193,7 @@ inline void SetPropagator::DeepSpaceInit(double emsq) {
   const double betasq = 1 - emsq, rtemsq = std::sqrt(betasq);
   // Days from 1900 January 0.5.
   const double day = epoch_mjd_ - 15019.5;
-  const double xnodce = std::fmod(4.5236020 - 9.2422029e-4 * day, 2 * kPi);
+  const double xnodce = std::fmod(4.5236020 - 9.2422029e-4 * day, kTwoPi);
   const double stem = std::sin(xnodce), ctem = std::cos(xnodce);
   const double zcosil = 0.91375164 - 0.03568096 * ctem, zsinil = std::sqrt(1 - zcosil * zcosil);
   const double zsinhl = 0.089683511 * stem / zsinil, zcoshl = std::sqrt(1 - zsinhl * zsinhl);
@@ -264,8 +265,8 @@ inline void SetPropagator::DeepSpaceInit(double emsq) {
     zsinh = snodm * zcoshl - cnodm * zsinhl;
     cc = c1l;
   }
-  zmol_ = std::fmod(4.7199672 + 0.22997150 * day - gam, 2 * kPi);
-  zmos_ = std::fmod(6.2565837 + 0.017201977 * day, 2 * kPi);
+  zmol_ = std::fmod(4.7199672 + 0.22997150 * day - gam, kTwoPi);
+  zmos_ = std::fmod(6.2565837 + 0.017201977 * day, kTwoPi);
   const double sz1 = sz[0][1], sz2 = sz[0][2], sz3 = sz[0][3];
   const double sz11 = szz[0][1], sz12 = szz[0][2], sz13 = szz[0][3];
   const double sz21 = szz[1][1], sz22 = szz[1][2], sz23 = szz[1][3];
@@ -322,7 +323,7 @@ inline void SetPropagator::DeepSpaceInit(double emsq) {
     domdt_ -= cosim / sinim * shll;
     dnodt_ += shll / sinim;
   }
-  const double rev_per_day = nm * 1440 / (2 * kPi);
+  const double rev_per_day = nm * 1440 / kTwoPi;
   if ((rev_per_day > 0.8 && rev_per_day < 1.2) ||
       (rev_per_day > 1.89 && rev_per_day < 2.12 && em >= 0.5))
     throw std::invalid_argument("resonant orbits are not modelled here");
@@ -401,9 +402,9 @@ inline SetPropagator::State SetPropagator::Propagate(double t) const {
   if (em < 1e-6) em = 1e-6;
   mm += no_ * templ;
   const double xlm = mm + argpm + nodem;
-  nodem = std::fmod(nodem, 2 * kPi);
-  argpm = std::fmod(argpm, 2 * kPi);
-  mm = std::fmod(xlm - argpm - nodem, 2 * kPi);
+  nodem = std::fmod(nodem, kTwoPi);
+  argpm = std::fmod(argpm, kTwoPi);
+  mm = std::fmod(xlm - argpm - nodem, kTwoPi);
   double ep = em, xincp = inclm, argpp = argpm, nodep = nodem, mp = mm;
   double sinip = std::sin(inclm), cosip = std::cos(inclm);
   double aycof = aycof_, xlcof = xlcof_, con41 = con41_, x1mth2 = x1mth2_, x7thm1 = x7thm1_;
@@ -424,7 +425,7 @@ inline SetPropagator::State SetPropagator::Propagate(double t) const {
   double temp = 1 / (am * (1 - ep * ep));
   const double aynl = ep * std::sin(argpp) + temp * aycof;
   const double xl = mp + argpp + nodep + temp * xlcof * axnl;
-  const double u = std::fmod(xl - nodep, 2 * kPi);
+  const double u = std::fmod(xl - nodep, kTwoPi);
   double eo1 = u, tem5 = 9999.9, sineo1 = 0, coseo1 = 0;
   for (int k = 0; k < 10 && std::fabs(tem5) >= 1e-12; ++k) {
     sineo1 = std::sin(eo1);

@@ -12,6 +12,8 @@
 #include "common/ephemeris_request.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
+#include "common/time.h"
+#include "common/units.h"
 #include "ephem/run_inputs.h"
 #include "ephem/topocentric_tables.h"
 #include "ephemlib/approximation_file.h"
@@ -24,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kRad = ephemlib::kRadiansPerDegree;
-constexpr double kSecond = 1.0 / 86400;
+constexpr double kSecond = 1.0 / kSecondsPerDay;
 constexpr double kAstronomicalUnit = 149597870.0;  // km
 const char kOffsets[] = "TAI-UTC\r\n   41317.0   10.0\r\n   57754.0   37.0\r\n";
 
@@ -32,7 +34,7 @@ const char kOffsets[] = "TAI-UTC\r\n   41317.0   10.0\r\n   57754.0   37.0\r\n";
 
 // Greenwich mean sidereal angle (radians, 0..2 pi) of a universal time (MJD), IAU 1982.
 double Gmst(double mjd) {
-  const double d = mjd - 51544.5, T = d / 36525;
+  const double d = mjd - kJ2000, T = d / kDaysPerCentury;
   const double degrees =
       280.46061837 + 360.98564736629 * d + 0.000387933 * T * T - T * T * T / 38710000;
   const double a = std::fmod(degrees, 360.0);
@@ -41,7 +43,7 @@ double Gmst(double mjd) {
 
 // Unit vector to the Sun, Earth-fixed, from the almanac's low-precision formulas (0.01 degree).
 ephemlib::Vec3 SunEarthFixed(double mjd) {
-  const double n = mjd - 51544.5;
+  const double n = mjd - kJ2000;
   const double L = 280.460 + 0.9856474 * n, g = (357.528 + 0.9856003 * n) * kRad;
   const double lambda = (L + 1.915 * std::sin(g) + 0.020 * std::sin(2 * g)) * kRad;
   const double eps = (23.439 - 4e-7 * n) * kRad;
@@ -239,7 +241,7 @@ class DayClock {
     return true;
   }
   double At(int h, int m, double s) {
-    double t = (h * 3600 + m * 60 + s) / 86400.0;
+    double t = (h * 3600 + m * 60 + s) / kSecondsPerDay;
     if (t < last_) ++day_;
     last_ = t;
     return day_ + t;
@@ -534,7 +536,7 @@ std::vector<PassBlock> ReadPassBlocks(const std::string& text) {
     if (blocks.empty()) continue;
     PassBlock& b = blocks.back();
     if (StartsWith(l, " culmination  TK=")) {
-      b.tk = date + (Int(l, 17, 4) * 3600 + Int(l, 22, 3) * 60 + Real(l, 26, 6)) / 86400;
+      b.tk = date + (Int(l, 17, 4) * 3600 + Int(l, 22, 3) * 60 + Real(l, 26, 6)) / kSecondsPerDay;
     } else if (StartsWith(l, " A0=")) {
       b.a0 = Real(l, 4, 7);
       b.h0 = Real(l, 17, 6);
@@ -722,7 +724,7 @@ TEST_F(Columns, HourEarlierPointingTableIsThePassesAnHourEarly) {
       EXPECT_NE(b.substr(62, 8), "Shadow  ");
       // The row's own time, within the day of the pass's first point or the next.
       const double first = afu[i].rows.front().mjd;
-      double t = std::floor(first) + s / 86400.0;
+      double t = std::floor(first) + s / kSecondsPerDay;
       if (t < first - 0.1) t += 1;
       const double early = t - 1.0 / 24;
       if (const std::optional<char> letter = Letter(early, false)) {

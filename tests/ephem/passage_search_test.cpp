@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/units.h"
 #include "true_orbit.h"
 
 namespace zelmor::ephem::testing {
@@ -42,8 +43,8 @@ void ComparePassages(const std::function<Direction(double)>& look, double start,
     }
     if (peak < 0.0 && !match) continue;  // a graze below the horizon may go unseen
     ASSERT_NE(match, nullptr) << what << " pass at " << rise << " peak " << peak;
-    EXPECT_NEAR(match->rise.mjd, rise, 0.3 / 86400) << what << " rise at " << rise;
-    EXPECT_NEAR(match->set.mjd, set, 0.3 / 86400) << what << " set at " << set;
+    EXPECT_NEAR(match->rise.mjd, rise, 0.3 / kSecondsPerDay) << what << " rise at " << rise;
+    EXPECT_NEAR(match->set.mjd, set, 0.3 / kSecondsPerDay) << what << " set at " << set;
     ++matched;
   }
   for (const ephemlib::Passage& p : found) {
@@ -89,10 +90,10 @@ struct PrecessingOrbit {
   ephemlib::Vec3 EarthFixed(double t) const {
     const double j2 = 1.08263e-3, re = 6378.137, mu = 398600.4418;
     const double w = std::sqrt(mu / (a * a * a));
-    const double p = a * (1 - e * e), k = 1.5 * j2 * re * re / (p * p) * w * 86400;
+    const double p = a * (1 - e * e), k = 1.5 * j2 * re * re / (p * p) * w * kSecondsPerDay;
     const double node = 0.3 - k * std::cos(i) * (t - 61400);
     const double perigee = 1.1 + k * (2 - 2.5 * std::sin(i) * std::sin(i)) * (t - 61400);
-    const double M = 0.7 + w * 86400 * (t - 61400);
+    const double M = 0.7 + w * kSecondsPerDay * (t - 61400);
     double E = M;
     for (int it = 0; it < 30; ++it) E = M + e * std::sin(E);
     const double xv = a * (std::cos(E) - e), yv = a * std::sqrt(1 - e * e) * std::sin(E);
@@ -113,7 +114,7 @@ TEST(PassageSearch, FiveWeeksOverManyStationsAgreeWithABruteForceScan) {
         PrecessingOrbit{12163, 0.014, 53 * ephemlib::kRadiansPerDegree, 0},
         PrecessingOrbit{9500, 0.2, 34 * ephemlib::kRadiansPerDegree, 0}}) {
     const double n =
-        86400 / (2 * 3.14159265358979 * std::sqrt(orbit.a * orbit.a * orbit.a / 398600.4418));
+        kSecondsPerDay / (kTwoPi * std::sqrt(orbit.a * orbit.a * orbit.a / 398600.4418));
     for (const Site& site : kSites) {
       const GeodeticStation station{site.latitude, site.longitude, 0.0};
       auto look = [&](double t) { return LookAngles(orbit.EarthFixed(t), station); };
@@ -126,9 +127,9 @@ TEST(PassageSearch, FiveWeeksOverManyStationsAgreeWithABruteForceScan) {
 TEST(PassageSearch, AGrazingPassageEndsWithinItself) {
   // n = 10: the scan step is 86.4 s. A passage of 40 s peaking at -1.2 degrees is caught by one
   // sample; its set must not be taken from the long passage two hours later.
-  const double c = 61400.1 + 5.0 / 86400, w = 40.0 / 86400;
+  const double c = 61400.1 + 5.0 / kSecondsPerDay, w = 40.0 / kSecondsPerDay;
   auto altitude = [&](double t) {
-    if (std::fabs(t - c) < w) return -1.7 + 0.5 * std::cos(3.14159265358979 * (t - c) / w);
+    if (std::fabs(t - c) < w) return -1.7 + 0.5 * std::cos(kPi * (t - c) / w);
     if (std::fabs(t - 61400.2) < 0.005)
       return 30.0 * std::cos(3.14159 * (t - 61400.2) / 0.01) - 1.7;
     return -40.0;
@@ -137,9 +138,9 @@ TEST(PassageSearch, AGrazingPassageEndsWithinItself) {
       ephemlib::FindPassages([&](UniversalTime t) { return ephemlib::Sight{altitude(t.mjd)}; },
                              {61400.0}, {61400.3}, 10.0);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_NEAR(found[0].rise.mjd, c - w / 2, 0.01 / 86400);
-  EXPECT_NEAR(found[0].set.mjd, c + w / 2, 0.01 / 86400);
-  EXPECT_NEAR(found[1].rise.mjd, 61400.195, 0.01 / 86400);
+  EXPECT_NEAR(found[0].rise.mjd, c - w / 2, 0.01 / kSecondsPerDay);
+  EXPECT_NEAR(found[0].set.mjd, c + w / 2, 0.01 / kSecondsPerDay);
+  EXPECT_NEAR(found[1].rise.mjd, 61400.195, 0.01 / kSecondsPerDay);
 }
 
 TEST(PassageSearch, ASatelliteThatNeverSetsGetsBlocksThatFit) {
@@ -156,7 +157,7 @@ TEST(PassageSearch, ASatelliteThatNeverSetsGetsBlocksThatFit) {
   ASSERT_EQ(blocks.size(),
             static_cast<std::size_t>(
                 std::ceil((found[0].set.mjd - found[0].rise.mjd) / ephemlib::LongestBlock(3.0))));
-  EXPECT_NEAR(blocks.front().first.mjd, found[0].rise.mjd + 37.0 / 86400, 1e-9);
+  EXPECT_NEAR(blocks.front().first.mjd, found[0].rise.mjd + 37.0 / kSecondsPerDay, 1e-9);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     EXPECT_LE(blocks[i].second.mjd - blocks[i].first.mjd, ephemlib::LongestBlock(3.0) + 1e-12);
     EXPECT_GT(blocks[i].second.mjd, blocks[i].first.mjd);

@@ -41,7 +41,7 @@ TEST(Pointing, PassPlaneOfAGreatCircleKeepsEveryPoint) {
       if (u[2] < 0)
         for (double& v : u) v = -v;
       PassPoint p{};
-      p.time = UniversalTime{61400.0 + i * 10 / 86400.0};
+      p.time = UniversalTime{61400.0 + i * 10 / kSecondsPerDay};
       p.altitude = std::asin(u[2]) * kDeg;
       p.azimuth = std::atan2(u[1], u[0]) * kDeg;
       if (p.azimuth < 0) p.azimuth += 360;

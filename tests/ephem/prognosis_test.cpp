@@ -12,6 +12,7 @@
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
 #include "common/theory_data_file.h"
+#include "common/units.h"
 #include "ephem/run_inputs.h"
 #include "ephemlib/calendar.h"
 #include "work_dir.h"
@@ -282,7 +283,7 @@ TEST_F(Chain, FiveWeeksOfPointingTablesHoldEveryPassAboveTheMinimum) {
     EXPECT_TRUE(found) << "the pass from " << rise << " to " << set << " is missing";
     missing += !found;
     double peak = 0;
-    for (double t = rise; t <= set; t += 2.0 / 86400) peak = std::max(peak, altitude(t));
+    for (double t = rise; t <= set; t += 2.0 / kSecondsPerDay) peak = std::max(peak, altitude(t));
     lowest = std::min(lowest, peak);
   }
   std::printf("%d passes above 10 degrees in five weeks, the lowest peaking at %.2f; %d missing\n",
@@ -354,8 +355,8 @@ TEST_F(Chain, PassagesOfFiveWeeksAreThoseOfABruteForceScan) {
         if (p.rise.mjd < set && p.set.mjd > rise) match = &p;
       }
       ASSERT_NE(match, nullptr) << "passage at " << rise;
-      EXPECT_NEAR(match->rise.mjd, rise, 0.3 / 86400);
-      EXPECT_NEAR(match->set.mjd, set, 0.3 / 86400);
+      EXPECT_NEAR(match->rise.mjd, rise, 0.3 / kSecondsPerDay);
+      EXPECT_NEAR(match->set.mjd, set, 0.3 / kSecondsPerDay);
       ++compared;
     }
     std::size_t inside = 0;

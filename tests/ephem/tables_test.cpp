@@ -9,6 +9,7 @@
 
 #include "common/ephemeris_request.h"
 #include "common/theory_data_file.h"
+#include "common/units.h"
 #include "ephem/run_inputs.h"
 #include "ephemlib/approximation_file.h"
 #include "ephemlib/passage_search.h"
@@ -24,14 +25,14 @@ namespace fs = std::filesystem;
 // (px s - py c) Z, Z' = px X - py Y + Z, with the sidereal angle of UT1. Outside the Earth rotation
 // table the angle is that of UTC and there is no pole.
 TEST(EarthOrientation, TheInverseOfTheImportsTurn) {
-  const double arcsecond = 3.14159265358979323846 / 648000.0;
   const EarthRotationTable table({{61160.0, 0.3, 0.4, 0.5}, {61161.0, 0.3, 0.4, 0.5}});
   const ephemlib::Vec3 station = {4033463.0, 23662.0, 4924305.0};
   for (double t : {61160.3, 61170.0}) {
     SCOPED_TRACE(t);
     const bool covered = t < 61165.0;
-    const double theta = GreenwichSiderealAngle(covered ? t - 0.5 / 86400.0 : t);
-    const double px = covered ? 0.3 * arcsecond : 0.0, py = covered ? 0.4 * arcsecond : 0.0;
+    const double theta = GreenwichSiderealAngle(covered ? t - 0.5 / kSecondsPerDay : t);
+    const double px = covered ? 0.3 * kRadiansPerArcsecond : 0.0,
+                 py = covered ? 0.4 * kRadiansPerArcsecond : 0.0;
     const ephemlib::SiderealAngle s = SiderealAt(UniversalTime{t}, table);
     EXPECT_NEAR(s.sin, std::sin(theta), 1e-15);
     EXPECT_NEAR(s.cos, std::cos(theta), 1e-15);
@@ -196,7 +197,7 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
     int expected = 0;
     auto altitude = [&](double t) { return Truth(t).altitude; };
     for (auto [rise, set] : BruteForcePasses(altitude, 61401, 61405.2, 10.0, 5.0)) {
-      if (set - rise > 10 * 60 / 86400.0 && rise < 61405) ++expected;
+      if (set - rise > 10 * 60 / kSecondsPerDay && rise < 61405) ++expected;
     }
     EXPECT_GE(static_cast<int>(culminations.size()), expected);
     for (const TableRow& top : culminations) {
@@ -204,15 +205,15 @@ TEST_F(Tables, EphemerisAndPointingTablesGiveTheOrbitsDirections) {
       double t = top.mjd;
       if (Truth(t).altitude < 0) t += 1;
       // The time is printed to 0.01 s: the direction may move by its change over 0.005 s.
-      const Direction a = Truth(t - 0.005 / 86400), b = Truth(t + 0.005 / 86400);
+      const Direction a = Truth(t - 0.005 / kSecondsPerDay), b = Truth(t + 0.005 / kSecondsPerDay);
       const double moved = std::max(std::fabs(std::remainder(b.azimuth - a.azimuth, 360.0)) *
                                         std::cos(a.altitude * ephemlib::kRadiansPerDegree),
                                     std::fabs(b.altitude - a.altitude)) /
                            2;
       at_culmination.Add(Truth(t), top.values[0], top.values[1], top.values[2], 0.000005 + moved,
                          0.0005 + std::fabs(b.range - a.range) / 2, fit_error_);
-      EXPECT_LT(Truth(t - 2.0 / 86400).altitude, top.values[1] + 1e-4);
-      EXPECT_LT(Truth(t + 2.0 / 86400).altitude, top.values[1] + 1e-4);
+      EXPECT_LT(Truth(t - 2.0 / kSecondsPerDay).altitude, top.values[1] + 1e-4);
+      EXPECT_LT(Truth(t + 2.0 / kSecondsPerDay).altitude, top.values[1] + 1e-4);
     }
     std::printf("  culminations %zu of %d, largest deviation %.3f\" %.4f m\n", culminations.size(),
                 expected, at_culmination.angle, at_culmination.range);
@@ -268,7 +269,7 @@ TEST_F(Tables, EveryPassAboveTheMinimumAltitudeIsInThePointingTable) {
     for (auto [rise, set] : BruteForcePasses(altitude, 61401, 61406.1, 10.0, 10.0)) {
       if (rise > 61406 || set < 61401.01) continue;
       ++passes;
-      grazing += set - rise < 4 * 60 / 86400.0;
+      grazing += set - rise < 4 * 60 / kSecondsPerDay;
       bool found = false;
       for (const TableRow& top : culminations) {
         // The culmination's date line is that of the passage's first point.

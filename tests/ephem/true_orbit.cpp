@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/time.h"
+#include "common/units.h"
+
 namespace zelmor::ephem::testing {
 
 std::optional<std::string> SimulatedCase(const std::string& name) {
@@ -24,7 +27,8 @@ TrueOrbit::TrueOrbit(const std::string& folder) {
     fields >> t >> x >> y >> z >> vx >> vy >> vz;
     times_.push_back(t);
     positions_.push_back({x / 1000, y / 1000, z / 1000});
-    velocities_.push_back({vx / 1000 * 86400, vy / 1000 * 86400, vz / 1000 * 86400});
+    velocities_.push_back(
+        {vx / 1000 * kSecondsPerDay, vy / 1000 * kSecondsPerDay, vz / 1000 * kSecondsPerDay});
   }
   if (times_.size() < 10) throw std::runtime_error("no orbit in " + folder);
 }
@@ -54,13 +58,14 @@ ephemlib::SiderealAngle TableSiderealAngle(double mjd) {
   // 6h 41m 50.54841s + 8640184.812866s T + 0.093104s T^2 - 6.2e-6s T^3 at 0h UT1, T in Julian
   // centuries from J2000.0 (the 1982 definition). The test's own copy of the series, an outside
   // reference for the system's angle.
-  constexpr double kCentury = 36525.0 * 86400.0;  // seconds
+  constexpr double kCentury = kDaysPerCentury * kSecondsPerDay;  // seconds
   const double day = std::floor(mjd);
-  const double t = (day - 51544.5) / 36525.0;
+  const double t = (day - kJ2000) / kDaysPerCentury;
   const double at_midnight = 24110.54841 + (8640184.812866 + (0.093104 - 6.2e-6 * t) * t) * t;
   const double rate = 1.0 + (8640184.812866 + (2 * 0.093104 - 3 * 6.2e-6 * t) * t) / kCentury;
-  const double seconds = std::fmod(at_midnight, 86400.0) + rate * 86400.0 * (mjd - day);
-  const double angle = std::fmod(seconds / 86400.0, 1.0) * 2 * 3.14159265358979323846;
+  const double seconds =
+      std::fmod(at_midnight, kSecondsPerDay) + rate * kSecondsPerDay * (mjd - day);
+  const double angle = std::fmod(seconds / kSecondsPerDay, 1.0) * kTwoPi;
   return {std::sin(angle), std::cos(angle)};
 }
 
@@ -122,7 +127,7 @@ std::vector<std::pair<double, double>> BruteForcePasses(
     double step) {
   auto crossing = [&](double lo, double hi) {
     const bool rising = altitude(lo) < limit;
-    while (hi - lo > 1e-3 / 86400) {
+    while (hi - lo > 1e-3 / kSecondsPerDay) {
       const double mid = 0.5 * (lo + hi);
       if ((altitude(mid) < limit) == rising) {
         lo = mid;
@@ -137,7 +142,7 @@ std::vector<std::pair<double, double>> BruteForcePasses(
   bool up = altitude(t) >= limit;
   if (up) rise = t;
   for (long k = 1; t < to; ++k) {
-    const double next = from + k * step / 86400;
+    const double next = from + k * step / kSecondsPerDay;
     const bool now = altitude(next) >= limit;
     if (now && !up) rise = crossing(t, next);
     if (!now && up) passes.push_back({rise, crossing(t, next)});
@@ -171,7 +176,7 @@ double TrueRoundTrip(const TrueOrbit& orbit, const GeodeticStation& station, dou
   double up = 0, down = 0;
   ephemlib::Vec3 met{};
   for (int i = 0; i < 10; ++i) {
-    met = TurnedBack(orbit.EarthFixed(mjd + up / 86400), up);
+    met = TurnedBack(orbit.EarthFixed(mjd + up / kSecondsPerDay), up);
     up = Distance(met, here) / ephemlib::kSpeedOfLight;
   }
   for (int i = 0; i < 10; ++i)

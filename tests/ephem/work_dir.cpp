@@ -10,6 +10,7 @@
 
 #include "common/fields.h"
 #include "common/text_file.h"
+#include "common/units.h"
 #include "ephemlib/calendar.h"
 
 namespace zelmor::ephem::testing {
@@ -96,7 +97,7 @@ struct DayTracker {
   long day = 0;
   double last = -1;
   double At(int h, int m, int s) {
-    const double t = (h * 3600 + m * 60 + s) / 86400.0;
+    const double t = (h * 3600 + m * 60 + s) / kSecondsPerDay;
     if (t < last) ++day;
     last = t;
     return day + t;
@@ -200,8 +201,9 @@ std::vector<TableRow> StateRows(const std::string& text) {
               d = static_cast<int>(f.Int(3));
     const int h = static_cast<int>(f.Int(4)), mi = static_cast<int>(f.Int(3)),
               s = static_cast<int>(f.Int(3));
-    TableRow row{
-        ephemlib::DateToMjd(d, mo, y) + (h * 3600 + mi * 60 + s) / 86400.0, {}, line.substr(101)};
+    TableRow row{ephemlib::DateToMjd(d, mo, y) + (h * 3600 + mi * 60 + s) / kSecondsPerDay,
+                 {},
+                 line.substr(101)};
     for (int k = 0; k < 3; ++k) row.values.push_back(f.Real(13, 3));
     for (int k = 0; k < 3; ++k) row.values.push_back(f.Real(13, 6));
     rows.push_back(row);
@@ -223,7 +225,7 @@ std::vector<TableRow> Culminations(const std::string& text) {
       const double m = f.Int(3);
       f.Skip(1);
       const double s = f.Real(6, 2);
-      time = (h * 3600 + m * 60 + s) / 86400.0;
+      time = (h * 3600 + m * 60 + s) / kSecondsPerDay;
     }
     if (StartsWith(line, " AK=")) {
       FieldReader f(line);

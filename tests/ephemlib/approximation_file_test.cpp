@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/errors.h"
+#include "common/units.h"
 #include "ephemlib/block_walk.h"
 
 namespace zelmor::ephemlib {
@@ -116,10 +117,11 @@ TEST(BlockWalk, GridSeparatorsAndOffset) {
   WalkBlocks(
       file, offsets, UniversalTime{61400.0}, UniversalTime{61401.0}, 432,
       [&](const WalkRow& row) {
-        EXPECT_NEAR(row.theory_time.mjd - row.time.mjd, 60.0 / 86400, 1e-9);
+        EXPECT_NEAR(row.theory_time.mjd - row.time.mjd, 60.0 / kSecondsPerDay, 1e-9);
         EXPECT_TRUE(row.block->Contains(row.theory_time));
-        events.push_back(std::to_string(std::lround((row.time.mjd - 61400.0) * 86400 / 432)) +
-                         (separators.AfterBlockChange() ? "*" : ""));
+        events.push_back(
+            std::to_string(std::lround((row.time.mjd - 61400.0) * kSecondsPerDay / 432)) +
+            (separators.AfterBlockChange() ? "*" : ""));
         separators.RowWritten();
       },
       [&] {

@@ -4,19 +4,21 @@
 
 #include <cmath>
 
+#include "common/units.h"
+
 namespace zelmor::ephemlib {
 namespace {
-
-constexpr double kArcsecond = kRadiansPerDegree / 3600.0;
 
 TEST(Refraction, WeatherModelMatchesStandardAtmosphereValues) {
   const RefractionParameters standard;
   EXPECT_EQ(RefractionAtAltitude(standard, 0.0), 0.0);
   EXPECT_EQ(RefractionAtAltitude(standard, -0.1), 0.0);
-  EXPECT_EQ(RefractionAtAltitude(standard, 3.14159265358979323846 / 2), 0.0);
+  EXPECT_EQ(RefractionAtAltitude(standard, kPi / 2), 0.0);
   // About 60" at 45 degrees and 330" at a zenith distance of 80 degrees (0 C, 1013 hPa).
-  EXPECT_NEAR(RefractionAtAltitude(standard, 45 * kRadiansPerDegree) / kArcsecond, 60.0, 3.0);
-  EXPECT_NEAR(RefractionAtAltitude(standard, 10 * kRadiansPerDegree) / kArcsecond, 330.0, 15.0);
+  EXPECT_NEAR(RefractionAtAltitude(standard, 45 * kRadiansPerDegree) / kRadiansPerArcsecond, 60.0,
+              3.0);
+  EXPECT_NEAR(RefractionAtAltitude(standard, 10 * kRadiansPerDegree) / kRadiansPerArcsecond, 330.0,
+              15.0);
   // Continuous across the switch of the error-function evaluation.
   double previous = RefractionAtAltitude(standard, 0.5 * kRadiansPerDegree);
   for (double h = 0.51; h < 85; h += 0.01) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/units.h"
+
 namespace zelmor::ephemlib {
 namespace {
 
@@ -41,7 +43,7 @@ TEST(Calendar, MjdToCalendarRoundTripsEveryDayAndShowsWholeSeconds) {
   EXPECT_EQ(midnight.minute, 0);
   EXPECT_EQ(midnight.second, 0);
   // 10:00:30 exactly.
-  CalendarTime half_minute = MjdToCalendar(61400.0 + (10 * 3600 + 30) / 86400.0);
+  CalendarTime half_minute = MjdToCalendar(61400.0 + (10 * 3600 + 30) / kSecondsPerDay);
   EXPECT_EQ(half_minute.hour, 10);
   EXPECT_EQ(half_minute.minute, 0);
   EXPECT_EQ(half_minute.second, 30);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/units.h"
+
 namespace zelmor::ephemlib {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(Chebyshev, PolynomialsHoldAtLeastTwoValues) {
 
 // A circular orbit of 7000 km with a period of 100 minutes.
 Vec3 Circular(TheoryTime t) {
-  const double w = 2 * 3.14159265358979323846 / (100.0 / 1440.0);
+  const double w = kTwoPi / (100.0 / 1440.0);
   return {7000 * std::cos(w * t.mjd), 7000 * std::sin(w * t.mjd) * 0.8,
           7000 * std::sin(w * t.mjd) * 0.6};
 }

@@ -5,6 +5,7 @@
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
 #include "common/text_file.h"
+#include "common/units.h"
 #include "improve/report_lines.h"
 #include "scratch.h"
 
@@ -124,7 +125,7 @@ TEST(PrintLineTime, RoundingCarriesIntoTheLargerUnits) {
                {3723.456, "     61400    1   2   3.46"},
                {0.004, "     61400    0   0   0.00"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(improve::DayAndTime(61400.0 + c.seconds / 86400.0), c.text) << c.seconds;
+    EXPECT_EQ(improve::DayAndTime(61400.0 + c.seconds / kSecondsPerDay), c.text) << c.seconds;
   }
 }
 

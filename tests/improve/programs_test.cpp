@@ -13,6 +13,7 @@
 #include "common/term_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "scratch.h"
 
 namespace zelmor {
@@ -81,7 +82,7 @@ TEST_F(ZonalTheory, AStepWithoutResidualsKeepsThePassValues) {
   const IterationResult second = ReadIterationResult();
   EXPECT_EQ(second.epoch_mjd, first.epoch_mjd);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(std::remainder(second.angles[k] - first.angles[k], 2 * M_PI), 0.0, 2e-12) << k;
+    EXPECT_NEAR(std::remainder(second.angles[k] - first.angles[k], kTwoPi), 0.0, 2e-12) << k;
   }
 }
 

@@ -13,6 +13,8 @@
 #include "common/observation_record.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
+#include "common/time.h"
+#include "common/units.h"
 #include "scratch.h"
 
 namespace zelmor {
@@ -20,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.141592653589793;
 // The scaled unit of each parameter's partial, and the factor that turns it into the units of
 // the element sets.
 constexpr double kScales[8] = {1e-11, 1e-5, 0.002, 1e-5, 1e-5, 1e-5, 1e-8, 0.1};
-constexpr double kUnits[8] = {86400 / (2 * kPi), 1,    1, 1 / (2 * kPi), 180 / kPi, 180 / kPi,
-                              1 / (2 * kPi),     0.001};
+constexpr double kUnits[8] = {
+    kSecondsPerDay / kTwoPi, 1,          1,    1 / kTwoPi, kDegreesPerRadian,
+    kDegreesPerRadian,       1 / kTwoPi, 0.001};
 
 std::string F(double v, int width, int decimals) {
   char s[64];
@@ -201,7 +203,7 @@ TEST_F(Reports, CorrectionStepReportsTheStatisticsOfItsSolution) {
       const std::string& line = solution[j / 3];
       const double printed = std::stod(line.substr(19 + 15 * (j % 3), 15));
       const double x = j < 6 || ranges ? ref.y[j] * kScales[j] : 0.0;
-      EXPECT_NEAR(printed, j == 6 ? x / (2 * kPi) : x, std::fabs(x) * 1e-3 + 1e-30) << j;
+      EXPECT_NEAR(printed, j == 6 ? x / kTwoPi : x, std::fabs(x) * 1e-3 + 1e-30) << j;
     }
 
     // The summary the driver reads: the post-fit mean and sigma.
@@ -379,11 +381,11 @@ TEST_F(Reports, FourthPassPrintsEveryResidual) {
       }
       range = std::sqrt(range);
       // Seconds and minutes of every observation differ from the vectors' whole hours.
-      r.time = v.time + (17 * 60 + 23.25) / 86400.0;
+      r.time = v.time + (17 * 60 + 23.25) / kSecondsPerDay;
       if (kind == 1) {
         r.measurement = {range, 5321.0 * 1e6 + 10132.0, 2931.0 * 1e6 + 50.0};
       } else {
-        r.measurement = {51544.5, std::atan2(d[1], d[0]) + kPi, std::asin(d[2] / range)};
+        r.measurement = {kJ2000, std::atan2(d[1], d[0]) + kPi, std::asin(d[2] / range)};
       }
       records.push_back(r);
     }
@@ -413,8 +415,8 @@ TEST_F(Reports, FourthPassPrintsEveryResidual) {
       const std::string& line = print[2 + k];
       ASSERT_EQ(line.size(), 1u + 4 + 8 + 1 + 10 + 1 + 4 + 4 + 7 + 11 + 11 + 13) << line;
       // The time of the row in universal time: the record's less TAI - UTC, 37 s.
-      const double u = records[k].time - 37.0 / 86400;
-      const double day = std::floor(u), seconds = (u - day) * 86400;
+      const double u = records[k].time - 37.0 / kSecondsPerDay;
+      const double day = std::floor(u), seconds = (u - day) * kSecondsPerDay;
       EXPECT_EQ(line.substr(0, 33), " " + I(static_cast<long>(k + 1), 4) + I(7839, 8) + " " +
                                         I(static_cast<long>(day), 10) + " " +
                                         I(static_cast<long>(seconds / 3600), 4) +

@@ -14,6 +14,7 @@
 
 #include "common/iteration_files.h"
 #include "common/observation_record.h"
+#include "common/time.h"
 #include "tests/support/scratch_directory.h"
 
 namespace zelmor::testing {
@@ -65,7 +66,7 @@ inline double CalendarMjd(int y, int m, int d) {
   }
   const int a = y / 100, b = 2 - a + a / 4;
   return std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + d + b - 1524.5 -
-         2400000.5;
+         kMjdToJulianDate;
 }
 
 /// The initial-vector records of a vector file, as the driver writes them into irvsdata.tmp.

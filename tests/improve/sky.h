@@ -1,17 +1,17 @@
 #pragma once
 // The tests' own reduction of a simulated orbit to what a station measures, written from the
-// published formulas and sharing nothing with the system's code: the mean sidereal time of 1982,
-// the main terms of the 1980 nutation, the 1976 precession, the Marini-Murray delay of a laser
-// range with its latitude and height factor, and the light time of both legs of a range.
+// published formulas and sharing nothing with the system's code but its units: the mean sidereal
+// time of 1982, the main terms of the 1980 nutation, the 1976 precession, the Marini-Murray delay
+// of a laser range with its latitude and height factor, and the light time of both legs of a range.
 
 #include <array>
 #include <cmath>
 
+#include "common/time.h"
+#include "common/units.h"
+
 namespace zelmor::testing::sky {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kArcsecond = kPi / (180.0 * 3600.0);
-constexpr double kJ2000 = 2451545.0;  // Julian date
 constexpr double kLightKmPerSecond = 299792.458;
 
 using Vec = std::array<double, 3>;
@@ -59,17 +59,17 @@ inline Mat R3(double a) {
 /// the test's own copy of the published series, an outside reference for the system's angle.
 inline double MeanSiderealTime(double mjd) {
   const double day = std::floor(mjd), fraction = mjd - day;
-  const double t = (day + 2400000.5 - kJ2000) / 36525.0;
+  const double t = (day + kMjdToJulianDate - kJ2000JulianDate) / kDaysPerCentury;
   const double at_midnight =
       24110.54841 + (8640184.812866 + (0.093104 - 6.2e-6 * t) * t) * t;  // seconds
-  const double seconds = at_midnight + 1.00273790935 * 86400.0 * fraction;
-  return std::fmod(seconds / 86400.0, 1.0) * 2 * kPi;
+  const double seconds = at_midnight + 1.00273790935 * kSecondsPerDay * fraction;
+  return std::fmod(seconds / kSecondsPerDay, 1.0) * kTwoPi;
 }
 
 /// The mean obliquity of the ecliptic (radians) at a Julian date.
 inline double MeanObliquity(double jd) {
-  const double t = (jd - kJ2000) / 36525.0;
-  return (84381.448 + (-46.8150 + (-0.00059 + 0.001813 * t) * t) * t) * kArcsecond;
+  const double t = (jd - kJ2000JulianDate) / kDaysPerCentury;
+  return (84381.448 + (-46.8150 + (-0.00059 + 0.001813 * t) * t) * t) * kRadiansPerArcsecond;
 }
 
 struct NutationAngles {
@@ -79,7 +79,7 @@ struct NutationAngles {
 /// Nutation in longitude and obliquity at a Julian date: the eighteen largest terms of the 1980
 /// series, complete to about 0.02".
 inline NutationAngles Nutation(double jd) {
-  const double t = (jd - kJ2000) / 36525.0;
+  const double t = (jd - kJ2000JulianDate) / kDaysPerCentury;
   auto degrees = [t](double c0, double c1, double c2, double c3) {
     return (c0 + (c1 + (c2 + c3 * t) * t) * t) * kPi / 180.0;
   };
@@ -118,15 +118,15 @@ inline NutationAngles Nutation(double jd) {
     psi += (k.psi + k.psi_t * t) * std::sin(arg);
     eps += (k.eps + k.eps_t * t) * std::cos(arg);
   }
-  return {psi * 1e-4 * kArcsecond, eps * 1e-4 * kArcsecond};
+  return {psi * 1e-4 * kRadiansPerArcsecond, eps * 1e-4 * kRadiansPerArcsecond};
 }
 
 /// The rotation from the mean equator and equinox of J2000 to those of the Julian date `jd`.
 inline Mat PrecessionFromJ2000(double jd) {
-  const double t = (jd - kJ2000) / 36525.0;
-  const double zeta = (2306.2181 + (0.30188 + 0.017998 * t) * t) * t * kArcsecond;
-  const double z = (2306.2181 + (1.09468 + 0.018203 * t) * t) * t * kArcsecond;
-  const double theta = (2004.3109 + (-0.42665 - 0.041833 * t) * t) * t * kArcsecond;
+  const double t = (jd - kJ2000JulianDate) / kDaysPerCentury;
+  const double zeta = (2306.2181 + (0.30188 + 0.017998 * t) * t) * t * kRadiansPerArcsecond;
+  const double z = (2306.2181 + (1.09468 + 0.018203 * t) * t) * t * kRadiansPerArcsecond;
+  const double theta = (2004.3109 + (-0.42665 - 0.041833 * t) * t) * t * kRadiansPerArcsecond;
   return Times(R3(-z), Times(R2(theta), R3(-zeta)));
 }
 

@@ -13,6 +13,8 @@
 #include "common/observation_record.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
+#include "common/time.h"
+#include "common/units.h"
 #include "orbitlib/reduction.h"
 #include "scratch.h"
 #include "sky.h"
@@ -24,9 +26,9 @@ namespace fs = std::filesystem;
 namespace sky = testing::sky;
 using sky::Vec;
 
-constexpr double kPi = sky::kPi;
-constexpr double kOffsetDays = 37.0 / 86400.0;  // theory time minus UTC of the simulated days
-constexpr double kDrift = 5e-7;                 // rad/day^2, added to the mean anomaly
+// Theory time minus UTC of the simulated days.
+constexpr double kOffsetDays = 37.0 / kSecondsPerDay;
+constexpr double kDrift = 5e-7;  // rad/day^2, added to the mean anomaly
 constexpr double kStart = 61400.0;
 constexpr double kEarthRotation = 7.2921158546e-05;  // rad/s, the rate of the sidereal time
 constexpr double kLatitude = 47.92 * kPi / 180;
@@ -53,7 +55,7 @@ class SyntheticFit : public testing::Scratch {
     if (!fs::exists(Simulated()) || !HaveLists()) return;
     orbit_ = std::make_unique<testing::ReferenceOrbit>(Simulated() / "medium" / "orbit.txt");
     // The mean motion of the case, for the along-track shift that the drift makes.
-    mean_motion_ = 6.46952408 * 2 * kPi;
+    mean_motion_ = 6.46952408 * kTwoPi;
     // A station on a sphere, whose vertical is its radius.
     const double lon = 19.89 * kPi / 180, r = 6367444.0;
     station_ = {r * std::cos(kLatitude) * std::cos(lon), r * std::cos(kLatitude) * std::sin(lon),
@@ -105,7 +107,7 @@ class SyntheticFit : public testing::Scratch {
     std::normal_distribution<double> noise(0.0, 0.05);
     const sky::Weather weather{0.5321, 1013.2, 293.1, 50};
     std::vector<ObservationRecord> out;
-    for (double t = kStart + 0.01; t < kStart + 5.0; t += 60.0 / 86400.0) {
+    for (double t = kStart + 0.01; t < kStart + 5.0; t += 60.0 / kSecondsPerDay) {
       const Vec sat = TruthPosition(t);
       const Vec st = ToTheoryFrame(station_, t, 0.001);
       const double elevation = Elevation(st, sky::Minus(sat, st));
@@ -114,7 +116,7 @@ class SyntheticFit : public testing::Scratch {
       for (const double sense : {-1.0, 1.0}) {
         double leg = sky::Length(sky::Minus(sat, st));
         for (int k = 0; k < 3; ++k) {
-          const double at = t + sense * leg / sky::kLightKmPerSecond / 86400.0;
+          const double at = t + sense * leg / sky::kLightKmPerSecond / kSecondsPerDay;
           leg = sky::Length(sky::Minus(sat, ToTheoryFrame(station_, at, 0.001)));
         }
         legs += leg / 2;
@@ -140,21 +142,21 @@ class SyntheticFit : public testing::Scratch {
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 1.0 / 206264.8);
     std::vector<ObservationRecord> out;
-    for (double t = kStart + 0.01; t < kStart + 5.0; t += 240.0 / 86400.0) {
+    for (double t = kStart + 0.01; t < kStart + 5.0; t += 240.0 / kSecondsPerDay) {
       const Vec st = ToTheoryFrame(station_, t, 0.001);
       Vec rho = sky::Minus(TruthPosition(t), st);
       if (Elevation(st, rho) < 15 * kPi / 180) continue;
       for (int k = 0; k < 4; ++k) {
-        const double tl = t - sky::Length(rho) / sky::kLightKmPerSecond / 86400.0;
+        const double tl = t - sky::Length(rho) / sky::kLightKmPerSecond / kSecondsPerDay;
         rho = sky::Minus(TruthPosition(tl), st);
       }
-      const Vec w = sky::Times(sky::ToJ2000(t + kOffsetDays + 2400000.5), rho);
+      const Vec w = sky::Times(sky::ToJ2000(t + kOffsetDays + kMjdToJulianDate), rho);
       ObservationRecord r;
       r.time = t + kOffsetDays;
       double ra = std::atan2(w[1], w[0]);
-      if (ra < 0) ra += 2 * kPi;
+      if (ra < 0) ra += kTwoPi;
       const double dec = std::asin(w[2] / sky::Length(w));
-      r.measurement = {51544.5, ra + noise(random) / std::cos(dec), dec + noise(random)};
+      r.measurement = {kJ2000, ra + noise(random) / std::cos(dec), dec + noise(random)};
       r.station = {1000 * st[0], 1000 * st[1], 1000 * st[2]};
       r.station_number = 1870;
       r.kind = 0;
@@ -250,13 +252,13 @@ class SyntheticFit : public testing::Scratch {
     EXPECT_EQ(Run("Zelmor07"), 0);
     const AccuracyTable table = ParseAccuracyTable(ReadTextFile(std::string(kAccuracyTableName)));
     // Table rows: perigee, node, inclination, eccentricity, mean anomaly, mean motion.
-    const double deg = 180 / kPi;
-    const double true_error[6] = {(fitted.angles[1] - truth.angles[1]) * deg,
-                                  (fitted.angles[2] - truth.angles[2]) * deg,
-                                  fitted.inclination - truth.inclination,
-                                  fitted.eccentricity - truth.eccentricity,
-                                  (fitted.angles[0] - truth.angles[0]) / (2 * kPi),
-                                  (fitted.mean_motion - truth.mean_motion) * 86400 / (2 * kPi)};
+    const double true_error[6] = {
+        (fitted.angles[1] - truth.angles[1]) * kDegreesPerRadian,
+        (fitted.angles[2] - truth.angles[2]) * kDegreesPerRadian,
+        fitted.inclination - truth.inclination,
+        fitted.eccentricity - truth.eccentricity,
+        (fitted.angles[0] - truth.angles[0]) / kTwoPi,
+        (fitted.mean_motion - truth.mean_motion) * kSecondsPerDay / kTwoPi};
     double log_ratio = 0;
     for (int k = 0; k < 6; ++k) {
       const double err = table.rows[k].error;
@@ -265,7 +267,7 @@ class SyntheticFit : public testing::Scratch {
       log_ratio += std::log(std::max(std::fabs(true_error[k]), 1e-30) / err) / 6;
     }
     EXPECT_GT(log_ratio, std::log(0.1));
-    return table.rows[6].error * 2 * kPi;
+    return table.rows[6].error * kTwoPi;
   }
 
   double Drift() {

@@ -14,12 +14,10 @@ namespace {
 using namespace parameter;
 using testing::kOrbitCases;
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
 TEST(IntermediateOrbit, ConstantsOfMotionGiveBackTheElements) {
   for (const auto& c : kOrbitCases) {
     SCOPED_TRACE(c.name);
-    const double n = kTwoPi * c.revolutions_per_day / 86400.0;
+    const double n = kTwoPi * c.revolutions_per_day / kSecondsPerDay;
     const orbitlib::ConstantsOfMotion a = orbitlib::MeanMotionToAxis(
         testing::kMu, testing::kC, testing::kSigma, n, c.eccentricity, c.inclination);
     TheoryParameters p{};
@@ -28,7 +26,8 @@ TEST(IntermediateOrbit, ConstantsOfMotionGiveBackTheElements) {
     p[kAsymmetry] = testing::kSigma;
     p = orbitlib::WithConstants(p, a);
     EXPECT_NEAR(p[kEccentricity], c.eccentricity, 1e-9);
-    EXPECT_NEAR(std::atan2(p[kSinInclination], p[kCosInclination]) / kDeg, c.inclination, 1e-6);
+    EXPECT_NEAR(std::atan2(p[kSinInclination], p[kCosInclination]) / kRadiansPerDegree,
+                c.inclination, 1e-6);
     EXPECT_NEAR(p[kMeanMotion] / n, 1.0, 1e-12);
     // The extended form stores the same constants.
     const TheoryParameters x =
@@ -47,7 +46,7 @@ TEST(IntermediateOrbit, SecularRatesAreThoseOfTheOblateEarth) {
     SCOPED_TRACE(c.name);
     const TheoryParameters p = testing::ParametersOf(c);
     const double n = p[kMeanAnomalyRate], a = std::cbrt(testing::kMu / (n * n));
-    const double e = c.eccentricity, ci = std::cos(c.inclination * kDeg);
+    const double e = c.eccentricity, ci = std::cos(c.inclination * kRadiansPerDegree);
     const double f = 1.5 * n * j2 * std::pow(radius / (a * (1 - e * e)), 2);
     const double node = -f * ci, perigee = f * (2.0 - 2.5 * (1.0 - ci * ci));
     EXPECT_NEAR(p[kNodeRate], node, 0.01 * f);
@@ -56,8 +55,11 @@ TEST(IntermediateOrbit, SecularRatesAreThoseOfTheOblateEarth) {
   }
   // Near the critical inclination the perigee stands still; a sun-synchronous orbit turns its
   // node by close to a degree a day.
-  EXPECT_LT(std::fabs(testing::ParametersOf(kOrbitCases[3])[kPerigeeRate]) * 86400 / kDeg, 0.003);
-  EXPECT_NEAR(testing::ParametersOf(kOrbitCases[4])[kNodeRate] * 86400 / kDeg, 0.93, 0.05);
+  EXPECT_LT(std::fabs(testing::ParametersOf(kOrbitCases[3])[kPerigeeRate]) * kSecondsPerDay /
+                kRadiansPerDegree,
+            0.003);
+  EXPECT_NEAR(testing::ParametersOf(kOrbitCases[4])[kNodeRate] * kSecondsPerDay / kRadiansPerDegree,
+              0.93, 0.05);
 }
 
 TEST(IntermediateOrbit, RetrogradeOrbitKeepsTheSignOfCosI) {

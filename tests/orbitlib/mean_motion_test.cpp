@@ -39,9 +39,9 @@ TEST(MeanMotion, WithoutTermsTheAnglesAdvanceAtTheSecularRates) {
   const orbitlib::LinearTheory linear = Linear();
   const orbitlib::MeanMotion motion(linear, {}, {});
   const orbitlib::MeanState s{{61400.0}, {0.1, 0.2, 0.3}, linear.reference.momenta};
-  const orbitlib::MeanState next = motion.Step(s, 86400.0);
+  const orbitlib::MeanState next = motion.Step(s, kSecondsPerDay);
   EXPECT_DOUBLE_EQ(next.time.mjd, 61401.0);
-  EXPECT_NEAR(next.angles[0], 0.1 + 86400.0 * linear.angle_rates[0][0], 1e-12);
+  EXPECT_NEAR(next.angles[0], 0.1 + kSecondsPerDay * linear.angle_rates[0][0], 1e-12);
   EXPECT_EQ(next.momenta, s.momenta);
   EXPECT_DOUBLE_EQ(motion.Step(s, 43200.0).time.mjd, 61400.5);
 }

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "common/units.h"
 #include "orbit_cases.h"
 
 namespace zelmor {
 namespace {
 
 using namespace parameter;
-constexpr double kHalfPi = 1.5707963267948966;
 
 // With every second-order coefficient zero and no distance parameter the intermediate orbit is a
 // Keplerian ellipse.
@@ -25,7 +25,7 @@ TEST(ElementsToPosition, KeplerianLimitIsTheEllipse) {
       p[kCosInclination] = std::cos(i);
       const double omega = 0.7, node = 2.1;
       const orbitlib::Vector3 r =
-          orbitlib::ElementsToPosition(p, {l, omega + kHalfPi, node - kHalfPi});
+          orbitlib::ElementsToPosition(p, {l, omega + kPi / 2, node - kPi / 2});
       double E = l;
       for (int k = 0; k < 100; ++k) E = l + e * std::sin(E);
       const double rho = a * (1 - e * std::cos(E));

@@ -6,19 +6,19 @@
 #include <cmath>
 #include <string>
 
+#include "common/time.h"
+#include "common/units.h"
+
 namespace zelmor {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kArcsec = kPi / 648000.0;
 
 // 1987 April 10, 0h: nutation -3.788" in longitude and +9.443" in obliquity (Meeus, Astronomical
 // Algorithms, example 22.a, from the 1980 series). The series here is the older one referred to
 // 1900, whose amplitudes differ from the 1980 ones by up to 0.05": 0.03" is its accuracy today.
 TEST(Reduction, NutationAgreesWithThePublishedValue) {
   const orbitlib::Nutation n = orbitlib::ComputeNutation(2446895.5);
-  EXPECT_NEAR(n.longitude / kArcsec, -3.788, 0.03);
-  EXPECT_NEAR(n.obliquity / kArcsec, 9.443, 0.03);
+  EXPECT_NEAR(n.longitude / kRadiansPerArcsecond, -3.788, 0.03);
+  EXPECT_NEAR(n.obliquity / kRadiansPerArcsecond, 9.443, 0.03);
 }
 
 // The star theta Persei from J2000.0 to 2028 November 13.19 (Meeus, example 21.b, proper motion
@@ -28,11 +28,11 @@ TEST(Reduction, PrecessionAgreesWithThePublishedValue) {
   const double ra0 = 41.0540613 * kPi / 180, dec0 = 49.2277489 * kPi / 180;
   const orbitlib::Vector3 v0 = {std::cos(dec0) * std::cos(ra0), std::cos(dec0) * std::sin(ra0),
                                 std::sin(dec0)};
-  const orbitlib::Vector3 v = orbitlib::PrecessionMatrix(2451545.0, 2462088.69) * v0;
+  const orbitlib::Vector3 v = orbitlib::PrecessionMatrix(kJ2000JulianDate, 2462088.69) * v0;
   const double ra = std::atan2(v.y, v.x), dec = std::asin(v.z / v.Norm());
   EXPECT_NEAR((ra * 180 / kPi - 41.547214) * 3600 * std::cos(dec), 0.0, 0.01);
   EXPECT_NEAR((dec * 180 / kPi - 49.348483) * 3600, 0.0, 0.01);
-  const orbitlib::Matrix3 same = orbitlib::PrecessionMatrix(2451545.0, 2451545.0);
+  const orbitlib::Matrix3 same = orbitlib::PrecessionMatrix(kJ2000JulianDate, kJ2000JulianDate);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(same.m[r][c], r == c ? 1.0 : 0.0);
   }
@@ -63,13 +63,16 @@ TEST(Reduction, PrecessionBetweenAnyDatesGoesThroughJ2000) {
     return Matrix{{{std::cos(a), 0, -std::sin(a)}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)}}};
   };
   auto from_j2000 = [&](double jd) {
-    const double t = (jd - 2451545.0) / 36525.0;
-    const double zeta = (2306.2181 * t + 0.30188 * t * t + 0.017998 * t * t * t) * kArcsec;
-    const double z = (2306.2181 * t + 1.09468 * t * t + 0.018203 * t * t * t) * kArcsec;
-    const double theta = (2004.3109 * t - 0.42665 * t * t - 0.041833 * t * t * t) * kArcsec;
+    const double t = (jd - kJ2000JulianDate) / kDaysPerCentury;
+    const double zeta =
+        (2306.2181 * t + 0.30188 * t * t + 0.017998 * t * t * t) * kRadiansPerArcsecond;
+    const double z =
+        (2306.2181 * t + 1.09468 * t * t + 0.018203 * t * t * t) * kRadiansPerArcsecond;
+    const double theta =
+        (2004.3109 * t - 0.42665 * t * t - 0.041833 * t * t * t) * kRadiansPerArcsecond;
     return product(r3(-z), product(r2(theta), r3(-zeta)));
   };
-  const double b1950 = 33281.9234555134 + 2400000.5, j2000 = 2451545.0;
+  const double b1950 = 33281.9234555134 + kMjdToJulianDate, j2000 = kJ2000JulianDate;
   for (double date : {2444239.5, 2455000.5, 2461400.5}) {
     for (double equinox : {b1950, j2000}) {
       SCOPED_TRACE(std::to_string(date) + " to " + std::to_string(equinox));
@@ -81,7 +84,8 @@ TEST(Reduction, PrecessionBetweenAnyDatesGoesThroughJ2000) {
       const Matrix expected = product(to_equinox, back);
       const orbitlib::Matrix3 m = orbitlib::PrecessionMatrix(date, equinox);
       for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], expected[i][j], 1e-5 * kArcsec);
+        for (int j = 0; j < 3; ++j)
+          EXPECT_NEAR(m.m[i][j], expected[i][j], 1e-5 * kRadiansPerArcsecond);
       }
     }
   }

@@ -19,6 +19,7 @@
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "ephemlib/approximation_file.h"
 #include "ephemlib/calendar.h"
 #include "tests/robustness/fault_support.h"
@@ -44,7 +45,7 @@ const std::vector<std::string> kTables = {"EfKesp01.AFU", "EfKesp01.AFX", "EfKes
 // A station at 50 degrees north, 30 degrees east, 200 m high, and the days (MJD of 0 h).
 EphemerisRequest Request(double first_day, double last_day) {
   constexpr double a = 6378137.0, f = 1 / 298.257223563, height = 200.0;
-  const double latitude = 50.0 * M_PI / 180, longitude = 30.0 * M_PI / 180;
+  const double latitude = 50.0 * kPi / 180, longitude = 30.0 * kPi / 180;
   const double e2 = f * (2 - f);
   const double n = a / std::sqrt(1 - e2 * std::sin(latitude) * std::sin(latitude));
   EphemerisRequest r;

@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include "common/time.h"
+#include "common/units.h"
 #include "theory_fixture.h"
 
 namespace zelmor::theory {
@@ -120,7 +122,7 @@ TEST(InertialForceTerms, PrecessionAloneWithATitleOnlyList) {
   const TermRecord& node = run.sink.long_terms[1];
   const TheoryParameters p = testing::ParametersOf(testing::kOrbits[0]);
   // At J2000 the general precession is 2 x 2306.2181 arcseconds a Julian century.
-  const double w = -4612.4362 * 4.84813681109536e-06 / 3155760000.0;
+  const double w = -4612.4362 * kRadiansPerArcsecond / (kDaysPerCentury * kSecondsPerDay);
   EXPECT_EQ(secular.multipliers, (std::array<int, 9>{}));
   EXPECT_EQ(secular.kind, 'C');
   EXPECT_DOUBLE_EQ(secular.coefficients[0], p[parameter::kAlpha3] * w);

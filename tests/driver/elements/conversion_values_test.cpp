@@ -5,13 +5,13 @@
 
 #include <cmath>
 
+#include "common/time.h"
+#include "common/units.h"
 #include "driver/elements/conversions.h"
 #include "driver/elements/element_sets.h"
 
 namespace zelmor::driver {
 namespace {
-
-constexpr double kRad = 0.017453292519943295;
 
 // MJD of 0 h of a Gregorian date.
 double Mjd(int y, int m, int d) {
@@ -21,20 +21,22 @@ double Mjd(int y, int m, int d) {
   }
   const int a = y / 100, b = 2 - a + a / 4;
   return std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + d + b - 1524.5 -
-         2400000.5;
+         kMjdToJulianDate;
 }
 
 // Mean anomaly (radians, 0..2 pi) of a true anomaly v (radians).
 double MeanOfTrue(double e, double v) {
   const double E = 2 * std::atan(std::sqrt((1 - e) / (1 + e)) * std::tan(v / 2));
   const double M = E - e * std::sin(E);
-  return std::fmod(M + 4 * M_PI, 2 * M_PI);
+  return std::fmod(M + 4 * kPi, kTwoPi);
 }
 
 TEST(ConversionValues, TrueToMeanAnomalyOfEccentricOrbits) {
   for (double e : {0.01, 0.3, 0.72}) {
     for (double v : {10.0, 100.0, 179.0, 181.0, 250.0, 359.0, -30.0}) {
-      EXPECT_NEAR(TrueToMeanAnomaly(e, v), MeanOfTrue(e, v * kRad) / kRad, 1e-9) << e << " " << v;
+      EXPECT_NEAR(TrueToMeanAnomaly(e, v), MeanOfTrue(e, v * kRadiansPerDegree) / kRadiansPerDegree,
+                  1e-9)
+          << e << " " << v;
     }
   }
 }
@@ -48,7 +50,7 @@ TEST(ConversionValues, KeplerStateIsThePerifocalStateTurned) {
                          Orbit{42164, 0.001, 98, 100, 300, 10}}) {
     SCOPED_TRACE(o.a);
     const double mu = 398600.47;
-    const double M = o.m * kRad;
+    const double M = o.m * kRadiansPerDegree;
     double E = M;
     for (int k = 0; k < 60; ++k) E = M + o.e * std::sin(E);
     for (int k = 0; k < 5; ++k) E -= (E - o.e * std::sin(E) - M) / (1 - o.e * std::cos(E));
@@ -56,7 +58,8 @@ TEST(ConversionValues, KeplerStateIsThePerifocalStateTurned) {
     const double xp = o.a * (std::cos(E) - o.e), yp = b * std::sin(E);
     const double edot = n / (1 - o.e * std::cos(E));
     const double vxp = -o.a * std::sin(E) * edot, vyp = b * std::cos(E) * edot;
-    const double w = o.omega * kRad, N = o.node * kRad, i = o.i * kRad;
+    const double w = o.omega * kRadiansPerDegree, N = o.node * kRadiansPerDegree,
+                 i = o.i * kRadiansPerDegree;
     // The columns P and Q of the rotation R3(-node) R1(-i) R3(-omega).
     const double P[3] = {std::cos(w) * std::cos(N) - std::sin(w) * std::cos(i) * std::sin(N),
                          std::cos(w) * std::sin(N) + std::sin(w) * std::cos(i) * std::cos(N),
@@ -90,16 +93,15 @@ TEST(ConversionValues, DraconicSetToTheDigits) {
   EXPECT_NEAR(m.epoch_mjd, Mjd(2026, 3, 17) + (13 + 47 / 60.0 + 29.5 / 3600) / 24, 1e-10);
   const double e = std::hypot(set.l, set.h), omega = std::atan2(set.h, set.l);
   EXPECT_NEAR(m.eccentricity, e, 1e-15);
-  EXPECT_NEAR(m.perigee, omega / kRad, 1e-10);
+  EXPECT_NEAR(m.perigee, omega / kRadiansPerDegree, 1e-10);
   EXPECT_NEAR(m.node, 123.4, 1e-12);
   EXPECT_NEAR(m.inclination, 82.5, 1e-12);
   // At the ascending node the true anomaly is minus the argument of perigee.
-  EXPECT_NEAR(std::remainder(m.mean_anomaly * 2 * M_PI - MeanOfTrue(e, -omega), 2 * M_PI), 0,
-              1e-12);
+  EXPECT_NEAR(std::remainder(m.mean_anomaly * kTwoPi - MeanOfTrue(e, -omega), kTwoPi), 0, 1e-12);
   // The draconic mean motion less the perigee's first-order motion under J2.
   const double n = 1440 / 105.7;
-  const double a = std::cbrt(398600.448 / std::pow(2 * M_PI * n / 86400, 2));
-  const double ci = std::cos(82.5 * kRad);
+  const double a = std::cbrt(398600.448 / std::pow(kTwoPi * n / kSecondsPerDay, 2));
+  const double ci = std::cos(82.5 * kRadiansPerDegree);
   EXPECT_NEAR(m.mean_motion,
               n - 0.0008115 * n * std::pow(6378.137 / a, 2) * (5 * ci * ci - 1) / (1 - e * e),
               1e-11);
@@ -128,8 +130,10 @@ TEST(ConversionValues, OsculatingSetEpochAndOrientation) {
   EXPECT_NEAR(m.eccentricity, 0.1, 0.002);
   EXPECT_NEAR(std::remainder(m.perigee - 75.25, 360), 0, 0.5);
   // The set is at its ascending node: the mean anomaly is that of the true anomaly -omega.
-  EXPECT_NEAR(std::remainder(m.mean_anomaly * 360 - MeanOfTrue(0.1, -75.25 * kRad) / kRad, 360), 0,
-              0.5);
+  EXPECT_NEAR(std::remainder(m.mean_anomaly * 360 -
+                                 MeanOfTrue(0.1, -75.25 * kRadiansPerDegree) / kRadiansPerDegree,
+                             360),
+              0, 0.5);
 }
 
 // The mean motion of the theory against the first-order theory of the Earth's flattening: the
@@ -146,22 +150,22 @@ TEST(ConversionValues, OsculatingMeanMotionIsTheFlattenedOrbits) {
     const double J2 = 1.08263e-3, R = 6378.137, mu = 398600.448;
     const MeanOrbit mean =
         OsculatingToMean(KeplerToStateVector(o.a, o.e, o.i, o.omega, o.node, o.m));
-    double E = o.m * kRad;
-    for (int k = 0; k < 50; ++k) E = o.m * kRad + o.e * std::sin(E);
+    double E = o.m * kRadiansPerDegree;
+    for (int k = 0; k < 50; ++k) E = o.m * kRadiansPerDegree + o.e * std::sin(E);
     const double v = 2 * std::atan(std::sqrt((1 + o.e) / (1 - o.e)) * std::tan(E / 2));
     const double r = o.a * (1 - o.e * std::cos(E)), b = 1 - o.e * o.e;
-    const double si2 = std::pow(std::sin(o.i * kRad), 2);
+    const double si2 = std::pow(std::sin(o.i * kRadiansPerDegree), 2);
     double axis = o.a;
     for (int k = 0; k < 5; ++k) {
       const double periodic =
           1.5 * J2 * R * R / axis *
           ((2.0 / 3) * (1 - 1.5 * si2) * (std::pow(o.a / r, 3) - std::pow(b, -1.5)) +
-           si2 * std::pow(o.a / r, 3) * std::cos(2 * (o.omega * kRad + v)));
+           si2 * std::pow(o.a / r, 3) * std::cos(2 * (o.omega * kRadiansPerDegree + v)));
       axis = o.a - periodic;
     }
     const double n = std::sqrt(mu / std::pow(axis, 3)) *
                      (1 + 1.5 * J2 * std::pow(R / (axis * b), 2) * (1 - 1.5 * si2) * std::sqrt(b));
-    EXPECT_NEAR(mean.mean_motion / (n * 86400 / (2 * M_PI)), 1.0, 3e-6);
+    EXPECT_NEAR(mean.mean_motion / (n * kSecondsPerDay / kTwoPi), 1.0, 3e-6);
   }
 }
 

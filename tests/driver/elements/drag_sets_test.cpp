@@ -14,6 +14,7 @@
 #include "common/files.h"
 #include "common/mean_element_file.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "driver/astro.h"
 #include "driver/elements/conversions.h"
 #include "driver/elements/element_sets.h"
@@ -94,13 +95,12 @@ Kepler KeplerOf(const SetPropagator::State& s) {
   const double along = ev[0] * nx + ev[1] * ny;
   const double across =
       (h[0] * (ny * ev[2]) - h[1] * (nx * ev[2]) + h[2] * (nx * ev[1] - ny * ev[0])) / hn;
-  constexpr double deg = 180.0 / 3.14159265358979323846;
   Kepler k;
   k.axis = 1.0 / (2.0 / rn - v2 / mu);
   k.e = std::hypot(ev[0], ev[1], ev[2]);
-  k.inclination = std::acos(h[2] / hn) * deg;
-  k.node = std::fmod(node * deg + 360.0, 360.0);
-  k.perigee = std::fmod(std::atan2(across, along) * deg + 360.0, 360.0);
+  k.inclination = std::acos(h[2] / hn) * kDegreesPerRadian;
+  k.node = std::fmod(node * kDegreesPerRadian + 360.0, 360.0);
+  k.perigee = std::fmod(std::atan2(across, along) * kDegreesPerRadian + 360.0, 360.0);
   return k;
 }
 
@@ -204,9 +204,8 @@ class DecayingSatellite : public ::testing::Test {
     s.period_change = period_change_;
     s.inclination = k.inclination;
     s.node = k.node;
-    constexpr double rad = 3.14159265358979323846 / 180.0;
-    s.l = k.e * std::cos(k.perigee * rad);
-    s.h = k.e * std::sin(k.perigee * rad);
+    s.l = k.e * std::cos(k.perigee * kRadiansPerDegree);
+    s.h = k.e * std::sin(k.perigee * kRadiansPerDegree);
     return s;
   }
 

@@ -8,6 +8,7 @@
 #include "common/mean_element_file.h"
 #include "common/satellite_number.h"
 #include "common/theory_data_file.h"
+#include "common/units.h"
 #include "driver/elements/element_sets.h"
 #include "platform/process.h"
 #include "tests/driver/scripted_display.h"
@@ -41,7 +42,7 @@ TEST(TypedSaoSet, ValuesReachTheTheoryWhole) {
     const std::optional<TheoryDataFile> theory = ReadTheoryDataFile("TEST");
     ASSERT_TRUE(theory);
     // The theory data file keeps 15 decimals of radians a day squared.
-    EXPECT_NEAR(theory->elements.drift, typed.drift * 2 * M_PI, 1e-15);
+    EXPECT_NEAR(theory->elements.drift, typed.drift * kTwoPi, 1e-15);
     EXPECT_NE(theory->elements.drift, 0.0);
   }
 }

@@ -16,6 +16,8 @@
 #include "common/satellite_number.h"
 #include "common/text_file.h"
 #include "common/theory_data_file.h"
+#include "common/time.h"
+#include "common/units.h"
 #include "driver/astro.h"
 #include "driver/elements/two_line_sets.h"
 #include "driver/forecast/forecast_astronomy.h"
@@ -30,8 +32,7 @@ namespace fs = std::filesystem;
 using zelmor::testing::SetPropagator;
 using zelmor::testing::Vec;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSecond = 1.0 / 86400;
+constexpr double kSecond = 1.0 / kSecondsPerDay;
 
 double Dot(const Vec& a, const Vec& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -52,7 +53,7 @@ Vec Station() {
 // The sine of the Sun's altitude above the station's geocentric horizon, from the almanac's
 // low-precision Sun.
 double SunAltitudeSine(double mjd, const Vec& station) {
-  const double n = mjd - 51544.5;
+  const double n = mjd - kJ2000;
   const double l = (280.460 + 0.9856474 * n) * kPi / 180, g = (357.528 + 0.9856003 * n) * kPi / 180;
   const double lambda = l + (1.915 * std::sin(g) + 0.020 * std::sin(2 * g)) * kPi / 180;
   const double eps = (23.439 - 4e-7 * n) * kPi / 180;
@@ -141,7 +142,7 @@ Line ParseLine(const std::string& line) {
   const double mjd = static_cast<double>(days) + std::floor(30.6001 * (m + 1)) + day - 679004.0;
   const double seconds = std::stod(line.substr(13, 4)) * 3600 + std::stod(line.substr(17, 3)) * 60 +
                          std::stod(line.substr(20, 3));
-  return {mjd + seconds / 86400, std::stod(line.substr(34, 11)),
+  return {mjd + seconds / kSecondsPerDay, std::stod(line.substr(34, 11)),
           std::stod(line.substr(64, 6)) * 60 + std::stod(line.substr(71, 2))};
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/time.h"
+#include "common/units.h"
 #include "driver/astro.h"
 #include "driver/forecast/forecast_astronomy.h"
 #include "driver/forecast/forecast_chart.h"
@@ -18,33 +19,32 @@ namespace {
 ForecastTheory CircularOrbit(double a, double inclination_degrees, double revolutions_a_day) {
   ForecastTheory t;
   t.name = "            test sat";
-  double i = inclination_degrees * M_PI / 180.0;
+  double i = inclination_degrees * kPi / 180.0;
   t.p[parameter::kAxis] = a;
   t.p[parameter::kSinInclination] = std::sin(i);
   t.p[parameter::kCosInclination] = std::cos(i);
-  t.p[parameter::kMeanAnomalyRate] = revolutions_a_day * 2.0 * M_PI / 86400.0;
+  t.p[parameter::kMeanAnomalyRate] = revolutions_a_day * kTwoPi / kSecondsPerDay;
   t.epoch = 61160.0;
-  t.g0 = M_PI / 2.0;
-  t.h0 = -M_PI / 2.0;
+  t.g0 = kPi / 2.0;
+  t.h0 = -kPi / 2.0;
   return t;
 }
 
 // A station on the equator at longitude 30 degrees east, on the sphere of 6378.14 km.
 ForecastSky EquatorialSky(const ForecastTheory& theory) {
   double r = 6378140.0;
-  return ForecastSky(theory, r * std::cos(M_PI / 6), r * std::sin(M_PI / 6), 0.0);
+  return ForecastSky(theory, r * std::cos(kPi / 6), r * std::sin(kPi / 6), 0.0);
 }
 
 TEST(ForecastAstronomy, SunDirection) {
   Vector3 sun = ForecastSunDirection(41000.0);
-  double lambda = (239.809655 - 272.501771) * M_PI / 180 +
-                  0.0335 * std::sin(44.863949 * M_PI / 180) +
-                  0.00035 * std::sin(89.727898 * M_PI / 180);
+  double lambda = (239.809655 - 272.501771) * kPi / 180 + 0.0335 * std::sin(44.863949 * kPi / 180) +
+                  0.00035 * std::sin(89.727898 * kPi / 180);
   EXPECT_NEAR(std::atan2(sun.y / std::cos(kForecastObliquity), sun.x), lambda, 1e-12);
   EXPECT_NEAR(lambda, -0.5466, 1e-4);
   // The Sun's longitude at J2000.0 is 280.46 degrees (the astronomical almanac).
   Vector3 j2000 = ForecastSunDirection(51544.5);
-  double longitude = std::atan2(j2000.y / std::cos(kForecastObliquity), j2000.x) * 180 / M_PI + 360;
+  double longitude = std::atan2(j2000.y / std::cos(kForecastObliquity), j2000.x) * 180 / kPi + 360;
   EXPECT_NEAR(longitude, 280.46, 0.6);
 }
 
@@ -81,7 +81,7 @@ TEST(ForecastAstronomy, CulminationIsTheHighestMinuteOfThePass) {
   // Brute force in steps of 10 s around it: nothing higher by more than a minute's change.
   double best = -90.0, best_t = 0.0;
   for (int step = -172; step <= 172; ++step) {
-    double t = c.mjd + step * 10.0 / 86400.0;
+    double t = c.mjd + step * 10.0 / kSecondsPerDay;
     if (sky.Elevation(t) > best) {
       best = sky.Elevation(t);
       best_t = t;
@@ -142,8 +142,8 @@ TEST(ForecastAstronomy, PassLengthAbove10) {
     EXPECT_LT(length, 4000.0);
   }
   // A culmination below 10 degrees has no time above them.
-  ForecastSky low(CircularOrbit(7000.0, 10.0, 14.0), 6378140.0 * std::cos(M_PI / 6),
-                  6378140.0 * std::sin(M_PI / 6), 0.0);
+  ForecastSky low(CircularOrbit(7000.0, 10.0, 14.0), 6378140.0 * std::cos(kPi / 6),
+                  6378140.0 * std::sin(kPi / 6), 0.0);
   for (int step = 0; step < 1000; ++step) {
     double t = 61160.0 + step * 0.001;
     double e = low.Elevation(t);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/units.h"
 #include "driver/astro.h"
 #include "driver/observations/angular_observations.h"
 #include "driver/observations/normal_points.h"
@@ -49,8 +50,8 @@ TEST(AngularObservations, ReadsAnObservationLineWithItsStationAndDate) {
   EXPECT_EQ(obs[0].station.number, 9001);
   EXPECT_DOUBLE_EQ(obs[0].equinox_mjd, kJ2000Equinox);
   EXPECT_NEAR(obs[0].utc_mjd, 59108.0 + (8 + (27 + 22.099 / 60) / 60) / 24, 1e-12);
-  EXPECT_NEAR(obs[0].right_ascension, (22 + (42 + 13.075 / 60) / 60) * M_PI / 12, 1e-15);
-  EXPECT_NEAR(obs[0].declination, -(52 + (54 + 4.76 / 60) / 60) * M_PI / 180, 1e-15);
+  EXPECT_NEAR(obs[0].right_ascension, (22 + (42 + 13.075 / 60) / 60) * kPi / 12, 1e-15);
+  EXPECT_NEAR(obs[0].declination, -(52 + (54 + 4.76 / 60) / 60) * kPi / 180, 1e-15);
 }
 
 TEST(AngularObservations, DatesCarryOverInAnyOrder) {
@@ -151,7 +152,8 @@ TEST(NormalPoints, ReadsAPointAndItsBlockHeader) {
   ASSERT_EQ(points.size(), 1u);
   const auto& p = points[0];
   double flight = (55020e-6 + 31359e-12) * 0.5;
-  EXPECT_NEAR(p.utc_mjd, CalendarToMjd(1, 1, 2026) + 116 + (15936.4 + 0.0581579 + flight) / 86400,
+  EXPECT_NEAR(p.utc_mjd,
+              CalendarToMjd(1, 1, 2026) + 116 + (15936.4 + 0.0581579 + flight) / kSecondsPerDay,
               1e-12);
   EXPECT_NEAR(p.range, 299792458.0 * flight, 1e-6);
   EXPECT_EQ(p.wavelength, 5320);
@@ -193,7 +195,7 @@ TEST(NormalPoints, MidnightBlanksAndYears) {
                                "000010 000000 055020 031359 0000047 09497 2751 073 00780000076"}),
                         kLaserStations, 0);
   ASSERT_EQ(points.size(), 2u);
-  EXPECT_NEAR(points[1].utc_mjd - points[0].utc_mjd, 2.0 / 86400.0, 1e-9);
+  EXPECT_NEAR(points[1].utc_mjd - points[0].utc_mjd, 2.0 / kSecondsPerDay, 1e-9);
   EXPECT_GT(points[0].utc_mjd, CalendarToMjd(1, 1, 2070));
   auto old = ParseNormalPoints(Lines({"99999", "9207002711178834100153200009877400",
                                       "863990000000055020031359000004709497275107300780000076"}),
@@ -244,9 +246,10 @@ ImportedObservation At(double t, int station, double x = 6378137.0, double y = 0
 
 TEST(StoreObservations, DropsOnlyNearDuplicatesOfOneStation) {
   const double t = 60000.25;
-  auto kept = StoreObservations({At(t, 7840), At(t + 0.5 / 86400, 7840), At(t + 1.5 / 86400, 7840),
-                                 At(t + 1.5 / 86400, 7839)},
-                                {});
+  auto kept =
+      StoreObservations({At(t, 7840), At(t + 0.5 / kSecondsPerDay, 7840),
+                         At(t + 1.5 / kSecondsPerDay, 7840), At(t + 1.5 / kSecondsPerDay, 7839)},
+                        {});
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[2].station_number, 7839);
 }
@@ -272,11 +275,11 @@ TEST(StoreObservations, TurnsTheStationByTheSiderealAngleOfUt1AndThePole) {
   // tilts a point on the axis towards Greenwich's meridian.
   EarthRotationTable table({{59999.0, 1.0, 0.0, 0.5}, {60001.0, 1.0, 0.0, 0.5}});
   auto turned = StoreObservations({At(t, 7840), At(t + 0.1, 1, 0.0, 0.0, r)}, table);
-  double theta1 = GreenwichSiderealAngle(t - 0.5 / 86400);
+  double theta1 = GreenwichSiderealAngle(t - 0.5 / kSecondsPerDay);
   EXPECT_NEAR(turned[0].station[0], r * std::cos(theta1), 1e-6);
   EXPECT_NEAR(turned[0].station[1], r * std::sin(theta1), 1e-6);
-  double theta2 = GreenwichSiderealAngle(t + 0.1 - 0.5 / 86400);
-  double px = M_PI / 648000.0;
+  double theta2 = GreenwichSiderealAngle(t + 0.1 - 0.5 / kSecondsPerDay);
+  double px = kRadiansPerArcsecond;
   EXPECT_NEAR(turned[1].station[0], -px * std::cos(theta2) * r, 1e-6);
   EXPECT_NEAR(turned[1].station[2], r, 1e-6);
 }
@@ -293,7 +296,7 @@ TEST(StoreObservations, ATableEndingEarlyServesTheTimesItReaches) {
   const double r = 6378137.0;
   for (int i = 0; i < 3; ++i) {
     const double t = observations[i].universal_time;
-    const double theta = GreenwichSiderealAngle(i < 2 ? t - 0.5 / 86400 : t);
+    const double theta = GreenwichSiderealAngle(i < 2 ? t - 0.5 / kSecondsPerDay : t);
     EXPECT_NEAR(kept[i].station[0], r * std::cos(theta), 1e-6) << t;
     EXPECT_NEAR(kept[i].station[1], r * std::sin(theta), 1e-6) << t;
   }
@@ -328,8 +331,8 @@ TEST(StoreObservations, EachAngularRecordHasTheOffsetOfItsOwnDate) {
   AngularObservation b = a;
   b.utc_mjd = 58000.1;
   auto records = AngularRecords({a, b}, offsets);
-  EXPECT_NEAR((records[0].record.time - a.utc_mjd) * 86400, 69.184, 1e-6);
-  EXPECT_NEAR((records[1].record.time - b.utc_mjd) * 86400, 70.184, 1e-6);
+  EXPECT_NEAR((records[0].record.time - a.utc_mjd) * kSecondsPerDay, 69.184, 1e-6);
+  EXPECT_NEAR((records[1].record.time - b.utc_mjd) * kSecondsPerDay, 70.184, 1e-6);
 }
 
 }  // namespace store

@@ -20,6 +20,7 @@
 #include "common/earth_rotation.h"
 #include "common/files.h"
 #include "common/time.h"
+#include "common/units.h"
 #include "driver/observations/observation_import.h"
 #include "ephemlib/approximation_file.h"
 #include "tests/driver/scripted_display.h"
@@ -48,7 +49,7 @@ struct State {
 // Whole seconds of UTC from MJD 0, so that a table row and a published state of the same moment
 // meet exactly.
 long long SecondOf(double mjd) {
-  return std::llround(mjd * 86400.0);
+  return std::llround(mjd * zelmor::kSecondsPerDay);
 }
 
 long long SecondOf(int year, int month, int day, int hour, int minute, int second) {
@@ -99,7 +100,7 @@ double OrbitRms(const fs::path& dir, const std::map<long long, State>& later,
   std::vector<zelmor::driver::ImportedObservation> points;
   for (long long second : seconds) {
     zelmor::driver::ImportedObservation o;
-    o.universal_time = o.record.time = second / 86400.0;
+    o.universal_time = o.record.time = second / zelmor::kSecondsPerDay;
     const State& truth = later.at(second);
     o.record.station = {truth.position[0], truth.position[1], truth.position[2]};
     points.push_back(o);
