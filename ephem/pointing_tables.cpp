@@ -22,13 +22,18 @@ constexpr double kSearchStepShare = Single(0.01f);
 static_assert(Bits(kFastestSearchedMotion) == 0x402c333340000000);
 static_assert(Bits(kSearchStepShare) == 0x3f847ae140000000);
 constexpr double kHour = 1.0 / 24.0;
-constexpr double kHalfSecond = 5.787037037037037e-06;  // days
+constexpr double kHalfSecond = 0.5 / kSecondsPerDay;  // days
 // A passage is written with nine points or more, sampled at the search step or at a half of it
 // as often halved as that takes, down to a hundredth of a second.
 constexpr std::size_t kFewestKept = 9;
 constexpr double kFinestStep = 0.01;  // seconds
 // Moves of a culmination stage towards the higher side; the centre stays inside the block.
 constexpr int kMostMoves = 20;
+// The culmination's first stage steps by a fifth of the block, each later stage by a tenth of
+// the last; in single precision.
+constexpr double kFirstStageShare = Single(0.2f), kStageShrink = Single(0.1f);
+static_assert(Bits(kFirstStageShare) == 0x3fc99999a0000000);
+static_assert(Bits(kStageShrink) == 0x3fb99999a0000000);
 
 // The satellite at one universal time, seen from the station. The samples of a passage, its
 // rows, the culmination search and the velocity differences are all made of these.
@@ -414,10 +419,10 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
 Culmination RefineCulmination(const ephemlib::ChebyshevBlock& block, const PointingRun& run) {
   const double a = run.offsets.ToUniversal(block.start()).mjd;
   const double b = run.offsets.ToUniversal(block.end()).mjd;
-  double h = (b - a) * static_cast<double>(0.2f) * 10.0;
+  double h = (b - a) * kFirstStageShare * 10.0;
   double m = (a + b) / 2.0;
   for (int stage = 0; stage < 4; ++stage) {
-    h *= static_cast<double>(0.1f);
+    h *= kStageShrink;
     double y1, y2, y3;
     for (int moves = 0;; ++moves) {
       y1 = Observe(run, block, {m - h}).view.altitude;

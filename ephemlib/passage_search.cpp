@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/units.h"
+
 namespace zelmor::ephemlib {
 namespace {
 
@@ -9,6 +11,17 @@ constexpr double kAltitudeTolerance = Single(1e-5f);  // degrees
 static_assert(Bits(kAltitudeTolerance) == 0x3ee4f8b580000000);
 constexpr int kMostRefinements = 50;
 constexpr double kShortestBracket = 1e-10;  // days
+// The passage search steps by a hundredth of a revolution; a passage under way at the start rose
+// up to four tenths of a revolution before it. Single precision, as the search has always held
+// them.
+constexpr double kSearchStep = Single(0.01f), kRiseLookBack = Single(0.4f);
+static_assert(Bits(kSearchStep) == 0x3f847ae140000000);
+static_assert(Bits(kRiseLookBack) == 0x3fd99999a0000000);
+// The slices of an interval (days): shorter for the faster orbits, and reaching 0.3 day beyond
+// both ends.
+constexpr double kFastSlice = Single(0.15f), kSlowSlice = 0.25, kSliceMargin = Single(0.3f);
+static_assert(Bits(kFastSlice) == 0x3fc3333340000000);
+static_assert(Bits(kSliceMargin) == 0x3fd3333340000000);
 
 // The time in [lo, hi] where the altitude reaches the limit; `alo` and `ahi` lie on its two
 // sides. Regula falsi with the Illinois halving, so that one side cannot stall the other.
@@ -56,7 +69,7 @@ std::vector<Passage> FindPassages(const std::function<Sight(UniversalTime)>& sig
   const std::function<double(UniversalTime)> altitude = [&](UniversalTime t) {
     return sight(t).altitude;
   };
-  const double step = static_cast<double>(0.01f) / n;
+  const double step = kSearchStep / n;
   std::vector<Passage> passages;
   double t0 = start.mjd;
   Sight seen = sight(start);
@@ -64,7 +77,7 @@ std::vector<Passage> FindPassages(const std::function<Sight(UniversalTime)>& sig
   double rise = 0.0;
   if (seen.altitude >= kPassageAltitude) {
     // The interval starts inside a passage: its rise lies up to 40 % of a period before.
-    t0 = start.mjd - static_cast<double>(0.4f) / n;
+    t0 = start.mjd - kRiseLookBack / n;
     seen = sight({t0});
     if (seen.altitude >= kPassageAltitude) {
       inside = true;
@@ -99,9 +112,9 @@ std::vector<Passage> FindPassages(const std::function<Sight(UniversalTime)>& sig
 }
 
 std::vector<Passage> SliceInterval(UniversalTime start, UniversalTime end, double n) {
-  const double step = n > 1.5 ? static_cast<double>(0.15f) : static_cast<double>(0.25f);
-  const double first = start.mjd - static_cast<double>(0.3f);
-  const double last = end.mjd + static_cast<double>(0.3f);
+  const double step = n > 1.5 ? kFastSlice : kSlowSlice;
+  const double first = start.mjd - kSliceMargin;
+  const double last = end.mjd + kSliceMargin;
   std::vector<Passage> slices;
   for (long k = 0;; ++k) {
     const double a = first + k * step;
