@@ -27,6 +27,8 @@ inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+inline constexpr double kTurnsPerRadian = 0.15915494309189535;
+static_assert(kTurnsPerRadian == 1.0 / kTwoPi);
 inline constexpr double kRadiansPerArcsecond = kPi / 648000.0;
 inline constexpr double kSecondsPerDay = 86400.0;
 /// Converts an acceleration in rad/s^2 to rad/day^2.

@@ -69,8 +69,10 @@ void WarnOfWeather(const RefractionParameters& w) {
 Atmosphere AtmosphereOf(const RefractionParameters& w) {
   const double T = w.temperature, P = w.pressure, RH = w.humidity;
   const double Tk = T + 273.15;
+  // The saturation pressure of water vapour, times the vapour's gas constant (J/(kg K)).
+  constexpr double kVapourGasConstant = 461.53914472223454;
   const double pw = RH * std::exp(((1.39e-6 * T - 0.00029815) * T + 0.0688825) * T - 5.32917) * Tk *
-                    461.53914472223454;
+                    kVapourGasConstant;
   const double Pd = (P - pw) / 100.0, Pv = pw / 100.0;
   const double Ds = (Pd / Tk) * (1.0 + Pd * (5.79e-7 - 0.0009325 / Tk + 0.25844 / (Tk * Tk)));
   const double Dw =

@@ -37,7 +37,7 @@ CalendarTime MjdToCalendar(double mjd) {
   }
   if (c.hour >= 24) {
     c.hour -= 24;
-    whole += 1.000000000001;
+    whole += 1.000000000001;  // a day and a hair, that the next day is not read as this one
   }
   const double d = whole - 15078.0;
   const long n = static_cast<long>(d + 1e-8);

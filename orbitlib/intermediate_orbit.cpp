@@ -28,6 +28,7 @@ AxisSolution SolveAxis(double mu, double c, double sigma, double n, double e,
   const double ir = inclination_degrees * kRadiansPerDegree;
   const double si = std::sin(ir), ci = std::cos(ir);
   double s1 = si, s2 = -si;
+  // Two thirds as the published relation writes it, to 15 digits, not the exact 2.0 / 3.0.
   const double w = std::pow(n * mu, 0.666666666666667);
   const double alpha1 = -w;
   const double a0 = mu / w;

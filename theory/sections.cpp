@@ -383,7 +383,7 @@ std::array<double, 5> LuniSolarRates() {
 
 SectionCounts InertialForceTerms(const SectionContext& ctx, double epoch_mjd,
                                  const std::optional<TextFile>& nutation, TermSink& sink) {
-  constexpr double kLongLimit = 1.3138945945945946e-06;
+  constexpr double kLongLimit = 1.3138945945945946e-06;  // rad/s: a period of about 55.35 days
   const std::array<double, 5> rate = LuniSolarRates();
   const double tau = (epoch_mjd - kJ2000) / kDaysPerCentury;
   const double mp = 2.0 * (2306.2181 + 1.39656 * tau - kZetaRateT2 * tau * tau);

@@ -143,7 +143,7 @@ MeanOrbit OsculatingToMean(const StateVector& s) {
   double m = std::fmod(l * kDegreesPerRadian / 360.0, 1.0);
   if (m < 0) m += 1.0;
   out.mean_anomaly = m;
-  out.mean_motion = P(41) / (1 - P(40)) * 0.15915494309189535 * kSecondsPerDay;
+  out.mean_motion = P(41) / (1 - P(40)) * kTurnsPerRadian * kSecondsPerDay;
   out.g = g;
   out.h = h;
   out.l = l;

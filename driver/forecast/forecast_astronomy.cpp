@@ -162,8 +162,8 @@ double ForecastSky::EndOfDescent(double mjd, double end) const {
 }
 
 double ForecastSky::PassLengthAbove10(double mjd) const {
-  constexpr double kStep = 0.0002314814814814815;  // 20 s
-  constexpr int kMostSteps = 4320;                 // a day
+  constexpr double kStep = 20.0 / kSecondsPerDay;
+  constexpr int kMostSteps = 4320;  // a day
   constexpr double kLimit = 10.0;
   const double top = Elevation(mjd);
   if (top < kLimit) return 0.0;
