@@ -456,7 +456,7 @@ PassInput ReadPassInput() {
   orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(working.data, offsets);
   orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, working.number.code, offsets);
   return {std::move(offsets), std::move(working),        pass,
-          std::move(records), std::move(earth_rotation), std::move(setup),
+          std::move(records), std::move(earth_rotation), setup,
           std::move(motion)};
 }
 
