@@ -80,6 +80,26 @@ inline Key Plain(char c) {
   return Key::Plain(static_cast<std::uint8_t>(c));
 }
 
+/// A display whose keys the operator gives only when a screen waits for one, not while a program
+/// runs (the key poll after each program drops keys typed meanwhile); it keeps every screen that
+/// waited.
+class WaitingDisplay : public ScriptedDisplay {
+ public:
+  InputEvent ReadEvent() override {
+    if (events.empty() && !answers.empty()) {
+      events.push_back(answers.front());
+      answers.pop_front();
+    }
+    InputEvent event = ScriptedDisplay::ReadEvent();
+    screens += waited_on;
+    return event;
+  }
+  void Answer(char c) { answers.push_back(Plain(c)); }
+
+  std::deque<InputEvent> answers;
+  std::string screens;  ///< every screen that waited for a key, one after the other
+};
+
 /// A text that differs between runs, so that runs side by side do not share directories.
 inline std::string UniqueSuffix() {
   return std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());

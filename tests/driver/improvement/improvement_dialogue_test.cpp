@@ -21,24 +21,8 @@
 namespace zelmor::driver {
 namespace {
 
-using testing::Plain;
-using testing::ScriptedDisplay;
+using testing::WaitingDisplay;
 using testing::WorkingDirectory;
-
-/// Keys the operator gives when a screen waits for one, not while a program runs (the key poll
-/// after each program drops keys typed meanwhile).
-class WaitingDisplay : public ScriptedDisplay {
- public:
-  InputEvent ReadEvent() override {
-    if (events.empty() && !answers.empty()) {
-      events.push_back(answers.front());
-      answers.pop_front();
-    }
-    return ScriptedDisplay::ReadEvent();
-  }
-  void Answer(char c) { answers.push_back(Plain(c)); }
-  std::deque<InputEvent> answers;
-};
 
 platform::ProgramOutcome Ok() {
   platform::ProgramOutcome ok;

@@ -212,24 +212,8 @@ namespace zelmor::driver {
 namespace {
 
 using testing::Plain;
-using testing::ScriptedDisplay;
+using testing::WaitingDisplay;
 using testing::WorkingDirectory;
-
-// Keys given only when a screen waits for one.
-class WaitingDisplay : public ScriptedDisplay {
- public:
-  InputEvent ReadEvent() override {
-    if (events.empty() && !answers.empty()) {
-      events.push_back(answers.front());
-      answers.pop_front();
-    }
-    InputEvent event = ScriptedDisplay::ReadEvent();
-    screens += waited_on;
-    return event;
-  }
-  std::deque<InputEvent> answers;
-  std::string screens;  ///< every screen that waited for a key
-};
 
 TEST(VectorStart, PassesThatMakeTheFitWorseKeepTheTheoryTheyBeganWith) {
   WorkingDirectory dir("vector-worse");
