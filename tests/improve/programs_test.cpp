@@ -21,20 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ZonalTheory : public testing::Scratch {
- protected:
-  void SetUp() override {
-    Scratch::SetUp();
-    if (!fs::exists(Simulated()) || !HaveLists()) FAIL() << "reference data or lists absent";
-    CopyLists({"ZON.PGM"});
-    fs::copy_file(Simulated() / "medium-zonal" / "ElmSao.Tmp", "ElmSao.Tmp");
-    WriteObservationFile("irvsdata.tmp",
-                         testing::VectorRecords(Simulated() / "medium-zonal" / "vectors.irv"));
-    Write("SatNumF.in", "  -1\r\n9003\r\n");
-    ASSERT_EQ(Run("Zelmor02"), 0);
-    ASSERT_EQ(Run("Zelmor03"), 0);
-  }
-};
+using testing::ZonalTheory;
 
 TEST_F(ZonalTheory, ShortPeriodicDifferencesAreSetNotAdded) {
   ASSERT_EQ(Run("Zelmor04"), 0);

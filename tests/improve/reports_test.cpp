@@ -117,18 +117,11 @@ std::vector<std::string> Block(const std::vector<std::string>& lines, const std:
   return {};
 }
 
-class Reports : public testing::Scratch {
+class Reports : public testing::ZonalTheory {
  protected:
   void SetUp() override {
-    Scratch::SetUp();
-    if (!fs::exists(Simulated()) || !HaveLists()) FAIL() << "reference data or lists absent";
-    CopyLists({"ZON.PGM"});
-    fs::copy_file(Simulated() / "medium-zonal" / "ElmSao.Tmp", "ElmSao.Tmp");
-    WriteObservationFile("irvsdata.tmp",
-                         testing::VectorRecords(Simulated() / "medium-zonal" / "vectors.irv"));
-    Write("SatNumF.in", "  -1\r\n9003\r\n");
-    ASSERT_EQ(Run("Zelmor02"), 0);
-    ASSERT_EQ(Run("Zelmor03"), 0);
+    ZonalTheory::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Run("Zelmor04"), 0);
     WriteIterationRequest(1);
     ASSERT_EQ(Run("Zelmor05"), 0);

@@ -140,4 +140,21 @@ class ReferenceOrbit {
   std::vector<State> states_;
 };
 
+/// A scratch directory holding the zonal theory of the simulated medium orbit and its vectors
+/// as observations (kind -1).
+class ZonalTheory : public Scratch {
+ protected:
+  void SetUp() override {
+    Scratch::SetUp();
+    if (!fs::exists(Simulated()) || !HaveLists()) FAIL() << "reference data or lists absent";
+    CopyLists({"ZON.PGM"});
+    fs::copy_file(Simulated() / "medium-zonal" / "ElmSao.Tmp", "ElmSao.Tmp");
+    WriteObservationFile("irvsdata.tmp",
+                         VectorRecords(Simulated() / "medium-zonal" / "vectors.irv"));
+    Write("SatNumF.in", "  -1\r\n9003\r\n");
+    ASSERT_EQ(Run("Zelmor02"), 0);
+    ASSERT_EQ(Run("Zelmor03"), 0);
+  }
+};
+
 }  // namespace zelmor::testing
