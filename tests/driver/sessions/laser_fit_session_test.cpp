@@ -203,22 +203,26 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
     // The precise orbit over the arc of the ranges and over the week after.
     const std::vector<ObservationRecord> ranges =
         ReadObservationFile(SatelliteFileName("SObs", satellite.code, ".sap"));
-    double arc[2], week[2];
+    const bool later = fs::exists(data / "later.txt");
+    double arc[2], week[2] = {0.0, 0.0};
     for (int k = 0; k < 2; ++k) {
       ReplaceFile(theory, k == 0 ? six_theory : fitted_theory);
       arc[k] =
           DistanceFromPreciseOrbit(data / "orbit.txt", ranges.front().time, ranges.back().time);
-      week[k] = fs::exists(data / "later.txt")
-                    ? DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9)
-                    : NAN;
+      if (later) week[k] = DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9);
     }
     if (c.week > 0.0) {
+      EXPECT_TRUE(later) << "the case has no precise orbit of the week after";
       EXPECT_LT(week[1], c.week) << "the prediction drifts from the precise orbit";
     }
     std::printf("%s: shown %.3f m, further pass %.3f m; six parameters %.3f m, seven %.3f m\n",
                 c.folder, shown, further, six, seven);
-    std::printf("%s: orbit over the arc %.2f m (six %.2f m), the week after %.2f m (six %.2f m)\n",
-                c.folder, arc[1], arc[0], week[1], week[0]);
+    std::printf("%s: orbit over the arc %.2f m (six %.2f m)", c.folder, arc[1], arc[0]);
+    if (later) {
+      std::printf(", the week after %.2f m (six %.2f m)\n", week[1], week[0]);
+    } else {
+      std::printf(", no precise orbit of the week after\n");
+    }
     fs::current_path(old);
   }
 }
