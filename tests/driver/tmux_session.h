@@ -61,6 +61,20 @@ inline std::vector<pid_t> Descendants(pid_t pid) {
   return all;
 }
 
+/// The processes whose working directory is `dir`.
+inline std::vector<pid_t> ProcessesIn(const std::filesystem::path& dir) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", error) == dir) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
 /// Whether the process runs still: there, and not a zombie that only waits to be reaped.
 inline bool Alive(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -51,6 +51,7 @@ const fs::path kCase = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "lageos2-2026"
 // Optical directions of a satellite: only angles may be rejected in the residual plot.
 const fs::path kOptical = fs::path(ZELMOR_REFERENCE_DATA) / "real" / "geo-optical-2009";
 
+using terminal_testing::ProcessesIn;
 using terminal_testing::Quote;
 using terminal_testing::Shell;
 
@@ -474,18 +475,6 @@ TEST_F(DriverFaults, Rejection) {
     }
   };
   DisturbThroughout(a, check);
-}
-
-// The processes whose working directory is `dir`.
-std::vector<pid_t> ProcessesIn(const fs::path& dir) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "cwd", error) == dir) found.push_back(std::stoi(name));
-  }
-  return found;
 }
 
 // The name of a child of `pid` that runs now, or nothing.

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using zelmor::terminal_testing::ProcessesIn;
 using zelmor::terminal_testing::Quote;
 using zelmor::terminal_testing::Shell;
 
@@ -235,18 +236,6 @@ TEST_F(DriverInTmux, ProgramLinesReadAsWritten) {
   EXPECT_EQ(closing.substr(0, closing.find("\u2551")),
             "are now in file  EfKesp01.AFU" + std::string(closing.find("\u2551") - 29, ' '))
       << screen;
-}
-
-// The processes whose working directory is `dir`.
-std::vector<pid_t> ProcessesIn(const fs::path& dir) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "cwd", error) == dir) found.push_back(std::stoi(name));
-  }
-  return found;
 }
 
 pid_t FirstChild(pid_t pid) {
