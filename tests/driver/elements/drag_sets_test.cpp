@@ -106,6 +106,17 @@ Kepler KeplerOf(const SetPropagator::State& s) {
 
 // A two-line set of a decaying satellite, its model and the sets an operator makes from the
 // model's states at an ascending node just after the set's epoch.
+// The date and the clock of a set, as an operator types them.
+template <class Set>
+void SetClock(Set& s, const CalendarDate& d) {
+  s.day = d.day;
+  s.month = d.month;
+  s.year = d.year;
+  s.hour = static_cast<int>(d.seconds / 3600.0);
+  s.minute = static_cast<int>((d.seconds - 3600.0 * s.hour) / 60.0);
+  s.seconds = d.seconds - 3600.0 * s.hour - 60.0 * s.minute;
+}
+
 class DecayingSatellite : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,13 +185,7 @@ class DecayingSatellite : public ::testing::Test {
     OsculatingSet s;
     s.name = "ISS";
     // The time of the set is three hours ahead of universal time.
-    const CalendarDate d = MjdToDate(node_ + 3.0 / 24.0);
-    s.day = d.day;
-    s.month = d.month;
-    s.year = d.year;
-    s.hour = static_cast<int>(d.seconds / 3600.0);
-    s.minute = static_cast<int>((d.seconds - 3600.0 * s.hour) / 60.0);
-    s.seconds = d.seconds - 3600.0 * s.hour - 60.0 * s.minute;
+    SetClock(s, MjdToDate(node_ + 3.0 / 24.0));
     s.period_change = period_change_;
     s.axis = k.axis;
     s.eccentricity = k.e;
@@ -193,13 +198,7 @@ class DecayingSatellite : public ::testing::Test {
   DraconicSet Draconic() const {
     const Kepler k = KeplerOf(StateAt(node_));
     DraconicSet s;
-    const CalendarDate d = MjdToDate(node_);
-    s.day = d.day;
-    s.month = d.month;
-    s.year = d.year;
-    s.hour = static_cast<int>(d.seconds / 3600.0);
-    s.minute = static_cast<int>((d.seconds - 3600.0 * s.hour) / 60.0);
-    s.seconds = d.seconds - 3600.0 * s.hour - 60.0 * s.minute;
+    SetClock(s, MjdToDate(node_));
     s.period = draconic_period_;
     s.period_change = period_change_;
     s.inclination = k.inclination;
