@@ -20,15 +20,10 @@ namespace {
 constexpr double kDayNumberGuard = Single(1e-6f);
 static_assert(Bits(kDayNumberGuard) == 0x3eb0c6f7a0000000);
 
-std::string DayText(double mjd) {
-  const ephemlib::CalendarTime c = ephemlib::MjdToCalendar(mjd);
-  return FormatInt(c.day, 2) + "." + FormatInt(c.month, 2) + "." + FormatInt(c.year, 4);
-}
-
 }  // namespace
 
 ephemlib::SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& earth_rotation) {
-  const EarthOrientation e = earth_rotation.At(t.mjd).value_or(EarthOrientation{});
+  const EarthOrientation e = earth_rotation.At(t).orientation;
   const double theta = GreenwichSiderealAngle(t.mjd - e.utc_minus_ut1_days);
   return {std::sin(theta), std::cos(theta), e.px, e.py};
 }
@@ -37,18 +32,23 @@ ephemlib::SiderealAngle SiderealAt(UniversalTime t) {
   return SiderealAt(t, EarthRotationTable());
 }
 
-EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end) {
-  EarthRotationTable table = EarthRotationTable::Read();
+EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end,
+                                     const TimeOffsetTable& leap_seconds) {
+  EarthRotationTable table = EarthRotationTable::Read(leap_seconds);
+  for (const std::string& note : table.notes()) console::Line(" " + note);
   // The rows run to the end of the last day.
   const double last = end.mjd + 1.0;
   if (table.rows().empty()) {
     console::Line(" no Earth rotation table: the rows are turned without UT1 and the pole");
-  } else if (table.rows().front().mjd > start.mjd || *table.End() < last) {
-    const double from = std::max(start.mjd, table.rows().front().mjd);
-    const double to = std::min(last, *table.End());
-    console::Line(" Earth rotation values only from " + DayText(from) + " to " + DayText(to) +
-                  ": other rows without UT1 and the pole");
+    return table;
   }
+  const double first_date = table.rows().front().mjd();
+  if (first_date > start.mjd)
+    console::Line(" Earth rotation values only from " + EarthRotationDateText(first_date) +
+                  ": the rows before without UT1 and the pole");
+  if (const double last_date = *table.LastDate(); last_date < last)
+    console::Line(" Earth rotation table to " + EarthRotationDateText(last_date) +
+                  ": its last values held for the rows after");
   return table;
 }
 

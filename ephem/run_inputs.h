@@ -20,9 +20,11 @@ ephemlib::SiderealAngle SiderealAt(UniversalTime t, const EarthRotationTable& ea
 /// The orientation without Earth rotation values: UT1 = UTC and no polar motion.
 ephemlib::SiderealAngle SiderealAt(UniversalTime t);
 
-/// The Earth rotation table of the working directory for rows from `start` to `end`, with one
-/// console line when it leaves some of them without values.
-EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end);
+/// The Earth rotation table of the working directory for rows from `start` to `end` (leap
+/// seconds from `leap_seconds`), with a console line for each note of the table, and one when
+/// rows come before its first line (without values) or after its last (with its values held).
+EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end,
+                                     const TimeOffsetTable& leap_seconds);
 
 /// The station of the request.
 ephemlib::Station RequestStation(const EphemerisRequest& request);

@@ -31,8 +31,8 @@ void PrognosisMain() {
   orbitlib::WriteMotionFile(prognosis.chain());
   // The table programs say where the Earth rotation table ends: the passages' limits move by
   // milliseconds with it.
-  const std::vector<ephemlib::Passage> passages =
-      PrognosisPassages(prognosis, station, offsets, EarthRotationTable::Read(), start, end, n);
+  const std::vector<ephemlib::Passage> passages = PrognosisPassages(
+      prognosis, station, offsets, EarthRotationTable::Read(offsets), start, end, n);
   ephemlib::ApproximationHeader header;
   header.satellite_name = data.name;
   header.magnitude = data.magnitude == 0.0 ? 99.0 : data.magnitude;

@@ -27,7 +27,7 @@ void TopocentricEphemerisMain() {
   // The tables take only the name from the first line of the theory data file.
   const TableSources sources = ReadTableSources();
   const EarthRotationTable earth_rotation =
-      ReadEarthRotation(RequestStart(request), RequestEnd(request));
+      ReadEarthRotation(RequestStart(request), RequestEnd(request), sources.offsets);
   const ephemlib::ElementSummary& elements = sources.elements;
   const TopocentricRun run{RequestRun(request, sources, earth_rotation, station, weather),
                            FlooredStep(request.step_seconds, elements.mean_motion)};

@@ -25,7 +25,7 @@ void PointingEphemerisMain() {
   console::Line("");
   const TableSources sources = ReadTableSources();
   const EarthRotationTable earth_rotation =
-      ReadEarthRotation(RequestStart(request), RequestEnd(request));
+      ReadEarthRotation(RequestStart(request), RequestEnd(request), sources.offsets);
   const ephemlib::ElementSummary& elements = sources.elements;
 
   ephemlib::TableLines station_part;

@@ -367,7 +367,7 @@ std::array<DerivativeRecord, 6> VectorRows(const PassInput& in, const Observatio
   const ObservationRecord& r = o.record;
   // The vectors' Earth-fixed frame turns by the sidereal angle of UT1 at their UTC epoch, as
   // the import turns the stations; their pole is the one they were given about.
-  const EarthOrientation ut1 = in.earth_rotation.At(r.time).value_or(EarthOrientation{});
+  const EarthOrientation ut1 = in.earth_rotation.At(UniversalTime{r.time}).orientation;
   const double theta = GreenwichSiderealAngle(r.time - ut1.utc_minus_ut1_days);
   const double sS = std::sin(theta), cS = std::cos(theta);
   const std::array<double, 6> computed = EarthFixed(o.pv, sS, cS);
@@ -452,7 +452,7 @@ PassInput ReadPassInput() {
   if (!FileExists(observation_name)) throw Stop("no File with the data to adjust");
   std::vector<ObservationRecord> records = ReadObservationFile(observation_name);
   EarthRotationTable earth_rotation =
-      kind == -1 ? EarthRotationTable::Read() : EarthRotationTable();
+      kind == -1 ? EarthRotationTable::Read(offsets) : EarthRotationTable();
   orbitlib::IntegrationSetup setup = orbitlib::PrepareIntegration(working.data, offsets);
   orbitlib::MeanMotion motion = orbitlib::LongPeriodicMotion(setup, working.number.code, offsets);
   return {std::move(offsets), std::move(working),        pass,

@@ -388,7 +388,7 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   const std::vector<VectorPair> pairs = PairsOfFirstSatellite(*all);
   const VectorStart start =
       ConvertInitialVectors(all->front(), pairs, LookupStandardMagnitude(all->front().satellite),
-                            EarthRotationTable::Read());
+                            EarthRotationTable::Read(session.time_offsets));
   if (!CodeForNewSet(ui, start.elements.name, start.code)) return {};
   const std::vector<KeptFile> kept = KeepTheoryFiles(start.code);
   const std::string code_before = session.code, observation_file_before = session.observation_file;

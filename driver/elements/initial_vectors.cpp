@@ -134,7 +134,7 @@ VectorStart ConvertInitialVectors(const VectorPair& p, const std::vector<VectorP
   VectorStart out;
   out.code = VectorSatelliteCode(p.satellite);
   const double epoch = p.Epoch();
-  const EarthOrientation ut1 = earth_rotation.At(epoch).value_or(EarthOrientation{});
+  const EarthOrientation ut1 = earth_rotation.At(UniversalTime{epoch}).orientation;
   const double theta = GreenwichSiderealAngle(epoch - ut1.utc_minus_ut1_days);
   const double c = std::cos(theta), s = std::sin(theta);
   StateVector state;

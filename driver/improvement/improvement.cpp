@@ -360,12 +360,15 @@ Outcome NewObservations(Session& s, ImprovementState& state) {
   state.observation_count = static_cast<int>(result.records.size());
   WriteSatNumFile(s, state);
 
-  ui.ClearBox(2, 7, 78, 9, colour::kPanelBackground);
+  // More than one line on the Earth rotation values takes the rows down to the box of Zelmor04.
+  const std::vector<std::string> earth_rotation = EarthRotationLines(result.earth_rotation);
+  ui.ClearBox(2, 7, 78, earth_rotation.size() > 1 ? 11 : 9, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   ui.WriteAt(3, 2,
              ImportSummary(state.observation_count, result.records.front().time,
                            result.records.back().time));
-  ui.WriteAt(3, 3, EarthRotationNote(result.earth_rotation));
+  for (std::size_t i = 0; i < earth_rotation.size() && i < 3; ++i)
+    ui.WriteAt(3, 3 + static_cast<int>(i), earth_rotation[i]);
   ClearTitlePanel(ui, 3);
   ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);

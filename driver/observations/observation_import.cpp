@@ -68,12 +68,19 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
 EarthRotationCover CoverOf(const EarthRotationTable& table,
                            const std::vector<ImportedObservation>& observations) {
   EarthRotationCover cover;
-  if (!table.rows().empty()) cover.last_date = table.rows().back().mjd;
+  cover.last_date = table.LastDate();
+  cover.notes = table.notes();
   for (const auto& o : observations) {
-    if (!table.At(o.universal_time))
-      ++cover.uncovered;
-    else if (o.universal_time > *cover.last_date)
-      ++cover.carried;
+    switch (table.At(UniversalTime{o.universal_time}).source) {
+      case EarthRotationSource::kNone:
+        ++cover.uncovered;
+        break;
+      case EarthRotationSource::kHeld:
+        ++cover.carried;
+        break;
+      case EarthRotationSource::kTable:
+        break;
+    }
   }
   return cover;
 }
@@ -81,15 +88,23 @@ EarthRotationCover CoverOf(const EarthRotationTable& table,
 std::string EarthRotationNote(const EarthRotationCover& cover) {
   if (!cover.last_date) {
     if (cover.uncovered == 0) return "";
-    return "no ERP.PGM or ERP.cur: the stations are turned without UT1 and the pole";
+    return "no Earth rotation table:" + FormatInt(cover.uncovered, 4) +
+           " observations without UT1 and pole";
   }
   if (cover.uncovered == 0 && cover.carried == 0) return "";
-  const CalendarDate end = MjdToDate(*cover.last_date);
-  const std::string head = "Earth rotation table to " + FormatInt(end.day, 2) +
-                           FormatInt(end.month, 3) + FormatInt(end.year, 5) + ": ";
+  const std::string head = "Earth rotation table to " + EarthRotationDateText(*cover.last_date);
+  if (cover.uncovered > 0 && cover.carried > 0)
+    return head + ":" + FormatInt(cover.uncovered, 4) + " without UT1 and pole," +
+           FormatInt(cover.carried, 4) + " held";
   if (cover.uncovered > 0)
-    return head + FormatInt(cover.uncovered, 4) + " observations without UT1 and pole";
-  return head + "its last values for " + FormatInt(cover.carried, 4) + " observations";
+    return head + ":" + FormatInt(cover.uncovered, 4) + " observations without UT1 and pole";
+  return head + ": last values held for" + FormatInt(cover.carried, 4) + " observations";
+}
+
+std::vector<std::string> EarthRotationLines(const EarthRotationCover& cover) {
+  std::vector<std::string> lines = cover.notes;
+  if (std::string note = EarthRotationNote(cover); !note.empty()) lines.push_back(std::move(note));
+  return lines;
 }
 
 std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
@@ -101,7 +116,7 @@ std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation
   std::vector<ObservationRecord> kept;
   kept.reserve(observations.size());
   for (auto& o : observations) {
-    const EarthOrientation pole = earth_rotation.At(o.universal_time).value_or(EarthOrientation{});
+    const EarthOrientation pole = earth_rotation.At(UniversalTime{o.universal_time}).orientation;
     double theta = GreenwichSiderealAngle(o.universal_time - pole.utc_minus_ut1_days);
     double s = std::sin(theta), c = std::cos(theta);
     auto [x, y, z] = o.record.station;
@@ -133,7 +148,7 @@ ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& 
         AngularRecords(ParseAngularObservations(file, stations, default_station.number), offsets);
   }
   if (imported.empty()) return result;
-  const EarthRotationTable earth_rotation = EarthRotationTable::Read();
+  const EarthRotationTable earth_rotation = EarthRotationTable::Read(offsets);
   result.earth_rotation = CoverOf(earth_rotation, imported);
   result.records = StoreObservations(std::move(imported), earth_rotation);
   return result;

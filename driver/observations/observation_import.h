@@ -36,7 +36,8 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
 
 /// The store step: sorts by time (equal times keep their order), turns each station into the
 /// frame of date with the sidereal angle at UT1 and the pole of `earth_rotation` (where the table
-/// has no values, the sidereal angle of UTC alone), and drops a record less than 0.00001 day after
+/// has no values, the sidereal angle of UTC alone; after its last line, its last values), and
+/// drops a record less than 0.00001 day after
 /// the last one kept when both are of one station. Returns the records to write.
 std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
                                                  const EarthRotationTable& earth_rotation);
@@ -44,14 +45,18 @@ std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation
 /// How far the Earth rotation table reaches over the observations of an import.
 struct EarthRotationCover {
   std::optional<double> last_date;  ///< of the table's last line; nothing without a table
-  int carried = 0;                  ///< observations after it, turned with its last values
+  int carried = 0;                  ///< observations after it, turned with its last values held
   int uncovered = 0;                ///< observations turned without UT1 and the pole
+  std::vector<std::string> notes;   ///< the table's: files not used and why, gaps bridged
 };
 EarthRotationCover CoverOf(const EarthRotationTable& table,
                            const std::vector<ImportedObservation>& observations);
 /// The line of the import screen on the table's reach; empty when every observation lies within
 /// the table's dates.
 std::string EarthRotationNote(const EarthRotationCover& cover);
+/// Every line the import has to say of the Earth rotation values: the table's notes, then the
+/// line on its reach (when it has one).
+std::vector<std::string> EarthRotationLines(const EarthRotationCover& cover);
 
 struct ImportResult {
   int kind = 0;  ///< 0 angles, 1 ranges

@@ -22,14 +22,14 @@ namespace fs = std::filesystem;
 
 // The tables turn the theory's frame into the Earth's with the same UT1 and pole by which the
 // import turned the stations out of it: X' = c X - s Y - (px c + py s) Z, Y' = s X + c Y -
-// (px s - py c) Z, Z' = px X - py Y + Z, with the sidereal angle of UT1. Outside the Earth rotation
-// table the angle is that of UTC and there is no pole.
+// (px s - py c) Z, Z' = px X - py Y + Z, with the sidereal angle of UT1. After the Earth rotation
+// table its last values hold; before it the angle is that of UTC and there is no pole.
 TEST(EarthOrientation, TheInverseOfTheImportsTurn) {
   const EarthRotationTable table({{61160.0, 0.3, 0.4, 0.5}, {61161.0, 0.3, 0.4, 0.5}});
   const ephemlib::Vec3 station = {4033463.0, 23662.0, 4924305.0};
-  for (double t : {61160.3, 61170.0}) {
+  for (double t : {61160.3, 61170.0, 61150.0}) {
     SCOPED_TRACE(t);
-    const bool covered = t < 61165.0;
+    const bool covered = t >= 61160.0;
     const double theta = GreenwichSiderealAngle(covered ? t - 0.5 / kSecondsPerDay : t);
     const double px = covered ? 0.3 * kRadiansPerArcsecond : 0.0,
                  py = covered ? 0.4 * kRadiansPerArcsecond : 0.0;
@@ -389,25 +389,49 @@ TEST_F(Tables, AnIntervalWithoutPassagesGivesNoVisibility) {
   EXPECT_EQ(Read("EfKesp01.AFZ").find("no visibility"), std::string::npos);
 }
 
-// Rows beyond the Earth rotation table and the days its last values hold are turned as before,
-// and the console says so once; a table over the whole request says nothing.
-TEST_F(Tables, TheConsoleSaysOnceWhereTheEarthRotationTableEnds) {
-  if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
+// Rows after the last line of the Earth rotation table are turned with its last values, and the
+// console says once from which date; a table over the whole request says nothing. The tables a
+// week past the last line are those of a table whose values run on unchanged, and a table of
+// zeros beside ERP.cur leaves the tables of ERP.cur alone, and is named.
+TEST_F(Tables, TheLastValuesOfTheEarthRotationTableHold) {
+  if (!Prepare("medium", {50.0, 30.0, 200.0}, 61406, 61407, 60, 0, 'D', 0))
     FAIL() << "the reference data of the simulated cases is absent";
-  Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61399.00 0 0 0\r\n");
-  ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+  const std::string header = "  MJD  x  y  UTC-UT1\r\n";
+  const std::string values = " 0.2 0.35 -0.45\r\n";
+  auto tables = [&](const char* erp_pgm, const std::string& pgm, const std::string& cur) {
+    fs::remove("ERP.PGM");
+    fs::remove("ERP.cur");
+    fs::remove("programs.log");
+    if (!pgm.empty()) Write(erp_pgm, pgm);
+    if (!cur.empty()) Write("ERP.cur", cur);
+    WriteEphemerisRequest(Request({50.0, 30.0, 200.0}, 61406, 61407, 60, 0, 'D', 0));
+    EXPECT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    return Read("EfKesp01.AFU") + Read("EfKesp01.AFX") + Read("EfKesp01.AFZ");
+  };
+  const std::string short_table = header + " 61398.00 0.1 0.3 -0.40\r\n 61399.00" + values;
+  const std::string held = tables("ERP.PGM", short_table, "");
   const std::string note =
-      " Earth rotation values only from 27.12.2026 to 28.12.2026: other rows without UT1 and the "
-      "pole";
+      " Earth rotation table to 25.12.2026: its last values held for the rows after";
   std::string log = Read("programs.log");
   ASSERT_NE(log.find(note), std::string::npos) << log;
   EXPECT_EQ(log.find(note), log.rfind(note));
-  std::filesystem::remove("programs.log");
-  Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61410.00 0 0 0\r\n");
-  WriteEphemerisRequest(Request({50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0));
-  ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+
+  std::string run_on = short_table;
+  for (int day = 61400; day <= 61410; ++day) run_on += " " + std::to_string(day) + ".00" + values;
+  EXPECT_EQ(tables("ERP.PGM", run_on, ""), held);
+  EXPECT_EQ(Read("programs.log").find("Earth rotation"), std::string::npos) << Read("programs.log");
+  // Without any table the rows move: the held values are used.
+  EXPECT_NE(tables("ERP.PGM", "", ""), held);
+
+  std::string zeros = header;
+  for (int day = 61398; day <= 61410; ++day) zeros += " " + std::to_string(day) + ".00 0 0 0\r\n";
+  const std::string current = tables("ERP.PGM", "", run_on);
+  EXPECT_EQ(current, held);
+  EXPECT_EQ(tables("erp.pgm", zeros, run_on), current);
   log = Read("programs.log");
-  EXPECT_EQ(log.find("Earth rotation"), std::string::npos) << log;
+  EXPECT_NE(log.find(" ERP.PGM holds only zeros, no Earth rotation values; not used"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {

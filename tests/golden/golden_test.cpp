@@ -88,8 +88,9 @@ void AccuracyAndCleanUp(Replay& replay) {
 void StartFromVectors(Replay& replay, const std::string& file, const fs::path& elements = {}) {
   const std::vector<driver::VectorPair> pairs = driver::CollectVectorPairs(ReadTextFile(file));
   ASSERT_FALSE(pairs.empty()) << file;
-  const driver::VectorStart start = driver::ConvertInitialVectors(
-      pairs.front(), driver::PairsOfFirstSatellite(pairs), 99.0, EarthRotationTable::Read());
+  const driver::VectorStart start =
+      driver::ConvertInitialVectors(pairs.front(), driver::PairsOfFirstSatellite(pairs), 99.0,
+                                    EarthRotationTable::Read(TimeOffsetTable::Read()));
   if (elements.empty()) {
     WriteMeanElementFile({start.elements, 0});
   } else {

@@ -74,9 +74,8 @@ class SampleOrbits : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(kMedium / "orbit.txt")) FAIL() << "reference data absent";
-    for (const char* name :
-         {"ZON.PGM", "TES.PGM", "LUS.PGM", "NUT.PGM", "NonDirPt.PGM", "PRES.PGM", "TITU.PGM",
-          "TIOC.PGM", "Delta_TA.PGM", "ERP.PGM", "StnDoi.Pgm", "StatAD.Pgm"}) {
+    for (const char* name : {"ZON.PGM", "TES.PGM", "LUS.PGM", "NUT.PGM", "NonDirPt.PGM", "PRES.PGM",
+                             "TITU.PGM", "TIOC.PGM", "Delta_TA.PGM", "StnDoi.Pgm", "StatAD.Pgm"}) {
       fs::copy_file(kData / name, dir_.path() / name);
     }
     fs::copy_file(kMedium / "ElmSao.Tmp", dir_.path() / "ElmSao.Tmp");
@@ -86,8 +85,8 @@ class SampleOrbits : public ::testing::Test {
   void FitToVectors() {
     const std::vector<VectorPair> pairs =
         PairsOfFirstSatellite(CollectVectorPairs(ReadOwnFile(kMedium / "vectors.irv")));
-    const VectorStart start =
-        ConvertInitialVectors(pairs.front(), pairs, 99.0, EarthRotationTable::Read());
+    const VectorStart start = ConvertInitialVectors(
+        pairs.front(), pairs, 99.0, EarthRotationTable::Read(TimeOffsetTable::Read()));
     WriteKind(-1);
     WriteObservationFile("irvsdata.tmp", start.records);
     for (const char* p : {"Zelmor02", "Zelmor03", "Zelmor04"}) ASSERT_EQ(RunProgram(p), 0) << Log();

@@ -284,42 +284,47 @@ TEST(StoreObservations, TurnsTheStationByTheSiderealAngleOfUt1AndThePole) {
   EXPECT_NEAR(turned[1].station[2], r, 1e-6);
 }
 
-// A table that ends before the last observations still turns every observation it reaches: the
-// carried days with its last values, and only those after them without UT1 and the pole. The
-// screen says how far it reached.
-TEST(StoreObservations, ATableEndingEarlyServesTheTimesItReaches) {
+// A table that ends before the last observations turns every observation after it with its last
+// values, however far; only those before its first line go without UT1 and the pole. The screen
+// says how far it reached, and how many went without or with held values.
+TEST(StoreObservations, ATableEndingEarlyHoldsItsLastValues) {
   const EarthRotationTable table({{59999.0, 0.0, 0.0, 0.5}, {60000.0, 0.0, 0.0, 0.5}});
-  const std::vector<ImportedObservation> observations = {At(59999.5, 7840), At(60002.0, 7840),
-                                                         At(60004.0, 7840)};
+  const std::vector<ImportedObservation> observations = {At(59998.5, 7840), At(59999.5, 7840),
+                                                         At(60002.0, 7840), At(60009.0, 7840)};
   const auto kept = StoreObservations(observations, table);
-  ASSERT_EQ(kept.size(), 3u);
+  ASSERT_EQ(kept.size(), 4u);
   const double r = 6378137.0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const double t = observations[i].universal_time;
-    const double theta = GreenwichSiderealAngle(i < 2 ? t - 0.5 / kSecondsPerDay : t);
+    const double theta = GreenwichSiderealAngle(i > 0 ? t - 0.5 / kSecondsPerDay : t);
     EXPECT_NEAR(kept[i].station[0], r * std::cos(theta), 1e-6) << t;
     EXPECT_NEAR(kept[i].station[1], r * std::sin(theta), 1e-6) << t;
   }
   const EarthRotationCover cover = CoverOf(table, observations);
-  EXPECT_EQ(cover.carried, 1);
+  EXPECT_EQ(cover.carried, 2);
   EXPECT_EQ(cover.uncovered, 1);
 
   struct Case {
     EarthRotationCover cover;
     std::string note;
   } cases[] = {
-      {{60000.0, 0, 0}, ""},
-      {{60000.0, 2, 0},
-       "Earth rotation table to 25  2 2023: its last values for    2 observations"},
-      {{60000.0, 2, 12},
-       "Earth rotation table to 25  2 2023:   12 observations without UT1 and pole"},
-      {{std::nullopt, 0, 5},
-       "no ERP.PGM or ERP.cur: the stations are turned without UT1 and the pole"},
+      {{60000.0, 0, 0, {}}, ""},
+      {{60000.0, 2, 0, {}},
+       "Earth rotation table to 25.2.2023: last values held for   2 observations"},
+      {{60000.0, 0, 12, {}},
+       "Earth rotation table to 25.2.2023:  12 observations without UT1 and pole"},
+      {{60000.0, 1234, 1234, {}},
+       "Earth rotation table to 25.2.2023:1234 without UT1 and pole,1234 held"},
+      {{std::nullopt, 0, 5, {}}, "no Earth rotation table:   5 observations without UT1 and pole"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EarthRotationNote(c.cover), c.note);
     EXPECT_LE(c.note.size(), 74u);  // within the box, short of its last cell
   }
+  // The table's own notes come first, then the reach.
+  EarthRotationCover noted{60000.0, 2, 0, {"ERP.PGM holds only zeros, no Earth rotation values"}};
+  EXPECT_EQ(EarthRotationLines(noted),
+            (std::vector<std::string>{noted.notes[0], EarthRotationNote(noted)}));
 }
 
 TEST(StoreObservations, EachAngularRecordHasTheOffsetOfItsOwnDate) {

@@ -90,7 +90,7 @@ void FourPasses(int count) {
 // and `to` (MJD, UTC), in the theory's frame: each published state is turned as the import turns
 // a station, and the pass program's vector residuals give the differences.
 double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
-  const auto earth = EarthRotationTable::Parse(ReadTextFile("ERP.PGM"));
+  const auto earth = EarthRotationTable::Read(TimeOffsetTable::Read());
   std::vector<ObservationRecord> records;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
@@ -104,7 +104,7 @@ double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
     o.record.station = {x, y, z};
     const std::array<double, 3> p = StoreObservations({o}, earth).front().station;
     // The pass turns vectors back by the sidereal angle of UT1 alone.
-    const EarthOrientation ut1 = earth.At(t).value_or(EarthOrientation{});
+    const EarthOrientation ut1 = earth.At(UniversalTime{t}).orientation;
     const double theta = GreenwichSiderealAngle(t - ut1.utc_minus_ut1_days);
     const double s = std::sin(theta), c = std::cos(theta);
     ObservationRecord r;

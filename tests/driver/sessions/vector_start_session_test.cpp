@@ -93,8 +93,9 @@ double SpreadOfKeptElements(const fs::path& dir, const fs::path& vectors) {
   using namespace zelmor::driver;
   const zelmor::TextFile file = zelmor::TextFile::FromBytes("v.irv", Bytes(vectors));
   const std::vector<VectorPair> all = CollectVectorPairs(file);
-  const VectorStart start = ConvertInitialVectors(all.front(), PairsOfFirstSatellite(all), 99.0,
-                                                  zelmor::EarthRotationTable::Read());
+  const VectorStart start =
+      ConvertInitialVectors(all.front(), PairsOfFirstSatellite(all), 99.0,
+                            zelmor::EarthRotationTable::Read(zelmor::TimeOffsetTable::Read()));
   zelmor::WriteObservationFile("irvsdata.tmp", start.records);
   zelmor::WriteIterationRequest(4);
   const std::string run = "cd " + Quote(copy.string()) + " && " +
