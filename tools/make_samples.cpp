@@ -375,17 +375,6 @@ void WriteStations(const Sample& sample) {
              Format(" %4d %15.3f %15.3f %15.3f", site.number, site.r[0], site.r[1], site.r[2])});
 }
 
-// Earth rotation: the simulation's own, x = y = 0 and UTC - UT1 = 0.
-void WriteEarthRotation(const Sample& sample) {
-  const Output& out = sample.out;
-  const double first = sample.first;
-  std::vector<std::string> erp = {"  MJD       x arcsec   y arcsec   UTC-UT1 s"};
-  for (int d = -2; d <= 10; ++d) {
-    erp.push_back(Format(" %8.2f   0.000000   0.000000   0.0000000", std::floor(first) + d));
-  }
-  out.Write("ERP.PGM", erp);
-}
-
 // SAO mean elements, as they stand.
 void WriteMeanElements(const Sample& sample) {
   const MeanSet& mean = sample.mean;
@@ -590,7 +579,6 @@ int main(int argc, char** argv) {
     const Output out(argv[3]);
     const Sample sample{orbit, mean, out, kGraz, 9003, "SAMPLE", orbit.front().mjd};
     WriteStations(sample);
-    WriteEarthRotation(sample);
     WriteMeanElements(sample);
     WriteNodeSets(sample);
     WriteInitialVectors(sample);

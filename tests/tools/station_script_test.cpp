@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,31 +25,36 @@ TEST(StationScript, GivesTheMissingFilesButNoSampleOverAStationsOwn) {
   // A driver that only says where it was started.
   std::ofstream(root / "bin" / "Zelmor") << "#!/bin/sh\npwd > started\n";
   fs::permissions(root / "bin" / "Zelmor", fs::perms::owner_all);
-  for (const char* name : {"ERP.PGM", "ZON.PGM", "SAO.Elm"})
+  for (const char* name : {"ZON.PGM", "SAO.Elm"})
     std::ofstream(root / "share" / "zelmor" / name) << "sample " << name << "\n";
 
-  struct Case {
-    const char* own;  // a file the station already has
-    bool sample_table_given;
-  };
-  for (const Case& c : {Case{"erp.CUR", false}, Case{"sao.elm", true}}) {
-    SCOPED_TRACE(c.own);
+  for (const char* own : {"erp.CUR", "sao.elm"}) {  // a file the station already has
+    SCOPED_TRACE(own);
     const fs::path dir = root / "station";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / c.own) << "the station's own\n";
+    std::ofstream(dir / own) << "the station's own\n";
     ASSERT_EQ(
         std::system(((root / "bin" / "zelmor-station").string() + " " + dir.string()).c_str()), 0);
     EXPECT_TRUE(fs::exists(dir / "started"));
     EXPECT_TRUE(fs::exists(dir / "ZON.PGM"));
-    EXPECT_EQ(fs::exists(dir / "ERP.PGM"), c.sample_table_given);
-    std::ifstream own(dir / c.own);
+    std::ifstream kept(dir / own);
     std::string text;
-    std::getline(own, text);
+    std::getline(kept, text);
     EXPECT_EQ(text, "the station's own");
-    EXPECT_FALSE(fs::exists(dir / "SAO.Elm") && std::string(c.own) == "sao.elm");
+    EXPECT_FALSE(fs::exists(dir / "SAO.Elm") && std::string(own) == "sao.elm");
   }
   fs::remove_all(root);
+}
+
+// The Earth rotation values are the station's own: the data given to a station hold no table, of
+// zeros or other, that would stand beside the day's ERP.cur.
+TEST(StationScript, TheDataGiveNoEarthRotationTable) {
+  for (const auto& entry : fs::directory_iterator(fs::path(ZELMOR_SOURCE_DIR) / "data")) {
+    std::string name = entry.path().filename().string();
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_NE(name.rfind("ERP.", 0), 0u) << name;
+  }
 }
 
 }  // namespace
