@@ -4,10 +4,12 @@
 #include "driver/observations/observation_import.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "common/errors.h"
@@ -401,5 +403,54 @@ TEST(ObservationFiles, RealRangesAgreeWithThePreciseOrbit) {
   }
   EXPECT_GT(inside, 390);
 }
+// The real ranges imported with the day's values in ERP.cur, beside an ERP.PGM of zeros over the
+// same days (the sample table that older installations gave), of zeros over other days, or a
+// refused one: each record as with ERP.cur alone, and the screen names the ERP.PGM left out.
+TEST(ObservationFiles, AnUnusableMainTableLeavesTheRecordsOfTheCurrentOne) {
+  if (!fs::exists(RealData("lageos2-2026"))) FAIL() << "reference data not present";
+  const fs::path dir =
+      fs::temp_directory_path() / ("zelmor-import-erp-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  fs::copy_file(RealData("lageos2-2026") / "StnDoi.Pgm", "StnDoi.Pgm");
+  fs::copy_file(RealData("lageos2-2026") / "ERP.PGM", "ERP.cur");
+  const TextFile ranges = ReadReal("lageos2-2026", "lageos2.obs");
+  auto import = [&] { return ImportObservationFile(ranges, TimeOffsetTable(), 0, {}); };
+  const ImportResult alone = import();
+  ASSERT_GT(alone.records.size(), 400u);
+  EXPECT_TRUE(alone.earth_rotation.notes.empty());
+  EXPECT_EQ(alone.earth_rotation.carried + alone.earth_rotation.uncovered, 0);
+  auto zeros = [](int first, int last) {
+    std::string text = "  MJD       x arcsec   y arcsec   UTC-UT1 s\r\n";
+    for (int day = first; day <= last; ++day)
+      text += " " + std::to_string(day) + ".00   0.000000   0.000000   0.0000000\r\n";
+    return text;
+  };
+  struct Case {
+    std::string table;
+    const char* note;
+  } cases[] = {
+      {zeros(61150, 61175), "ERP.PGM holds only zeros"},
+      {zeros(61398, 61410), "ERP.PGM holds only zeros"},
+      {"61155.00 0.15 0.42 -0.04\n61156.00 0.15 0.42 -0.04\n61157.00 0.15 0.42 -4.0\n",
+       "ERP.PGM, line 3: UTC-UT1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    std::ofstream("ERP.PGM", std::ios::binary | std::ios::trunc) << c.table;
+    const ImportResult beside = import();
+    ASSERT_EQ(beside.records.size(), alone.records.size());
+    for (std::size_t i = 0; i < alone.records.size(); ++i)
+      EXPECT_EQ(beside.records[i].station, alone.records[i].station) << i;
+    const std::vector<std::string> lines = EarthRotationLines(beside.earth_rotation);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(c.note, 0), 0u) << lines[0];
+  }
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zelmor::driver

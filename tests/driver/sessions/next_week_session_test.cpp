@@ -253,8 +253,10 @@ TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfThe
 INSTANTIATE_TEST_SUITE_P(
     Laser, NextWeekSession,
     ::testing::Values(Case{"lageos2-2026", "lageos2", 0, 0.35, 1.5 * 2.2},
-                      // The Earth rotation table ends the day before the last range.
-                      Case{"lageos2-2026", "lageos2", 61160.0, 0.35},
+                      // The Earth rotation table ends on 27 April, five days before the last
+                      // range: its values held, the fit is as good (they dropped to nothing
+                      // three days after the last line and gave 4.2 m).
+                      Case{"lageos2-2026", "lageos2", 61157.0, 0.35},
                       Case{"lageos1-2026", "lageos1", 0, 0.35, 1.5 * 3.7}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.stem) +
