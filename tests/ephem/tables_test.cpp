@@ -421,7 +421,14 @@ TEST_F(Tables, TheLastValuesOfTheEarthRotationTableHold) {
   EXPECT_EQ(tables("ERP.PGM", run_on, ""), held);
   EXPECT_EQ(Read("programs.log").find("Earth rotation"), std::string::npos) << Read("programs.log");
   // Without any table the rows move: the held values are used.
-  EXPECT_NE(tables("ERP.PGM", "", ""), held);
+  const std::string none = tables("ERP.PGM", "", "");
+  EXPECT_NE(none, held);
+  // An impossible line refuses the whole table: the rows are those without one, and said.
+  EXPECT_EQ(tables("ERP.PGM", run_on + " 61411.00 0.2 0.35 5.0\r\n", ""), none);
+  log = Read("programs.log");
+  EXPECT_NE(log.find(" ERP.PGM, line 15: UTC-UT1 of 5 s is not below 0.9 s; not used"),
+            std::string::npos)
+      << log;
 
   std::string zeros = header;
   for (int day = 61398; day <= 61410; ++day) zeros += " " + std::to_string(day) + ".00 0 0 0\r\n";
