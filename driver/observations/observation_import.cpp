@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "common/fields.h"
-#include "driver/astro.h"
 
 namespace zelmor::driver {
 

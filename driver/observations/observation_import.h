@@ -37,8 +37,8 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
 /// The store step: sorts by time (equal times keep their order), turns each station into the
 /// frame of date with the sidereal angle at UT1 and the pole of `earth_rotation` (where the table
 /// has no values, the sidereal angle of UTC alone; after its last line, its last values), and
-/// drops a record less than 0.00001 day after
-/// the last one kept when both are of one station. Returns the records to write.
+/// drops a record less than 0.00001 day after the last one kept when both are of one station.
+/// Returns the records to write.
 std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
                                                  const EarthRotationTable& earth_rotation);
 
