@@ -185,16 +185,21 @@ EarthRotationTable EarthRotationTable::Read(const TimeOffsetTable& leap_seconds)
     }
     rows = std::move(joined);
   }
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const double days = rows[i].mjd() - rows[i - 1].mjd();
-    if (days > kEarthRotationGapDays)
-      notes.push_back("no Earth rotation values from " + EarthRotationDateText(rows[i - 1].mjd()) +
-                      " to " + EarthRotationDateText(rows[i].mjd()) + " (" + Shown(days, "%.0f") +
+  EarthRotationTable table(std::move(rows), leap_seconds);
+  table.file_notes_ = std::move(notes);
+  return table;
+}
+
+std::vector<std::string> EarthRotationTable::Notes(UniversalTime from, UniversalTime to) const {
+  std::vector<std::string> notes = file_notes_;
+  for (std::size_t i = 1; i < rows_.size(); ++i) {
+    const double begin = rows_[i - 1].mjd(), end = rows_[i].mjd();
+    if (end - begin > kEarthRotationGapDays && begin < to.mjd && end > from.mjd)
+      notes.push_back("no Earth rotation values from " + EarthRotationDateText(begin) + " to " +
+                      EarthRotationDateText(end) + " (" + Shown(end - begin, "%.0f") +
                       " days): bridged");
   }
-  EarthRotationTable table(std::move(rows), leap_seconds);
-  table.notes_ = std::move(notes);
-  return table;
+  return notes;
 }
 
 std::optional<double> EarthRotationTable::LastDate() const {

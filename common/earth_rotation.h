@@ -86,7 +86,7 @@ class EarthRotationTable {
   /// ERP.PGM of the working directory, with the lines of ERP.cur before and after its dates;
   /// either file alone when the other is missing or not used; the empty table without both. A
   /// file is not used when it is refused (`Parse`), holds no line of the layout, or holds only
-  /// zeros (no measurement of the Earth); `notes` says which and why, and names the gaps.
+  /// zeros (no measurement of the Earth); `Notes` says which and why.
   static EarthRotationTable Read(const TimeOffsetTable& leap_seconds);
 
   /// The values at the universal time `t` (UTC): interpolated linearly between the two lines
@@ -100,15 +100,16 @@ class EarthRotationTable {
   std::optional<double> LastDate() const;
 
   const std::vector<EarthRotationValues>& rows() const { return rows_; }
-  /// What reading the files left out or bridged, one line each, for the screens and prints.
-  const std::vector<std::string>& notes() const { return notes_; }
+  /// What reading the files left out, and the gaps bridged that reach into the times from `from`
+  /// to `to`, one line each, for the screens and prints.
+  std::vector<std::string> Notes(UniversalTime from, UniversalTime to) const;
 
  private:
   double LeapSeconds(double mjd) const;
 
   std::vector<EarthRotationValues> rows_;
   TimeOffsetTable leap_seconds_;
-  std::vector<std::string> notes_;
+  std::vector<std::string> file_notes_;
 };
 
 /// A date as "d.m.yyyy", for the notes on the table.

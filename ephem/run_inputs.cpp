@@ -35,9 +35,9 @@ ephemlib::SiderealAngle SiderealAt(UniversalTime t) {
 EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end,
                                      const TimeOffsetTable& leap_seconds) {
   EarthRotationTable table = EarthRotationTable::Read(leap_seconds);
-  for (const std::string& note : table.notes()) console::Line(" " + note);
   // The rows run to the end of the last day.
   const double last = end.mjd + 1.0;
+  for (const std::string& note : table.Notes(start, UniversalTime{last})) console::Line(" " + note);
   if (table.rows().empty()) {
     console::Line(" no Earth rotation table: the rows are turned without UT1 and the pole");
     return table;

@@ -68,7 +68,15 @@ EarthRotationCover CoverOf(const EarthRotationTable& table,
                            const std::vector<ImportedObservation>& observations) {
   EarthRotationCover cover;
   cover.last_date = table.LastDate();
-  cover.notes = table.notes();
+  if (!observations.empty()) {
+    const auto [first, last] =
+        std::minmax_element(observations.begin(), observations.end(),
+                            [](const ImportedObservation& a, const ImportedObservation& b) {
+                              return a.universal_time < b.universal_time;
+                            });
+    cover.notes =
+        table.Notes(UniversalTime{first->universal_time}, UniversalTime{last->universal_time});
+  }
   for (const auto& o : observations) {
     switch (table.At(UniversalTime{o.universal_time}).source) {
       case EarthRotationSource::kNone:

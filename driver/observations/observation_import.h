@@ -47,7 +47,8 @@ struct EarthRotationCover {
   std::optional<double> last_date;  ///< of the table's last line; nothing without a table
   int carried = 0;                  ///< observations after it, turned with its last values held
   int uncovered = 0;                ///< observations turned without UT1 and the pole
-  std::vector<std::string> notes;   ///< the table's: files not used and why, gaps bridged
+  std::vector<std::string> notes;   ///< the table's: files not used and why, gaps bridged among
+                                    ///< the observations
 };
 EarthRotationCover CoverOf(const EarthRotationTable& table,
                            const std::vector<ImportedObservation>& observations);

@@ -42,6 +42,11 @@ TimeOffsetTable PublishedLeapSeconds() {
   return TimeOffsetTable(std::move(entries));
 }
 
+// The notes of a table for any time.
+std::vector<std::string> AllNotes(const EarthRotationTable& table) {
+  return table.Notes(UniversalTime{40000.0}, UniversalTime{100000.0});
+}
+
 TEST(EarthRotation, LinesOfEveryLayout) {
   struct Case {
     const char* line;
@@ -279,7 +284,7 @@ class EarthRotationFiles : public ::testing::Test {
 
 TEST_F(EarthRotationFiles, TheCurrentTableLengthensTheMainOne) {
   EXPECT_TRUE(EarthRotationTable::Read({}).rows().empty());
-  EXPECT_TRUE(EarthRotationTable::Read({}).notes().empty());
+  EXPECT_TRUE(AllNotes(EarthRotationTable::Read({})).empty());
   Write("ERP.cur",
         "  MJD x y UTC-UT1\r\n59999.00 0.1 0.1 0.1\r\n60000.00 0.8 0.8 0.8\r\n"
         "60001.00 0.8 0.8 0.8\r\n60002.00 0.3 0.3 0.3\r\n");
@@ -292,7 +297,7 @@ TEST_F(EarthRotationFiles, TheCurrentTableLengthensTheMainOne) {
     EXPECT_DOUBLE_EQ(joined.rows()[i].mjd(), 59999.0 + static_cast<double>(i));
     EXPECT_DOUBLE_EQ(joined.rows()[i].utc_minus_ut1(), expected[i]);
   }
-  EXPECT_TRUE(joined.notes().empty());
+  EXPECT_TRUE(AllNotes(joined).empty());
 }
 
 // The real table beside itself as ERP.cur, with ERP.PGM zeroed, doubled, shifted into other
@@ -304,7 +309,7 @@ TEST_F(EarthRotationFiles, AnUnusableMainTableLeavesTheCurrentOneAlone) {
   Write("ERP.cur", ReadAll(real));
   const EarthRotationTable alone = EarthRotationTable::Read({});
   ASSERT_GT(alone.rows().size(), 10u);
-  EXPECT_TRUE(alone.notes().empty());
+  EXPECT_TRUE(AllNotes(alone).empty());
   int line_number = 1;
   struct Case {
     std::string table;
@@ -339,9 +344,9 @@ TEST_F(EarthRotationFiles, AnUnusableMainTableLeavesTheCurrentOneAlone) {
     Write("ERP.PGM", c.table);
     const EarthRotationTable read = EarthRotationTable::Read({});
     EXPECT_TRUE(SameValues(read, alone));
-    ASSERT_EQ(read.notes().size(), 1u);
-    EXPECT_EQ(read.notes()[0].rfind(c.note, 0), 0u) << read.notes()[0];
-    EXPECT_NE(read.notes()[0].find("not used"), std::string::npos) << read.notes()[0];
+    ASSERT_EQ(AllNotes(read).size(), 1u);
+    EXPECT_EQ(AllNotes(read)[0].rfind(c.note, 0), 0u) << AllNotes(read)[0];
+    EXPECT_NE(AllNotes(read)[0].find("not used"), std::string::npos) << AllNotes(read)[0];
   }
   // Alone, a refused table is no table.
   fs::remove("ERP.cur");
@@ -379,16 +384,20 @@ TEST_F(EarthRotationFiles, ACutTableHoldsItsLastValuesAndAGapIsNamed) {
     EXPECT_EQ(a.orientation.utc_minus_ut1_days, b.orientation.utc_minus_ut1_days) << t;
     EXPECT_EQ(a.source, t == 61157.0 ? EarthRotationSource::kTable : EarthRotationSource::kHeld);
   }
-  ASSERT_EQ(run_on.notes().size(), 1u);  // the gap before the added line of 61190
-  EXPECT_EQ(run_on.notes()[0],
+  ASSERT_EQ(AllNotes(run_on).size(), 1u);  // the gap before the added line of 61190
+  EXPECT_EQ(AllNotes(run_on)[0],
             "no Earth rotation values from 13.5.2026 to 30.5.2026 (17 days): bridged");
 
   // Three days apart is no gap; four is.
   Write("ERP.PGM", "61150.00 0.1 0.3 0.01\n61153.00 0.1 0.3 0.01\n61157.00 0.1 0.3 0.01\n");
   const EarthRotationTable gapped = EarthRotationTable::Read({});
-  ASSERT_EQ(gapped.notes().size(), 1u);
-  EXPECT_NE(gapped.notes()[0].find("from 23.4.2026 to 27.4.2026 (4 days)"), std::string::npos)
-      << gapped.notes()[0];
+  ASSERT_EQ(AllNotes(gapped).size(), 1u);
+  EXPECT_NE(AllNotes(gapped)[0].find("from 23.4.2026 to 27.4.2026 (4 days)"), std::string::npos)
+      << AllNotes(gapped)[0];
+  // A gap is named for the times that reach into it, not for others.
+  EXPECT_EQ(gapped.Notes(UniversalTime{61155.0}, UniversalTime{61155.5}), AllNotes(gapped));
+  EXPECT_TRUE(gapped.Notes(UniversalTime{61150.0}, UniversalTime{61153.0}).empty());
+  EXPECT_TRUE(gapped.Notes(UniversalTime{61157.0}, UniversalTime{61160.0}).empty());
 }
 
 }  // namespace
