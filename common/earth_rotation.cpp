@@ -101,7 +101,7 @@ std::optional<EarthRotationValues> EarthRotationTable::ParseLine(std::string_vie
   auto date = date_at(date_index);
   if (!date) return std::nullopt;
   if (tokens.size() < date_index + 4)
-    throw FieldError("the date has not its three values after it (x, y, UTC-UT1)");
+    throw FieldError("fewer than three values (x, y, UTC-UT1) after the date");
   double values[3];
   const char* names[3] = {"x", "y", "UTC-UT1"};
   for (std::size_t k = 0; k < 3; ++k) {
@@ -138,8 +138,8 @@ EarthRotationTable EarthRotationTable::Parse(const TextFile& file) {
       const Numbered& later = rows[i].line > rows[i - 1].line ? rows[i] : rows[i - 1];
       const Numbered& earlier = rows[i].line > rows[i - 1].line ? rows[i - 1] : rows[i];
       throw InputError(file.name, later.line,
-                       "a second line of " + EarthRotationDateText(later.values.mjd()) +
-                           " (the first is line " + std::to_string(earlier.line) + ")");
+                       "the date " + EarthRotationDateText(later.values.mjd()) + " also on line " +
+                           std::to_string(earlier.line));
     }
     values.push_back(rows[i].values);
   }

@@ -120,10 +120,10 @@ TEST(EarthRotation, AFileWithARefusedLineNamesItsLine) {
   } cases[] = {
       {{lines[0], lines[1], "61151.00 0.12 0.32 5.0", lines[3]}, "ERP.cur, line 3: UTC-UT1"},
       {{lines[0], lines[1], lines[2], lines[2], lines[3]},
-       "ERP.cur, line 4: a second line of 21.4.2026 (the first is line 3)"},
+       "ERP.cur, line 4: the date 21.4.2026 also on line 3"},
       // Newest first, the later line in the file is the one named.
       {{lines[0], lines[3], lines[2], "61151.00 0.12 0.32 -0.013"},
-       "ERP.cur, line 4: a second line of 21.4.2026 (the first is line 3)"},
+       "ERP.cur, line 4: the date 21.4.2026 also on line 3"},
   };
   for (const Case& c : cases) {
     try {
@@ -320,7 +320,7 @@ TEST_F(EarthRotationFiles, AnUnusableMainTableLeavesTheCurrentOneAlone) {
        }),
        "ERP.PGM holds only zeros"},
       {RealTable([&](const std::string& l) { return ++line_number == 6 ? l + "\n" + l : l; }),
-       "ERP.PGM, line 7: a second line of 27.4.2026 (the first is line 6)"},
+       "ERP.PGM, line 7: the date 27.4.2026 also on line 6"},
       // UT1 - TAI for UTC - UT1.
       {RealTable([](const std::string& l) {
          std::array<double, 4> n = Numbers(l);
