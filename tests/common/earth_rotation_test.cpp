@@ -190,7 +190,9 @@ TEST(EarthRotation, RealTableKeepsEveryLine) {
 
 // Daily values of the IERS EOP C04 series about the leap second at the end of 31 December 2016
 // (MJD 57753; TAI - UTC 36 s before, 37 s from 57754): pole x, y (") and UTC - UT1 (s, the
-// table's sign), UT1 - UTC rounded to 0.1 ms.
+// table's sign), rounded to 0.1 mas and 0.1 ms. The test rests on the whole second of the step
+// and on UT1 running on smoothly through it (the length of day changes by tenths of a
+// millisecond over these days), not on the last digits.
 constexpr const char* kLeapSecondTable[] = {
     "  MJD       x arcsec   y arcsec   UTC-UT1 s", " 57750.00   0.0596   0.2812   0.4029",
     " 57751.00   0.0572   0.2808   0.4040",        " 57752.00   0.0547   0.2805   0.4052",
@@ -336,7 +338,7 @@ TEST_F(EarthRotationFiles, AnUnusableMainTableLeavesTheCurrentOneAlone) {
        }),
        "ERP.PGM, line 2: pole x of 151.686"},
       // A service's own layout: dates with letters among them, no line of this one.
-      {"16 1228 57750.00 I  0.059600 0.000041  0.281200 0.000045  I 0.5971000 0.0000100\n",
+      {"16 1228 57750.00 I  0.059600 0.000041  0.281200 0.000045  I-0.4029000 0.0000100\n",
        "ERP.PGM has no line of the layout MJD, x, y"},
   };
   for (const Case& c : cases) {
