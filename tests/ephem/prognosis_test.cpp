@@ -124,6 +124,20 @@ class Chain : public WorkDir {
 
 constexpr double kArcsecond = 1.0 / 3600;
 
+// The progress line keeps its columns up to 9999 positions and then widens its count, which
+// never turns into asterisks.
+TEST(Prognosis, TheProgressLineCountsPastTenThousand) {
+  const std::array<double, 6> e{1.5, 1e-6, 2e-5, 0.01, -0.02, 0.003};
+  EXPECT_EQ(NodeLine(99, TheoryTime{61401.25}, e),
+            "   99  61401.2500      1.50 0.0000010  0.000020   0.01000  -0.02000  0.003000");
+  for (long node : {9999L, 10000L, 123456L}) {
+    const std::string line = NodeLine(node, TheoryTime{61401.25}, e);
+    EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    EXPECT_EQ(std::stol(line.substr(0, line.size() - 72)), node) << line;
+    EXPECT_EQ(line.substr(line.size() - 72), NodeLine(99, TheoryTime{61401.25}, e).substr(5));
+  }
+}
+
 TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
   struct Case {
     const char* name;

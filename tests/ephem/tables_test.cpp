@@ -667,6 +667,25 @@ TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {
   EXPECT_NE(Read("SatOrb01.Eph").find("You deal with the Satellite  SIMULATED"), std::string::npos);
 }
 
+// A request for a day that the calendar lacks stops each program with the file and the line,
+// before anything is computed or written, and leaves the request in place.
+TEST_F(Tables, ADayTheCalendarLacksIsRefused) {
+  for (const CalendarDay end : {CalendarDay{31, 13, 2027}, CalendarDay{30, 2, 2027}}) {
+    EphemerisRequest r = Request({50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0);
+    r.end = end;
+    WriteEphemerisRequest(r);
+    for (const char* program : {"Zelmor08", "Zelmor09", "Zelmor10"}) {
+      fs::remove("programs.log");
+      EXPECT_EQ(Run(program), 1) << program;
+      EXPECT_NE(Read("programs.log").find("ProgDay.Tmp, line 6: no such date"), std::string::npos)
+          << program << ": " << Read("programs.log");
+      EXPECT_TRUE(fs::exists("ProgDay.Tmp"));
+    }
+    EXPECT_FALSE(fs::exists("SApp9003.xyz"));
+    EXPECT_FALSE(fs::exists("EfKesp01.AFU"));
+  }
+}
+
 TEST_F(Tables, MissingInputsFailWithAMessage) {
   if (!Prepare("medium", {50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0))
     FAIL() << "the reference data of the simulated cases is absent";
