@@ -441,30 +441,6 @@ TEST_F(Tables, EveryRowIsTheSatelliteAtItsPrintedTime) {
   EXPECT_GT(finer, 5);
 }
 
-// The pass blocks of EfKespNN.AFU: the culmination, the search rows and the output rows of each.
-struct PassRows {
-  TableRow top;
-  std::vector<TableRow> search, output;
-};
-std::vector<PassRows> PassBlocks(const std::string& text) {
-  std::vector<std::string> chunks;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(" now is the Date", 0) == 0) chunks.emplace_back();
-    if (!chunks.empty()) chunks.back() += line + "\n";
-  }
-  std::vector<PassRows> passes;
-  for (const std::string& chunk : chunks) {
-    PassRows p{Culminations(chunk).at(0), SearchRows(chunk), PointingRows(chunk)};
-    if (p.search.empty()) continue;
-    // The culmination's date line is that of the passage's first point.
-    while (p.top.mjd - p.search.front().mjd > 0.5) p.top.mjd -= 1;
-    while (p.search.front().mjd - p.top.mjd > 0.5) p.top.mjd += 1;
-    passes.push_back(p);
-  }
-  return passes;
-}
-
 // A slow satellite's approximation comes in slices, cut shorter near the perigee, and its passes
 // run across them. Each pass above the minimum altitude gets one head, whose culmination lies
 // inside its own rows, above the minimum and at the orbit's highest point: the elongated orbit
