@@ -499,6 +499,95 @@ TEST_F(Tables, APassAcrossBlocksGetsOneHeadAtItsHighestPoint) {
   EXPECT_GT(across, 20);
 }
 
+// A pass that is above the minimum altitude for only a few seconds, made so by moving the station
+// across the ground track of the lowest pass over Graz: up for five and a half seconds it is
+// written with its samples a second apart, each on its whole second and at the orbit's place
+// there; up for two and a half, with too few samples for its plane, it is left out, and no row
+// of it lies below the minimum.
+TEST_F(Tables, APassUpForSecondsIsWrittenOnWholeSeconds) {
+  const std::optional<std::string> folder = SimulatedCase("low");
+  if (!folder) FAIL() << "the reference data of the simulated cases is absent";
+  const TrueOrbit orbit(*folder);
+  mean_motion_ = 13.8;
+  const double minimum = 10;
+  auto altitude = [&](const GeodeticStation& s, double t) {
+    const double h = LookAngles(orbit.EarthFixed(t), s).altitude;
+    return h + ephemlib::RefractionAtAltitude({}, h * ephemlib::kRadiansPerDegree) /
+                   ephemlib::kRadiansPerDegree;
+  };
+  // The pass over Graz that peaks lowest above 10.5 degrees.
+  const GeodeticStation graz{47.07, 15.49, 540.0};
+  auto at_graz = [&](double t) { return altitude(graz, t); };
+  std::pair<double, double> lowest{0, 0};
+  double lowest_peak = 90;
+  for (auto pass : BruteForcePasses(at_graz, 61401.2, 61405.8, 5.0, 10.0)) {
+    double peak = 0;
+    for (double t = pass.first; t < pass.second; t += 1 / kSecondsPerDay)
+      peak = std::max(peak, at_graz(t));
+    if (peak > 10.5 && peak < lowest_peak) {
+      lowest_peak = peak;
+      lowest = pass;
+    }
+  }
+  ASSERT_LT(lowest_peak, 20);
+  const double from = lowest.first, to = lowest.second;
+  // How long the pass stays above the minimum from a station moved north by `shift` degrees.
+  auto up = [&](double shift) {
+    const GeodeticStation s{graz.latitude + shift, graz.longitude, graz.height};
+    double longest = 0;
+    for (auto [a, b] :
+         BruteForcePasses([&](double t) { return altitude(s, t); }, from, to, minimum, 1.0))
+      longest = std::max(longest, (b - a) * kSecondsPerDay);
+    return longest;
+  };
+  // The shift that lowers the pass below the minimum, away from the ground track.
+  const double away = up(1.0) < up(-1.0) ? 1.0 : -1.0;
+  double far = away;
+  while (up(far) > 0) far *= 2;
+  for (double seconds : {5.5, 2.5}) {
+    SCOPED_TRACE(seconds);
+    double lo = 0, hi = far;
+    for (int i = 0; i < 60; ++i) ((up(0.5 * (lo + hi)) > seconds) ? lo : hi) = 0.5 * (lo + hi);
+    const GeodeticStation station{graz.latitude + lo, graz.longitude, graz.height};
+    TearDown();
+    SetUp();
+    if (!Prepare("low", station, 61401, 61406, 60, minimum, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const PassRows* grazing = nullptr;
+    const std::vector<PassRows> passes = PassBlocks(Read("EfKesp01.AFU"));
+    for (const PassRows& p : passes) {
+      if (p.search.front().mjd > from && p.search.back().mjd < to) grazing = &p;
+    }
+    if (seconds < 4) {
+      EXPECT_EQ(grazing, nullptr);
+      for (const TableRow& r : PointingRows(Read("EfKesp01.AFU")))
+        EXPECT_FALSE(r.mjd > from && r.mjd < to) << r.mjd;
+      continue;
+    }
+    ASSERT_NE(grazing, nullptr);
+    EXPECT_GE(grazing->search.size(), 5u);
+    EXPECT_LE(grazing->search.size(), 6u);
+    for (std::size_t i = 0; i < grazing->search.size(); ++i) {
+      const TableRow& r = grazing->search[i];
+      if (i > 0) {
+        EXPECT_NEAR((r.mjd - grazing->search[i - 1].mjd) * kSecondsPerDay, 1.0, 1e-6);
+      }
+      EXPECT_GE(r.values[4], minimum);
+      EXPECT_NEAR(r.values[4], Truth(r.mjd).altitude, 0.00006);
+      EXPECT_NEAR(r.values[2], TrueRoundTrip(*orbit_, station_, r.mjd) * 1000, 0.6e-5);
+    }
+    EXPECT_GE(grazing->top.mjd, grazing->search.front().mjd);
+    EXPECT_LE(grazing->top.mjd, grazing->search.back().mjd);
+    double peak = 0;
+    for (double t = from; t < to; t += 0.01 / kSecondsPerDay)
+      peak = std::max(peak, Truth(t).altitude);
+    EXPECT_NEAR(grazing->top.values[1], peak, 0.00001);
+    std::printf("up for %.1f s above %.0f degrees: %zu search rows, culmination %.5f\n", seconds,
+                minimum, grazing->search.size(), grazing->top.values[1]);
+  }
+}
+
 // The lines of the first pass block of EfKespNN.AFU or .AHU up to its first output-step row, each
 // against the form of its columns.
 void ExpectPassBlockLayout(const std::string& text, bool hour_earlier) {
