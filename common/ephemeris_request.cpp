@@ -27,12 +27,25 @@ int IntegerValue(TextReader& reader, double value) {
   return static_cast<int>(value);
 }
 
+// The days of a month of the Gregorian calendar.
+int DaysInMonth(int month, int year) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A day of the calendar that the tables count in, 1900 to 2099 after the year rule; any other
+// date would run the programs to a day that was not asked for.
 CalendarDay ReadDay(TextReader& reader) {
   std::vector<double> values = reader.Reals(3);
   CalendarDay day;
   day.day = IntegerValue(reader, values[0]);
   day.month = IntegerValue(reader, values[1]);
   day.year = IntegerValue(reader, values[2]);
+  const int year = RequestYear(day.year);
+  if (year < 1900 || year > 2099) reader.Fail("the year is not one of 1900 to 2099");
+  if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > DaysInMonth(day.month, year))
+    reader.Fail("no such date");
   return day;
 }
 

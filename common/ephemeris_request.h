@@ -62,7 +62,8 @@ int RequestYear(int year);
 /// The 13 lines of the request, each ended by CR LF.
 std::string FormatEphemerisRequest(const EphemerisRequest& request);
 /// Parses the 13 lines; lines 11-13 may be missing (empty names). Throws `InputError` naming
-/// the line for a field that does not read.
+/// the line for a field that does not read, or for a date that the calendar lacks or that lies
+/// outside 1900 to 2099.
 EphemerisRequest ParseEphemerisRequest(const TextFile& file);
 /// Reads ProgDay.Tmp of the working directory; a missing file throws `InputError`.
 EphemerisRequest ReadEphemerisRequest();

@@ -1,5 +1,6 @@
 #include "ephem/pointing_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/console.h"
@@ -23,11 +24,18 @@ static_assert(Bits(kFastestSearchedMotion) == 0x402c333340000000);
 static_assert(Bits(kSearchStepShare) == 0x3f847ae140000000);
 constexpr double kHour = 1.0 / 24.0;
 constexpr double kHalfSecond = 0.5 / kSecondsPerDay;  // days
-// A passage is written with nine points or more, sampled at the search step or at a half of it
-// as often halved as that takes, down to a hundredth of a second.
+// A passage is written with nine points or more, sampled at the search step or at the finer steps
+// of the list below it, all whole seconds, down to one second. One that is above the minimum
+// altitude too briefly for nine samples a second apart is written with those it has, when they
+// are enough for its plane.
 constexpr std::size_t kFewestKept = 9;
-constexpr double kFinestStep = 0.01;  // seconds
-// Moves of a culmination stage towards the higher side; the centre stays inside the block.
+constexpr std::size_t kFewestFitted = 4;
+constexpr int kSearchSteps[] = {1,   2,   5,   10,  15,   30,   60,   120,
+                                180, 300, 600, 900, 1200, 1800, 2400, 3600};
+// Blocks whose limits lie closer than this (days, about 0.1 ms) follow one another; the file gives
+// their times to 1e-10 day, and the prognosis writes a shared limit once for both.
+constexpr double kJoint = 1e-9;
+// Moves of a culmination stage towards the higher side; the centre stays inside its span.
 constexpr int kMostMoves = 20;
 // The culmination's first stage steps by a fifth of the block, each later stage by a tenth of
 // the last; in single precision.
@@ -186,29 +194,143 @@ std::string StateRow(const ephemlib::CalendarTime& c, const ephemlib::Vec3& posi
   return row;
 }
 
-// The passage's samples at one step (days) within the block's universal-time limits.
-std::vector<PassPoint> SamplePassage(const ephemlib::ChebyshevBlock& block, const PointingRun& run,
-                                     double first, double last, double step_seconds) {
+// Approximation blocks that follow one another without a gap: the pieces into which the
+// prognosis cuts the passage of a satellite that never sets, or the slices of a slow satellite.
+// A pass runs on across their limits. The samples and rows lie on a grid of whole seconds counted
+// from 0 h of the day of the first block, each time formed in one rounding from its second.
+class BlockChain {
+ public:
+  BlockChain(const PointingRun& run, const ephemlib::ChebyshevBlock& block) : run_(run) {
+    Add(block);
+    day_ = std::floor(starts_.front());
+    origin_ = static_cast<long>(std::floor((starts_.front() - day_) * 1440.0)) * 60;
+  }
+  /// Adds the block when it starts where the chain ends.
+  bool Join(const ephemlib::ChebyshevBlock& block) {
+    if (std::fabs(run_.offsets.ToUniversal(block.start()).mjd - last()) > kJoint) return false;
+    Add(block);
+    return true;
+  }
+  double first() const { return starts_.front(); }
+  double last() const { return ends_.back(); }
+  /// The block holding t, the first or the last one outside the chain.
+  const ephemlib::ChebyshevBlock& At(double mjd) const {
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), mjd);
+    const std::size_t i =
+        next == starts_.begin() ? 0 : static_cast<std::size_t>(next - starts_.begin()) - 1;
+    return *blocks_[i];
+  }
+  const ephemlib::ChebyshevBlock& front() const { return *blocks_.front(); }
+  /// The first block's start floored to a whole minute, in seconds of the grid: where the samples
+  /// of every step start.
+  long origin() const { return origin_; }
+  UniversalTime Time(long second) const {
+    return {day_ + static_cast<double>(second) / kSecondsPerDay};
+  }
+  /// The second of the grid nearest to t.
+  long Second(double mjd) const { return std::lround((mjd - day_) * kSecondsPerDay); }
+
+ private:
+  void Add(const ephemlib::ChebyshevBlock& block) {
+    blocks_.push_back(&block);
+    starts_.push_back(run_.offsets.ToUniversal(block.start()).mjd);
+    ends_.push_back(run_.offsets.ToUniversal(block.end()).mjd);
+  }
+  const PointingRun& run_;
+  std::vector<const ephemlib::ChebyshevBlock*> blocks_;
+  std::vector<double> starts_, ends_;  // universal time
+  double day_ = 0;
+  long origin_ = 0;
+};
+
+Observation Observe(const PointingRun& run, const BlockChain& chain, UniversalTime t) {
+  return Observe(run, chain.At(t.mjd), t);
+}
+
+// One sample of the grid.
+struct Sample {
+  UniversalTime time;
+  Observation seen;
+};
+
+// The samples at a step (whole seconds) from `lo` to `hi` (universal time) on the chain's grid.
+std::vector<Sample> SampleSpan(const PointingRun& run, const BlockChain& chain, double lo,
+                               double hi, int step) {
+  std::vector<Sample> samples;
+  long k = std::max(0L, (chain.Second(lo) - chain.origin()) / step - 1);
+  for (;; ++k) {
+    const UniversalTime t = chain.Time(chain.origin() + k * step);
+    if (t.mjd > hi) break;
+    if (t.mjd < lo) continue;
+    samples.push_back({t, Observe(run, chain, t)});
+  }
+  return samples;
+}
+
+// The kept samples of a span as the points of a passage.
+std::vector<PassPoint> PassPoints(const PointingRun& run, const BlockChain& chain,
+                                  const std::vector<Sample>& samples) {
   std::vector<PassPoint> points;
-  const double origin = MinuteFloor(first);
-  for (long k = 0;; ++k) {
-    const UniversalTime t{origin + k * step_seconds / kSecondsPerDay};
-    if (t.mjd > last) break;
-    if (t.mjd < first) continue;
-    const Observation o = Observe(run, block, t);
-    if (!Kept(run, o)) continue;
-    points.push_back({t, o.view.altitude, o.view.azimuth, o.view.range,
-                      RoundTripSeconds(block, run, t) * 1000.0, o.letter, PhaseCosine(run, o)});
+  for (const Sample& s : samples) {
+    if (!Kept(run, s.seen)) continue;
+    const ephemlib::TopocentricView& v = s.seen.view;
+    points.push_back({s.time, v.altitude, v.azimuth, v.range,
+                      RoundTripSeconds(chain.At(s.time.mjd), run, s.time) * 1000.0, s.seen.letter,
+                      PhaseCosine(run, s.seen)});
   }
   return points;
 }
 
+// The highest apparent altitude between `lo` and `hi`, sought from `centre` by parabolas through
+// three samples in four stages of decreasing spacing, each stage shifting its centre towards the
+// higher side until the middle sample is the highest. It never leaves the span: a pass that
+// climbs all the way culminates at its end.
+Culmination RefineCulmination(const PointingRun& run, const BlockChain& chain, double lo,
+                              double centre, double hi) {
+  double h = (hi - lo) * kFirstStageShare * 10.0;
+  double m = centre;
+  for (int stage = 0; stage < 4; ++stage) {
+    h *= kStageShrink;
+    double y1, y2, y3;
+    for (int moves = 0;; ++moves) {
+      y1 = Observe(run, chain, {m - h}).view.altitude;
+      y2 = Observe(run, chain, {m}).view.altitude;
+      y3 = Observe(run, chain, {m + h}).view.altitude;
+      if (moves == kMostMoves) break;
+      if (y1 > y2 && m - h >= lo) {
+        m -= h;
+      } else if (y3 > y2 && m + h <= hi) {
+        m += h;
+      } else {
+        break;
+      }
+    }
+    // The vertex of the parabola through the three samples, when they bend downwards.
+    const double curvature = y1 + y3 - 2.0 * y2;
+    if (curvature < 0.0) m -= h * (y3 - y1) / (2.0 * curvature);
+    m = std::clamp(m, lo, hi);
+  }
+  const ephemlib::TopocentricView top = Observe(run, chain, {m}).view;
+  return {{m}, top.altitude, top.azimuth, top.range};
+}
+
+// The culmination of a written passage: the highest point between its first and its last row,
+// sought around its highest sample.
+Culmination PassCulmination(const PointingRun& run, const BlockChain& chain,
+                            const std::vector<PassPoint>& points) {
+  std::size_t m = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (points[i].altitude > points[m].altitude) m = i;
+  }
+  const double lo = points[m == 0 ? 0 : m - 1].time.mjd;
+  const double hi = points[std::min(m + 1, points.size() - 1)].time.mjd;
+  return RefineCulmination(run, chain, lo, points[m].time.mjd, hi);
+}
+
 // The passage's opening lines: the date, the culmination and the plane of the passage, then the
 // header of the search rows.
-void WritePassageHead(PointingTables& out, const PointingRun& run,
-                      const ephemlib::ChebyshevBlock& block, const std::vector<PassPoint>& points,
-                      const PassPlane& plane) {
-  const Culmination top = RefineCulmination(block, run);
+void WritePassageHead(PointingTables& out, const PointingRun& run, const Culmination& top,
+                      const std::vector<PassPoint>& points, const PassPlane& plane) {
   const bool with_phase = run.magnitude > 50.0;
   ephemlib::Append(out.pointing, DateLines(points.front().time));
   if (run.hour_earlier)
@@ -263,17 +385,17 @@ void WriteSearchRows(PointingTables& out, const PointingRun& run,
   }
 }
 
-// The output rows, which run on a grid of the output step from one search step before the first
-// point to one after the last, each time formed from its index, inside the block only.
-void WriteOutputRows(PointingTables& out, const PointingRun& run,
-                     const ephemlib::ChebyshevBlock& block, double first, double last,
-                     const std::vector<PassPoint>& points, double step) {
-  const double origin = points.front().time.mjd - step;
-  const double stop = points.back().time.mjd + step;
+// The output rows, which run on the whole seconds of the output step from one search step before
+// the first point to one after the last, inside the chain only.
+void WriteOutputRows(PointingTables& out, const PointingRun& run, const BlockChain& chain,
+                     const std::vector<PassPoint>& points, int step) {
+  const long origin = chain.Second(points.front().time.mjd) - step;
+  const double stop = points.back().time.mjd + step / kSecondsPerDay;
   for (long k = 0;; ++k) {
-    const UniversalTime t{origin + k * run.step_seconds / kSecondsPerDay};
+    const UniversalTime t = chain.Time(origin + k * run.step_seconds);
     if (t.mjd > stop) break;
-    if (t.mjd < first || t.mjd > last) continue;
+    if (t.mjd < chain.first() || t.mjd > chain.last()) continue;
+    const ephemlib::ChebyshevBlock& block = chain.At(t.mjd);
     const Observation o = Observe(run, block, t);
     if (!Kept(run, o)) continue;
     const ephemlib::TopocentricView& v = o.view;
@@ -298,16 +420,62 @@ void WriteOutputRows(PointingTables& out, const PointingRun& run,
   }
 }
 
-void WritePassage(PointingTables& out, const PointingRun& run,
-                  const ephemlib::ChebyshevBlock& block, double first, double last,
-                  const std::vector<PassPoint>& points, double step_seconds) {
+void WritePassage(PointingTables& out, const PointingRun& run, const BlockChain& chain,
+                  const std::vector<PassPoint>& points, int step) {
   const PassPlane plane = FitPassPlane(points);
   out.passes += 1;
-  WritePassageHead(out, run, block, points, plane);
+  WritePassageHead(out, run, PassCulmination(run, chain, points), points, plane);
   WriteSearchRows(out, run, points, plane);
   ephemlib::Append(out.pointing, OutputHeader());
   if (run.hour_earlier) ephemlib::Append(out.hour_earlier, OutputHeader());
-  WriteOutputRows(out, run, block, first, last, points, step_seconds / kSecondsPerDay);
+  WriteOutputRows(out, run, chain, points, step);
+}
+
+// The next finer step of the list, or 0 below one second.
+int FinerStep(int step) {
+  int finer = 0;
+  for (int s : kSearchSteps) {
+    if (s < step) finer = s;
+  }
+  return finer;
+}
+
+// Where the passes of a chain lie, from its samples at the search step: each run of samples at
+// or above the minimum altitude, and each highest sample below it between which and its
+// neighbours the satellite rises above the minimum after all. A span reaches from the sample
+// before to the sample after (or to the chain's limits), and holds the whole pass when the
+// altitude has one summit there.
+struct PassSpan {
+  double lo, hi;
+};
+std::vector<PassSpan> FindPasses(const PointingRun& run, const BlockChain& chain,
+                                 const std::vector<Sample>& samples) {
+  std::vector<PassSpan> spans;
+  const std::size_t n = samples.size();
+  auto altitude = [&](std::size_t i) { return samples[i].seen.view.altitude; };
+  auto before = [&](std::size_t i) { return i == 0 ? chain.first() : samples[i - 1].time.mjd; };
+  auto after = [&](std::size_t i) { return i + 1 == n ? chain.last() : samples[i + 1].time.mjd; };
+  if (n == 0) {
+    const Culmination top = RefineCulmination(run, chain, chain.first(),
+                                              0.5 * (chain.first() + chain.last()), chain.last());
+    if (Kept(run, Observe(run, chain, top.time))) spans.push_back({chain.first(), chain.last()});
+    return spans;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (altitude(i) >= run.minimum_altitude) {
+      std::size_t j = i;
+      while (j + 1 < n && altitude(j + 1) >= run.minimum_altitude) ++j;
+      spans.push_back({before(i), after(j)});
+      i = j;
+      continue;
+    }
+    const bool summit = (i == 0 || altitude(i - 1) <= altitude(i)) &&
+                        (i + 1 == n || altitude(i + 1) <= altitude(i));
+    if (!summit) continue;
+    const Culmination top = RefineCulmination(run, chain, before(i), samples[i].time.mjd, after(i));
+    if (Kept(run, Observe(run, chain, top.time))) spans.push_back({before(i), after(i)});
+  }
+  return spans;
 }
 
 }  // namespace
@@ -338,11 +506,9 @@ double RoundTripSeconds(const ephemlib::ChebyshevBlock& block, const PointingRun
 
 int SearchStepSeconds(double n) {
   if (n > kFastestSearchedMotion) return 15;
-  static const int kSteps[] = {1,   2,   5,   10,  15,   30,   60,   120,
-                               180, 300, 600, 900, 1200, 1800, 2400, 3600};
   const long limit = static_cast<long>((1440.0 / n) * kSearchStepShare * 60.0);
-  int step = kSteps[0];
-  for (int s : kSteps) {
+  int step = kSearchSteps[0];
+  for (int s : kSearchSteps) {
     if (s <= limit) step = s;
   }
   return step;
@@ -416,57 +582,42 @@ PassPlane FitPassPlane(const std::vector<PassPoint>& points) {
   return plane;
 }
 
-Culmination RefineCulmination(const ephemlib::ChebyshevBlock& block, const PointingRun& run) {
-  const double a = run.offsets.ToUniversal(block.start()).mjd;
-  const double b = run.offsets.ToUniversal(block.end()).mjd;
-  double h = (b - a) * kFirstStageShare * 10.0;
-  double m = (a + b) / 2.0;
-  for (int stage = 0; stage < 4; ++stage) {
-    h *= kStageShrink;
-    double y1, y2, y3;
-    for (int moves = 0;; ++moves) {
-      y1 = Observe(run, block, {m - h}).view.altitude;
-      y2 = Observe(run, block, {m}).view.altitude;
-      y3 = Observe(run, block, {m + h}).view.altitude;
-      if (moves == kMostMoves) break;
-      if (y1 > y2 && m - h >= a) {
-        m -= h;
-      } else if (y3 > y2 && m + h <= b) {
-        m += h;
-      } else {
-        break;
-      }
-    }
-    // The vertex of the parabola through the three samples, when they bend downwards.
-    const double curvature = y1 + y3 - 2.0 * y2;
-    if (curvature < 0.0) m -= h * (y3 - y1) / (2.0 * curvature);
-    if (m < a || m > b) m = (a + b) / 2.0;
-  }
-  const ephemlib::TopocentricView top = Observe(run, block, {m}).view;
-  return {{m}, top.altitude, top.azimuth, top.range};
-}
-
 PointingTables PointingEphemerisLoop(const PointingRun& run) {
   PointingTables out;
-  const double search = SearchStepSeconds(run.mean_motion);
-  for (const ephemlib::ChebyshevBlock& block : run.approximation.blocks) {
-    const double first = run.offsets.ToUniversal(block.start()).mjd;
-    const double last = run.offsets.ToUniversal(block.end()).mjd;
-    if (MinuteFloor(first) - search / kSecondsPerDay > run.end.mjd) break;
-    // A reused file may hold passages of days before the request; they are not asked for.
-    if (last < run.start.mjd) continue;
-    // A passage with too few points is sampled again with half the step, as often as it takes.
-    // One without any may still rise above the minimum between two samples: its culmination
-    // tells.
-    for (double step = search; step >= kFinestStep; step *= 0.5) {
-      const std::vector<PassPoint> points = SamplePassage(block, run, first, last, step);
-      if (points.size() >= kFewestKept) {
-        WritePassage(out, run, block, first, last, points, step);
-        break;
+  const int search = SearchStepSeconds(run.mean_motion);
+  const std::vector<ephemlib::ChebyshevBlock>& blocks = run.approximation.blocks;
+  // A passage is asked for when the block of its first point starts before the requested end,
+  // and the block of its last point ends after the requested start; the blocks are walked in
+  // chains of those that follow one another without a gap.
+  auto starts_late = [&](const ephemlib::ChebyshevBlock& b) {
+    return MinuteFloor(run.offsets.ToUniversal(b.start()).mjd) - search / kSecondsPerDay >
+           run.end.mjd;
+  };
+  auto ends_early = [&](const ephemlib::ChebyshevBlock& b) {
+    return run.offsets.ToUniversal(b.end()).mjd < run.start.mjd;
+  };
+  for (std::size_t i = 0; i < blocks.size();) {
+    BlockChain chain(run, blocks[i]);
+    for (++i; i < blocks.size() && chain.Join(blocks[i]);) ++i;
+    if (starts_late(chain.front())) break;
+    if (chain.last() < run.start.mjd) continue;
+    const std::vector<Sample> samples = SampleSpan(run, chain, chain.first(), chain.last(), search);
+    for (const PassSpan& span : FindPasses(run, chain, samples)) {
+      // A passage with too few points is sampled again at the finer steps until it has them.
+      int step = search;
+      std::vector<Sample> within;
+      for (const Sample& s : samples) {
+        if (s.time.mjd >= span.lo && s.time.mjd <= span.hi) within.push_back(s);
       }
-      if (points.empty() && step == search &&
-          !Kept(run, Observe(run, block, RefineCulmination(block, run).time)))
-        break;
+      std::vector<PassPoint> points = PassPoints(run, chain, within);
+      while (points.size() < kFewestKept && FinerStep(step) > 0) {
+        step = FinerStep(step);
+        points = PassPoints(run, chain, SampleSpan(run, chain, span.lo, span.hi, step));
+      }
+      if (points.size() < kFewestFitted) continue;
+      if (starts_late(chain.At(points.front().time.mjd))) break;
+      if (ends_early(chain.At(points.back().time.mjd))) continue;
+      WritePassage(out, run, chain, points, step);
     }
   }
   if (out.passes == 0) {

@@ -61,20 +61,17 @@ struct PointingRun : BlockRun {
 double RoundTripSeconds(const ephemlib::ChebyshevBlock& block, const PointingRun& run,
                         UniversalTime t);
 
-/// Finds the highest apparent altitude of the block's passage by parabolas through three samples
-/// in four stages of decreasing spacing, each stage shifting its centre until the middle sample
-/// is the highest; accurate to well under a second for passages of the usual shape.
-Culmination RefineCulmination(const ephemlib::ChebyshevBlock& block, const PointingRun& run);
-
 /// The per-passage lines of the four tables.
 struct PointingTables {
   ephemlib::TableLines pointing, topocentric, geocentric, hour_earlier;
   int passes = 0;
 };
 
-/// Walks the blocks that meet the requested interval and writes every passage that rises above
-/// the minimum altitude, with nine or more accepted points: one with fewer is sampled again with
-/// half the step until it has them.
+/// Walks the blocks that meet the requested interval and writes every pass that rises above the
+/// minimum altitude, once, however many blocks it runs across. A pass is written with nine or
+/// more accepted points: one with fewer is sampled again at the finer steps of whole seconds until
+/// it has them, and one that is up for less than eight seconds with the four or more it has a
+/// second apart. Its culmination is the highest point between its first and its last row.
 PointingTables PointingEphemerisLoop(const PointingRun& run);
 
 }  // namespace zelmor::ephem

@@ -1,5 +1,6 @@
 #include "ephem/prognosis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -120,6 +121,14 @@ void AppendBlocks(TheoryTime a, TheoryTime b, const std::function<ephemlib::Vec3
 
 }  // namespace
 
+std::string NodeLine(long node, TheoryTime t, const std::array<double, 6>& e) {
+  // The count takes four columns, and more once it has more digits.
+  const int width = std::max(4, static_cast<int>(std::to_string(node).size()));
+  return " " + FormatInt(node, width) + FormatFixed(t.mjd, 12, 4) + FormatFixed(e[0], 10, 2) +
+         FormatFixed(e[1], 10, 7) + FormatFixed(e[2], 10, 6) + FormatFixed(e[3], 10, 5) +
+         FormatFixed(e[4], 10, 5) + FormatFixed(e[5], 10, 6);
+}
+
 ephemlib::ApproximationFile Approximate(const Prognosis& prognosis,
                                         const std::vector<ephemlib::Passage>& passages,
                                         const TimeOffsetTable& offsets, double n,
@@ -136,13 +145,8 @@ ephemlib::ApproximationFile Approximate(const Prognosis& prognosis,
   // Every 49th node shows its short-periodic differences.
   auto position = [&](TheoryTime t) {
     const Prognosis::FullPosition full = prognosis.PositionAndDifferences(t);
-    if (node++ % 49 == 0) {
-      const std::array<double, 6> e = prognosis.ElementDifferences(full.differences);
-      console::Overprint(" " + FormatInt(node, 4) + FormatFixed(t.mjd, 12, 4) +
-                         FormatFixed(e[0], 10, 2) + FormatFixed(e[1], 10, 7) +
-                         FormatFixed(e[2], 10, 6) + FormatFixed(e[3], 10, 5) +
-                         FormatFixed(e[4], 10, 5) + FormatFixed(e[5], 10, 6));
-    }
+    if (node++ % 49 == 0)
+      console::Overprint(NodeLine(node, t, prognosis.ElementDifferences(full.differences)));
     return full.position;
   };
   const std::function<ephemlib::Vec3(TheoryTime)> mean = [&](TheoryTime t) {

@@ -2,6 +2,8 @@
 // The prognosis: the theory integrated over the request's interval, the passages over the
 // station found in its mean motion, and each passage's position with the short-periodic terms
 // fitted by a Chebyshev series into the approximation file.
+#include <array>
+#include <string>
 #include <vector>
 
 #include "common/earth_rotation.h"
@@ -55,6 +57,10 @@ std::vector<ephemlib::Passage> PrognosisPassages(const Prognosis& prognosis,
                                                  const TimeOffsetTable& offsets,
                                                  const EarthRotationTable& earth_rotation,
                                                  UniversalTime start, UniversalTime end, double n);
+
+/// The progress line of the fit: the count of positions computed so far, the time of the last
+/// one and its element differences (`Prognosis::ElementDifferences`).
+std::string NodeLine(long node, TheoryTime t, const std::array<double, 6>& e);
 
 /// The approximation file of the passages.
 ephemlib::ApproximationFile Approximate(const Prognosis& prognosis,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,20 @@ class Chain : public WorkDir {
 
 constexpr double kArcsecond = 1.0 / 3600;
 
+// The progress line keeps its columns up to 9999 positions and then widens its count, which
+// never turns into asterisks.
+TEST(Prognosis, TheProgressLineCountsPastTenThousand) {
+  const std::array<double, 6> e{1.5, 1e-6, 2e-5, 0.01, -0.02, 0.003};
+  EXPECT_EQ(NodeLine(99, TheoryTime{61401.25}, e),
+            "   99  61401.2500      1.50 0.0000010  0.000020   0.01000  -0.02000  0.003000");
+  for (long node : {9999L, 10000L, 123456L}) {
+    const std::string line = NodeLine(node, TheoryTime{61401.25}, e);
+    EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    EXPECT_EQ(std::stol(line.substr(0, line.size() - 72)), node) << line;
+    EXPECT_EQ(line.substr(line.size() - 72), NodeLine(99, TheoryTime{61401.25}, e).substr(5));
+  }
+}
+
 TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
   struct Case {
     const char* name;
@@ -181,6 +196,104 @@ TEST_F(Chain, FittedOrbitsGiveTablesWithinTheirError) {
         fs::remove(name);
     }
     EXPECT_GT(rows, 500u);
+  }
+}
+
+// The fitted orbits: every Earth-fixed row of the pointing tables, those of the passes sampled
+// more finely included, is the orbit at its printed time within the approximation's own distance
+// from the orbit at that moment (the fit's few metres) and the printed metre, at several stations
+// and minimum altitudes.
+TEST_F(Chain, EarthFixedRowsAreWithinTheOrbitsErrorAtTheirTimes) {
+  const GeodeticStation stations[] = {
+      {47.07, 15.49, 540.0}, {50.0, 30.0, 200.0}, {-33.9, 151.2, 50.0}};
+  for (const char* name : {"low", "critical", "eccentric"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    if (!Fit(name)) FAIL() << "reference data or coefficient lists absent";
+    long rows = 0;
+    double worst = 0, worst_orbit = 0;
+    for (const GeodeticStation& station : stations) {
+      SCOPED_TRACE(station.latitude);
+      WriteEphemerisRequest(Request(station, 61401, 61406, 60, 0, 'D', 0));
+      ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
+      const ephemlib::ApproximationFile file =
+          *ephemlib::ReadApproximationFile(ephemlib::ApproximationFileName(code_));
+      const TimeOffsetTable offsets = TimeOffsetTable::Read();
+      for (int minimum : {0, 10, 30, 60}) {
+        SCOPED_TRACE(minimum);
+        WriteEphemerisRequest(Request(station, 61401, 61406, 60, minimum, 'D', 0));
+        ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+        for (const TableRow& r : StateRows(Read("EfKesp01.AFZ"))) {
+          if (r.mjd < orbit_->first() + 0.01 || r.mjd > orbit_->last() - 0.01) continue;
+          const TheoryTime tt = offsets.ToTheory({r.mjd});
+          const auto block = std::find_if(file.blocks.begin(), file.blocks.end(),
+                                          [&](const auto& b) { return b.Contains(tt); });
+          ASSERT_NE(block, file.blocks.end()) << r.mjd;
+          const ephemlib::Vec3 p = block->Position(tt), e = orbit_->EarthFixed(r.mjd);
+          const ephemlib::SiderealAngle s = TableSiderealAngle(r.mjd);
+          const ephemlib::Vec3 q{p[0] * s.cos + p[1] * s.sin, -p[0] * s.sin + p[1] * s.cos, p[2]};
+          for (int k = 0; k < 3; ++k) {
+            const double orbit = std::fabs(q[k] - e[k]);
+            // Printed to the metre; the times exact to a microsecond.
+            EXPECT_LE(std::fabs(r.values[k] - e[k]), orbit + 0.0005 + 1e-5) << r.mjd;
+            worst = std::max(worst, std::fabs(r.values[k] - e[k]));
+            worst_orbit = std::max(worst_orbit, orbit);
+          }
+          ++rows;
+        }
+      }
+    }
+    std::printf(
+        "%-9s %ld Earth-fixed rows, at most %.2f m from the orbit, which the "
+        "approximation is %.2f m from at most\n",
+        name, rows, worst * 1000, worst_orbit * 1000);
+    EXPECT_GT(rows, 1000);
+  }
+}
+
+// The elongated orbit fitted to its vectors, whose prognosis comes in slices cut shorter near the
+// perigee: from each station one head a pass of the orbit above the minimum altitude, its
+// culmination inside its rows and above the minimum.
+TEST_F(Chain, TheElongatedOrbitsPassesGetOneHeadEach) {
+  if (!Fit("elongated", "TES.PGM")) FAIL() << "reference data or coefficient lists absent";
+  const GeodeticStation stations[] = {
+      {50.0, 30.0, 200.0}, {47.07, 15.49, 540.0}, {-25.9, 27.7, 1400.0}};
+  for (const GeodeticStation& station : stations) {
+    SCOPED_TRACE(station.latitude);
+    const int minimum = 10;
+    WriteEphemerisRequest(Request(station, 61401, 61406, 120, minimum, 'D', 0));
+    ASSERT_EQ(Run("Zelmor08"), 0) << Read("programs.log");
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const std::size_t blocks =
+        ephemlib::ReadApproximationFile(ephemlib::ApproximationFileName(code_))->blocks.size();
+    const std::vector<PassRows> passes = PassBlocks(Read("EfKesp01.AFU"));
+    // The theory is within a few kilometres of the orbit, a few hundredths of a degree at this
+    // distance: a pass's limits are known to a few minutes.
+    auto altitude = [&](double t) { return Truth(t, station).altitude; };
+    const auto truth =
+        BruteForcePasses(altitude, orbit_->first() + 0.01, orbit_->last() - 0.01, minimum, 30.0);
+    std::vector<int> heads(truth.size(), 0);
+    for (const PassRows& p : passes) {
+      SCOPED_TRACE(p.top.mjd);
+      EXPECT_GE(p.top.mjd, p.search.front().mjd);
+      EXPECT_LE(p.top.mjd, p.search.back().mjd);
+      EXPECT_GE(p.top.values[1], minimum);
+      for (std::size_t k = 0; k < truth.size(); ++k)
+        heads[k] += truth[k].first <= p.top.mjd && p.top.mjd <= truth[k].second;
+    }
+    int passes_within = 0;
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+      if (truth[k].first < 61401 || truth[k].second > 61405.5) continue;
+      ++passes_within;
+      EXPECT_EQ(heads[k], 1) << "the pass from " << truth[k].first << " to " << truth[k].second;
+    }
+    std::printf(
+        "elongated at %5.1f: %zu blocks, %zu heads; %d passes of the orbit inside the "
+        "request\n",
+        station.latitude, blocks, passes.size(), passes_within);
+    for (const char* name : {"EfKesp01.AFU", "EfKesp01.AFX", "EfKesp01.AFZ", "ProgDay.Tmp"})
+      fs::remove(name);
   }
 }
 

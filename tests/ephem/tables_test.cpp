@@ -2,16 +2,21 @@
 // themselves: the tables must give the orbit's own directions to their printed precision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <regex>
 #include <sstream>
 
 #include "common/ephemeris_request.h"
 #include "common/theory_data_file.h"
 #include "common/units.h"
+#include "ephem/pointing_tables.h"
 #include "ephem/run_inputs.h"
 #include "ephemlib/approximation_file.h"
+#include "ephemlib/chebyshev.h"
 #include "ephemlib/passage_search.h"
 #include "work_dir.h"
 
@@ -74,15 +79,23 @@ class Tables : public WorkDir {
     WriteTheoryDataFile("9003", data);
     const TimeOffsetTable offsets({{41317, 10}, {57754, 37}});
     auto altitude = [&](double t) { return LookAngles(orbit_->EarthFixed(t), station).altitude; };
-    // Blocks as the prognosis cuts them.
+    // Blocks as the prognosis cuts them: the passages, or for a slow satellite the slices of the
+    // interval, each halved until a series follows the orbit.
     std::vector<ephemlib::Passage> passages;
-    for (auto [rise, set] : BruteForcePasses(altitude, first - 0.2, last + 0.2, -1.7, 10.0))
-      passages.push_back({{rise}, {set}});
+    const bool slices = mean_motion_ < ephemlib::kSliceMeanMotion;
+    if (slices) {
+      passages = ephemlib::SliceInterval({first}, {last}, mean_motion_);
+    } else {
+      for (auto [rise, set] : BruteForcePasses(altitude, first - 0.2, last + 0.2, -1.7, 10.0))
+        passages.push_back({{rise}, {set}});
+    }
     spans_.clear();
-    for (auto [a, b] :
-         ephemlib::BlockLimits(passages, offsets, ephemlib::LongestBlock(mean_motion_)))
-      spans_.push_back({offsets.ToUniversal(a).mjd, offsets.ToUniversal(b).mjd});
-    const ephemlib::ApproximationFile file = TrueApproximation(*orbit_, offsets, spans_, station);
+    for (auto [a, b] : ephemlib::BlockLimits(passages, offsets,
+                                             slices ? std::numeric_limits<double>::infinity()
+                                                    : ephemlib::LongestBlock(mean_motion_)))
+      AppendSpans(offsets.ToUniversal(a).mjd, offsets.ToUniversal(b).mjd);
+    file_ = TrueApproximation(*orbit_, offsets, spans_, station);
+    const ephemlib::ApproximationFile& file = file_;
     ephemlib::WriteApproximationFile("SApp9003.xyz", file);
     // How closely the blocks follow the orbit: the error the tables may add to their precision.
     fit_error_ = 0;
@@ -105,6 +118,18 @@ class Tables : public WorkDir {
     return true;
   }
 
+  // The span, or its halves where a series of degree 16 leaves out more than a millimetre.
+  void AppendSpans(double a, double b) {
+    const ephemlib::FittedBlock fit = ephemlib::FitChebyshevBlockWithTail(
+        {a}, {b}, [&](TheoryTime t) { return orbit_->EarthFixed(t.mjd); }, 16);
+    if (fit.tail < 1e-6 || b - a < 1e-3) {
+      spans_.push_back({a, b});
+      return;
+    }
+    AppendSpans(a, 0.5 * (a + b));
+    AppendSpans(0.5 * (a + b), b);
+  }
+
   Direction Truth(double t) const {
     Direction d = LookAngles(orbit_->EarthFixed(t), station_);
     d.altitude += ephemlib::RefractionAtAltitude({}, d.altitude * ephemlib::kRadiansPerDegree) /
@@ -118,6 +143,24 @@ class Tables : public WorkDir {
   double mean_motion_ = 6.46952408;
   double magnitude_ = 99.0;
   double fit_error_ = 0;  ///< km, of the blocks and of the times they are evaluated at
+
+  // The distance (km) of the blocks from the orbit at the universal time t: where the orbit's
+  // interpolation changes its states it steps by a few centimetres, which the blocks smooth.
+  double BlockError(double t) const {
+    const TimeOffsetTable offsets({{41317, 10}, {57754, 37}});
+    const TheoryTime tt = offsets.ToTheory({t});
+    double error = 0;
+    for (const ephemlib::ChebyshevBlock& block : file_.blocks) {
+      if (!block.Contains(tt)) continue;
+      const ephemlib::Vec3 p = block.Position(tt), e = orbit_->EarthFixed(t);
+      const ephemlib::SiderealAngle s = TableSiderealAngle(t);
+      error = std::max(error, std::hypot(std::hypot(p[0] * s.cos + p[1] * s.sin - e[0],
+                                                    -p[0] * s.sin + p[1] * s.cos - e[1]),
+                                         p[2] - e[2]));
+    }
+    return error;
+  }
+  ephemlib::ApproximationFile file_;
 };
 
 // The largest deviations of a table from the orbit: angles in arcseconds, range in metres.
@@ -282,6 +325,267 @@ TEST_F(Tables, EveryPassAboveTheMinimumAltitudeIsInThePointingTable) {
   std::printf("%d passes above 10 degrees, %d of them under 4 minutes; %d missing\n", passes,
               grazing, missing);
   EXPECT_GT(grazing, 5);
+}
+
+// Every row of the pointing, state and ephemeris tables is the satellite at the time it prints,
+// the passes sampled more finely because they are above the minimum altitude only briefly
+// included: each row read back against the orbit at its printed time (the one-hour-earlier rows
+// an hour after theirs), at several stations and minimum altitudes.
+TEST_F(Tables, EveryRowIsTheSatelliteAtItsPrintedTime) {
+  struct Case {
+    const char* name;
+    double n;
+    GeodeticStation station;
+    int step;
+  };
+  const Case cases[] = {{"low", 13.8, {47.07, 15.49, 540.0}, 60},
+                        {"low", 13.8, {50.0, 30.0, 200.0}, 30},
+                        {"low", 13.8, {-33.9, 151.2, 50.0}, 60},
+                        {"low", 13.8, {0.5, 36.8, 1700.0}, 20},
+                        {"circular", 12.44, {39.7, -105.0, 1600.0}, 60},
+                        {"critical", 11.08, {-25.9, 27.7, 1400.0}, 60},
+                        {"eccentric", 9.3, {47.07, 15.49, 540.0}, 60}};
+  const double hour = 1.0 / 24;
+  int finer = 0, rows = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.station.latitude));
+    TearDown();
+    SetUp();
+    mean_motion_ = c.n;
+    if (!Prepare(c.name, c.station, 61401, 61406, c.step, 0, 'D', 1))
+      FAIL() << "the reference data of the simulated cases is absent";
+    const double search = SearchStepSeconds(c.n) / kSecondsPerDay;
+    for (int minimum : {0, 10, 25, 45, 70}) {
+      SCOPED_TRACE(minimum);
+      WriteEphemerisRequest(Request(station_, 61401, 61406, c.step, minimum, 'D', 1));
+      ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+      ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+      Deviation directions;
+      const auto check = [&](const std::vector<TableRow>& table, double shift, double angle,
+                             double range) {
+        for (const TableRow& r : table) {
+          const Direction truth = Truth(r.mjd + shift);
+          // The times are exact to a microsecond, 8 mm at most.
+          const double orbit = BlockError(r.mjd + shift) + 8e-6;
+          const int before = directions.beyond;
+          // The search rows give the round trip in place of the range.
+          directions.Add(truth, r.values[0], r.values[1],
+                         r.values.size() > 2 ? r.values[2] : truth.range, angle, range, orbit);
+          EXPECT_EQ(directions.beyond, before) << "the row of " << r.mjd;
+          ASSERT_GE(r.values[1], minimum) << r.mjd;
+        }
+        rows += static_cast<int>(table.size());
+      };
+      auto pick = [](std::vector<TableRow> table, int first) {
+        for (TableRow& r : table) r.values.erase(r.values.begin(), r.values.begin() + first);
+        return table;
+      };
+      const std::string afu = Read("EfKesp01.AFU"), ahu = Read("EfKesp01.AHU");
+      const std::vector<TableRow> search_rows = SearchRows(afu);
+      check(EphemerisTableRows(Read("SatOrb01.Eph")), 0, kArcsecond, 0.0005);
+      check(PointingRows(afu), 0, 0.00005, 0.000005);
+      check(PointingRows(ahu), hour, 0.00005, 0.000005);
+      check(pick(search_rows, 3), 0, 0.00005, 0);
+      check(pick(SearchRows(ahu), 3), hour, 0.00005, 0);
+      double trip = 0, fixed = 0;
+      for (std::size_t i = 0; i < search_rows.size(); ++i) {
+        const TableRow& r = search_rows[i];
+        const double truth = TrueRoundTrip(*orbit_, station_, r.mjd) * 1000;
+        trip = std::max(trip, std::fabs(r.values[2] - truth));
+        EXPECT_NEAR(r.values[2], truth,
+                    0.5e-5 + 1e-6 + 2 * fit_error_ / ephemlib::kSpeedOfLight * 1000)
+            << r.mjd;
+        // The first pair of rows of a pass sampled more finely than the search step.
+        const auto fine = [&](std::size_t k) {
+          const double dt = search_rows[k].mjd - search_rows[k - 1].mjd;
+          return dt > 0 && dt < 0.9 * search;
+        };
+        if (i > 0 && fine(i) && (i == 1 || !fine(i - 1))) ++finer;
+      }
+      // The state tables: the horizon position from the apparent direction, the Earth-fixed one,
+      // and their changes over the second around the row.
+      const auto horizon = [&](double t) {
+        const Direction d = Truth(t);
+        const double h = d.altitude * ephemlib::kRadiansPerDegree,
+                     a = d.azimuth * ephemlib::kRadiansPerDegree;
+        return ephemlib::Vec3{d.range * std::cos(h) * std::cos(a),
+                              -d.range * std::cos(h) * std::sin(a), d.range * std::sin(h)};
+      };
+      const auto earth_fixed = [&](double t) { return orbit_->EarthFixed(t); };
+      for (const auto& [name, truth] :
+           {std::pair{"EfKesp01.AFX", std::function<ephemlib::Vec3(double)>(horizon)},
+            std::pair{"EfKesp01.AFZ", std::function<ephemlib::Vec3(double)>(earth_fixed)}}) {
+        for (const TableRow& r : StateRows(Read(name))) {
+          const double half = 0.5 / kSecondsPerDay;
+          const ephemlib::Vec3 p = truth(r.mjd), before = truth(r.mjd - half),
+                               after = truth(r.mjd + half);
+          double off = 0, speed = 0;
+          for (int k = 0; k < 3; ++k) {
+            off = std::max(off, std::fabs(r.values[k] - p[k]));
+            speed = std::max(speed, std::fabs(r.values[3 + k] - (after[k] - before[k])));
+          }
+          fixed = std::max(fixed, off);
+          EXPECT_LT(off, 0.0005 + BlockError(r.mjd) + 8e-6) << name << " " << r.mjd;
+          EXPECT_LT(speed, 0.0000005 + 2 * fit_error_ + 1e-6) << name << " " << r.mjd;
+          ++rows;
+        }
+      }
+      std::printf(
+          "%-9s %6.1f above %2d: largest deviation %.3f\" %.4f m, round trip %.2f ns, "
+          "state %.4f m\n",
+          c.name, c.station.latitude, minimum, directions.angle, directions.range, trip * 1e6,
+          fixed * 1000);
+    }
+  }
+  std::printf("%d rows read against the orbit; %d passes sampled more finely\n", rows, finer);
+  EXPECT_GT(finer, 5);
+}
+
+// A slow satellite's approximation comes in slices, cut shorter near the perigee, and its passes
+// run across them. Each pass above the minimum altitude gets one head, whose culmination lies
+// inside its own rows, above the minimum and at the orbit's highest point: the elongated orbit
+// from several stations over five days, against a brute-force scan of the orbit.
+TEST_F(Tables, APassAcrossBlocksGetsOneHeadAtItsHighestPoint) {
+  const GeodeticStation stations[] = {
+      {50.0, 30.0, 200.0}, {47.07, 15.49, 540.0}, {-33.9, 151.2, 50.0}, {-25.9, 27.7, 1400.0}};
+  mean_motion_ = 2.0062;
+  int heads = 0, across = 0;
+  for (const GeodeticStation& station : stations) {
+    SCOPED_TRACE(station.latitude);
+    TearDown();
+    SetUp();
+    if (!Prepare("elongated", station, 61401, 61406, 120, 0, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    auto altitude = [&](double t) { return Truth(t).altitude; };
+    for (int minimum : {10, 40}) {
+      SCOPED_TRACE(minimum);
+      WriteEphemerisRequest(Request(station_, 61401, 61406, 120, minimum, 'D', 0));
+      ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+      const std::vector<PassRows> passes = PassBlocks(Read("EfKesp01.AFU"));
+      const auto truth = BruteForcePasses(altitude, 61400.5, 61407, minimum, 30.0);
+      std::vector<int> heads_of(truth.size(), 0);
+      for (const PassRows& p : passes) {
+        SCOPED_TRACE(p.top.mjd);
+        ++heads;
+        const double first = p.search.front().mjd, last = p.search.back().mjd;
+        EXPECT_GE(p.top.mjd, first);
+        EXPECT_LE(p.top.mjd, last);
+        EXPECT_GE(p.top.values[1], minimum);
+        // The rows give the altitude to 0.0001 degree, the culmination to 0.00001.
+        for (const TableRow& r : p.output) EXPECT_LE(r.values[1], p.top.values[1] + 0.00006);
+        // The pass of the orbit that holds the head, and its highest point.
+        std::size_t k = 0;
+        while (k < truth.size() && !(truth[k].first <= p.top.mjd && p.top.mjd <= truth[k].second))
+          ++k;
+        ASSERT_LT(k, truth.size()) << "a head outside every pass of the orbit";
+        ++heads_of[k];
+        const double lo = std::max(first, truth[k].first), hi = std::min(last, truth[k].second);
+        double peak = -90;
+        for (double t = lo; t <= hi; t += 1 / kSecondsPerDay) peak = std::max(peak, altitude(t));
+        peak = std::max({peak, altitude(lo), altitude(hi)});
+        EXPECT_NEAR(p.top.values[1], peak, 0.0001);
+        across += std::count_if(spans_.begin(), spans_.end(),
+                                [&](const auto& s) { return s.first > first && s.first < last; });
+      }
+      // Every pass of the orbit within the blocks of the request has exactly one head.
+      for (std::size_t k = 0; k < truth.size(); ++k) {
+        if (truth[k].first < 61401 || truth[k].first > 61405.5) continue;
+        EXPECT_EQ(heads_of[k], 1) << "the pass from " << truth[k].first << " to "
+                                  << truth[k].second;
+      }
+    }
+  }
+  std::printf("%d heads, one a pass; %d block limits inside them\n", heads, across);
+  EXPECT_GT(across, 20);
+}
+
+// A pass that is above the minimum altitude for only a few seconds, made so by moving the station
+// across the ground track of the lowest pass over Graz: up for five and a half seconds it is
+// written with its samples a second apart, each on its whole second and at the orbit's place
+// there; up for two and a half, with too few samples for its plane, it is left out, and no row
+// of it lies below the minimum.
+TEST_F(Tables, APassUpForSecondsIsWrittenOnWholeSeconds) {
+  const std::optional<std::string> folder = SimulatedCase("low");
+  if (!folder) FAIL() << "the reference data of the simulated cases is absent";
+  const TrueOrbit orbit(*folder);
+  mean_motion_ = 13.8;
+  const double minimum = 10;
+  auto altitude = [&](const GeodeticStation& s, double t) {
+    const double h = LookAngles(orbit.EarthFixed(t), s).altitude;
+    return h + ephemlib::RefractionAtAltitude({}, h * ephemlib::kRadiansPerDegree) /
+                   ephemlib::kRadiansPerDegree;
+  };
+  // The pass over Graz that peaks lowest above 10.5 degrees.
+  const GeodeticStation graz{47.07, 15.49, 540.0};
+  auto at_graz = [&](double t) { return altitude(graz, t); };
+  std::pair<double, double> lowest{0, 0};
+  double lowest_peak = 90;
+  for (auto pass : BruteForcePasses(at_graz, 61401.2, 61405.8, 5.0, 10.0)) {
+    double peak = 0;
+    for (double t = pass.first; t < pass.second; t += 1 / kSecondsPerDay)
+      peak = std::max(peak, at_graz(t));
+    if (peak > 10.5 && peak < lowest_peak) {
+      lowest_peak = peak;
+      lowest = pass;
+    }
+  }
+  ASSERT_LT(lowest_peak, 20);
+  const double from = lowest.first, to = lowest.second;
+  // How long the pass stays above the minimum from a station moved north by `shift` degrees.
+  auto up = [&](double shift) {
+    const GeodeticStation s{graz.latitude + shift, graz.longitude, graz.height};
+    double longest = 0;
+    for (auto [a, b] :
+         BruteForcePasses([&](double t) { return altitude(s, t); }, from, to, minimum, 1.0))
+      longest = std::max(longest, (b - a) * kSecondsPerDay);
+    return longest;
+  };
+  // The shift that lowers the pass below the minimum, away from the ground track.
+  const double away = up(1.0) < up(-1.0) ? 1.0 : -1.0;
+  double far = away;
+  while (up(far) > 0) far *= 2;
+  for (double seconds : {5.5, 2.5}) {
+    SCOPED_TRACE(seconds);
+    double lo = 0, hi = far;
+    for (int i = 0; i < 60; ++i) ((up(0.5 * (lo + hi)) > seconds) ? lo : hi) = 0.5 * (lo + hi);
+    const GeodeticStation station{graz.latitude + lo, graz.longitude, graz.height};
+    TearDown();
+    SetUp();
+    if (!Prepare("low", station, 61401, 61406, 60, minimum, 'D', 0))
+      FAIL() << "the reference data of the simulated cases is absent";
+    ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
+    const PassRows* grazing = nullptr;
+    const std::vector<PassRows> passes = PassBlocks(Read("EfKesp01.AFU"));
+    for (const PassRows& p : passes) {
+      if (p.search.front().mjd > from && p.search.back().mjd < to) grazing = &p;
+    }
+    if (seconds < 4) {
+      EXPECT_EQ(grazing, nullptr);
+      for (const TableRow& r : PointingRows(Read("EfKesp01.AFU")))
+        EXPECT_FALSE(r.mjd > from && r.mjd < to) << r.mjd;
+      continue;
+    }
+    ASSERT_NE(grazing, nullptr);
+    EXPECT_GE(grazing->search.size(), 5u);
+    EXPECT_LE(grazing->search.size(), 6u);
+    for (std::size_t i = 0; i < grazing->search.size(); ++i) {
+      const TableRow& r = grazing->search[i];
+      if (i > 0) {
+        EXPECT_NEAR((r.mjd - grazing->search[i - 1].mjd) * kSecondsPerDay, 1.0, 1e-6);
+      }
+      EXPECT_GE(r.values[4], minimum);
+      EXPECT_NEAR(r.values[4], Truth(r.mjd).altitude, 0.00006);
+      EXPECT_NEAR(r.values[2], TrueRoundTrip(*orbit_, station_, r.mjd) * 1000, 0.6e-5);
+    }
+    EXPECT_GE(grazing->top.mjd, grazing->search.front().mjd);
+    EXPECT_LE(grazing->top.mjd, grazing->search.back().mjd);
+    double peak = 0;
+    for (double t = from; t < to; t += 0.01 / kSecondsPerDay)
+      peak = std::max(peak, Truth(t).altitude);
+    EXPECT_NEAR(grazing->top.values[1], peak, 0.00001);
+    std::printf("up for %.1f s above %.0f degrees: %zu search rows, culmination %.5f\n", seconds,
+                minimum, grazing->search.size(), grazing->top.values[1]);
+  }
 }
 
 // The lines of the first pass block of EfKespNN.AFU or .AHU up to its first output-step row, each
@@ -457,6 +761,25 @@ TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {
   EXPECT_NE(afu.find("   Phase  Vis.\r\n"), std::string::npos);
   EXPECT_EQ(afu.find("Magn."), std::string::npos);
   EXPECT_NE(Read("SatOrb01.Eph").find("You deal with the Satellite  SIMULATED"), std::string::npos);
+}
+
+// A request for a day that the calendar lacks stops each program with the file and the line,
+// before anything is computed or written, and leaves the request in place.
+TEST_F(Tables, ADayTheCalendarLacksIsRefused) {
+  for (const CalendarDay end : {CalendarDay{31, 13, 2027}, CalendarDay{30, 2, 2027}}) {
+    EphemerisRequest r = Request({50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0);
+    r.end = end;
+    WriteEphemerisRequest(r);
+    for (const char* program : {"Zelmor08", "Zelmor09", "Zelmor10"}) {
+      fs::remove("programs.log");
+      EXPECT_EQ(Run(program), 1) << program;
+      EXPECT_NE(Read("programs.log").find("ProgDay.Tmp, line 6: no such date"), std::string::npos)
+          << program << ": " << Read("programs.log");
+      EXPECT_TRUE(fs::exists("ProgDay.Tmp"));
+    }
+    EXPECT_FALSE(fs::exists("SApp9003.xyz"));
+    EXPECT_FALSE(fs::exists("EfKesp01.AFU"));
+  }
 }
 
 TEST_F(Tables, MissingInputsFailWithAMessage) {

@@ -107,7 +107,11 @@ ephemlib::ApproximationFile TrueApproximation(const TrueOrbit& orbit,
   file.header.y = xyz[1];
   file.header.z = xyz[2];
   for (auto [from, to] : spans) {
-    const TheoryTime a = offsets.ToTheory({from}), b = offsets.ToTheory({to});
+    // The file gives the limits to 1e-10 day; a series fitted to other limits would be read
+    // shifted by up to 4 us, centimetres.
+    auto printed = [](double mjd) { return std::round(mjd * 1e10) / 1e10; };
+    const TheoryTime a{printed(offsets.ToTheory({from}).mjd)},
+        b{printed(offsets.ToTheory({to}).mjd)};
     // A block holds the equatorial position of the moment whose theory time it is given.
     file.blocks.push_back(ephemlib::FitConvergedBlock(
         a, b,

@@ -139,28 +139,48 @@ std::vector<TableRow> EphemerisTableRows(const std::string& text) {
 
 std::vector<TableRow> PointingRows(const std::string& text) {
   std::vector<TableRow> rows;
-  DayTracker day;
-  bool output = false;
+  long day = 0;
+  // The date line is the day of the pass's first point, the first search row; the output rows
+  // from one step before it to one after the last may fall on the day before or after, and each
+  // belongs to the day that puts it nearest that point.
+  double first = -1;
+  bool search = false, output = false;
+  auto clock = [](FieldReader& f) {
+    const double h = f.Int(3), m = f.Int(3), s = f.Int(3);
+    return (h * 3600 + m * 60 + s) / kSecondsPerDay;
+  };
   for (std::string line : Lines(text)) {
     // The one-hour-earlier table marks its rows as images of the pointing rows.
     if (line.size() == 77 && line.substr(70) == "  image") line.resize(70);
     if (StartsWith(line, " now is the Date")) {
-      day.Set(DayOfDateLine(line));
-      output = false;
+      day = DayOfDateLine(line);
+      search = output = false;
+      continue;
+    }
+    if (line.find("Gamma     Beta   2*Distance") != std::string::npos) {
+      search = true;
+      first = -1;
+      continue;
+    }
+    if (search && first < 0 && line.size() >= 72 && line.find("in Degree") == std::string::npos) {
+      FieldReader f(line);
+      first = day + clock(f);
       continue;
     }
     if (line.find("Distance     Phase   Visibility") != std::string::npos) {
       output = true;
+      search = false;
       continue;
     }
     if (!output || line.size() != 70 || line.find("in Degree") != std::string::npos) continue;
     FieldReader f(line);
-    const int h = static_cast<int>(f.Int(3)), m = static_cast<int>(f.Int(3)),
-              s = static_cast<int>(f.Int(3));
+    double t = day + clock(f);
+    while (t - first > 0.5) t -= 1;
+    while (first - t > 0.5) t += 1;
     f.Skip(1);
     const double az = f.Real(12, 4), alt = f.Real(10, 4), range = f.Real(15, 5),
                  phase = f.Real(10, 3);
-    rows.push_back({day.At(h, m, s), {az, alt, range, phase}, line.substr(62)});
+    rows.push_back({t, {az, alt, range, phase}, line.substr(62)});
   }
   return rows;
 }
@@ -239,6 +259,25 @@ std::vector<TableRow> Culminations(const std::string& text) {
     }
   }
   return rows;
+}
+
+std::vector<PassRows> PassBlocks(const std::string& text) {
+  std::vector<std::string> chunks;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(" now is the Date", 0) == 0) chunks.emplace_back();
+    if (!chunks.empty()) chunks.back() += line + "\n";
+  }
+  std::vector<PassRows> passes;
+  for (const std::string& chunk : chunks) {
+    PassRows p{Culminations(chunk).at(0), SearchRows(chunk), PointingRows(chunk)};
+    if (p.search.empty()) continue;
+    // The culmination's date line is that of the passage's first point.
+    while (p.top.mjd - p.search.front().mjd > 0.5) p.top.mjd -= 1;
+    while (p.search.front().mjd - p.top.mjd > 0.5) p.top.mjd += 1;
+    passes.push_back(p);
+  }
+  return passes;
 }
 
 }  // namespace zelmor::ephem::testing

@@ -46,4 +46,12 @@ std::vector<TableRow> StateRows(const std::string& text);
 /// The culminations of EfKespNN.AFU: time, azimuth, altitude, range.
 std::vector<TableRow> Culminations(const std::string& text);
 
+/// The pass blocks of EfKespNN.AFU: the culmination (its time on the day nearest the pass's first
+/// point), the search rows and the output rows of each.
+struct PassRows {
+  TableRow top;
+  std::vector<TableRow> search, output;
+};
+std::vector<PassRows> PassBlocks(const std::string& text);
+
 }  // namespace zelmor::ephem::testing

@@ -49,6 +49,23 @@ TEST(EphemerisRequest, WritesThirteenLinesAndReadsThemBack) {
   EXPECT_EQ(back.x, Sample().x);
 }
 
+// The last days of the months, 29 February of the leap years and the years of the rule read.
+TEST(EphemerisRequest, EveryDayOfTheCalendarReads) {
+  const std::string good = FormatEphemerisRequest(Sample());
+  struct Case {
+    const char* line;
+    CalendarDay day;
+  };
+  for (const Case& c : {Case{"31  01  2027", {31, 1, 2027}}, Case{"29  02  2028", {29, 2, 2028}},
+                        Case{"29  02  2000", {29, 2, 2000}}, Case{"30  04  2027", {30, 4, 2027}},
+                        Case{"31  12  2099", {31, 12, 2099}}, Case{"01  01  1900", {1, 1, 1900}},
+                        Case{"29  02  4", {29, 2, 4}}, Case{"31  12  99", {31, 12, 99}}}) {
+    std::string text = good;
+    text.replace(text.find("12  03  2001"), 12, c.line);
+    EXPECT_EQ(ParseEphemerisRequest(TextFile::FromBytes("ProgDay.Tmp", text)).end, c.day) << c.line;
+  }
+}
+
 TEST(EphemerisRequest, YearsAndSplitAngles) {
   EXPECT_EQ(RequestYear(5), 2005);
   EXPECT_EQ(RequestYear(10), 1910);
@@ -69,7 +86,17 @@ TEST(EphemerisRequest, BadLinesAreNamed) {
   };
   for (const Case& c :
        {Case{"    05  03  2001", "    05  0x  2001", 5}, Case{"\r\nN\r\n", "\r\nX\r\n", 9},
-        Case{"        60", "         0", 7}, Case{"3426447.750", "3426447.7x0", 3}}) {
+        Case{"        60", "         0", 7}, Case{"3426447.750", "3426447.7x0", 3},
+        // Dates that the calendar lacks, or that lie outside the years it is counted for.
+        Case{"    12  03  2001", "    31  13  2027", 6},
+        Case{"    05  03  2001", "    30  02  2028", 5},
+        Case{"    05  03  2001", "    29  02  2027", 5},
+        Case{"    12  03  2001", "    31  04  2001", 6},
+        Case{"    05  03  2001", "    00  03  2001", 5},
+        Case{"    12  03  2001", "    12  00  2001", 6},
+        Case{"    05  03  2001", "    29  02  1900", 5},
+        Case{"    12  03  2001", "    01  03  2100", 6},
+        Case{"    05  03  2001", "    01  01   150", 5}}) {
     std::string bad = good;
     bad.replace(bad.find(c.from), c.from.size(), c.to);
     try {
