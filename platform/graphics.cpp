@@ -385,7 +385,11 @@ PlotEvent GraphicsScreen::Present() {
   if (window_ == nullptr) return terminal_->ShowCanvas(canvas_);
   window_->Show(canvas_);
   SDL_Event e;
-  while (SDL_WaitEvent(&e) != 0) {
+  while (true) {
+    // The window takes the keys, but the driver still ends with its terminal: a hangup or a
+    // request to end is looked for between the window's events.
+    if (terminal_ != nullptr) terminal_->ThrowIfGone();
+    if (SDL_WaitEventTimeout(&e, 200) == 0) continue;
     switch (e.type) {
       case SDL_QUIT:
         return Key::Plain(key::kEsc);
@@ -418,7 +422,6 @@ PlotEvent GraphicsScreen::Present() {
         break;
     }
   }
-  return Key::Plain(key::kEsc);
 }
 
 void GraphicsScreen::DiscardInput() {

@@ -583,6 +583,16 @@ void Terminal::FillParser(int timeout_ms) {
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
 }
 
+void Terminal::ThrowIfGone() {
+  if (!open_) throw TerminalError("The screen is closed.");
+  CheckEndSignal();
+  // Keys typed meanwhile stay waiting; only a terminal whose other end has closed counts.
+  pollfd fd{STDIN_FILENO, 0, 0};
+  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    throw TerminalError("The terminal has gone.");
+  }
+}
+
 bool Terminal::KeyPressed() {
   if (!parser_.HasEvent()) FillParser(0);
   return parser_.HasEvent();

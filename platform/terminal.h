@@ -65,6 +65,11 @@ class Terminal {
   /// Shows the text screen again after a picture.
   void ShowText();
 
+  /// Throws `TerminalError` when the terminal has gone (hung up) or the driver was asked to end,
+  /// without reading or waiting: for waits elsewhere, as in the graphics window, that must not
+  /// outlive the terminal.
+  void ThrowIfGone();
+
   /// Gives the terminal back as found (normal screen, cursor, modes); later calls do nothing.
   /// Text printed to standard output afterwards stays readable.
   void Close();
