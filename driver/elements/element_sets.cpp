@@ -1,5 +1,6 @@
 #include "driver/elements/element_sets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -312,6 +313,34 @@ std::string SatelliteCodeFromName(std::string_view name) {
   if (code == "ARCO") return "ARAX";
   if (code == "AJIS") return "1500";
   return code;
+}
+
+std::vector<std::string> AlternativeCodes(std::string_view name) {
+  const std::string code = SatelliteCodeFromName(name);
+  std::string compact;
+  for (char c : name) {
+    if (c != ' ') compact += c;
+  }
+  // The name's last character where it tells one satellite of a series from another.
+  const char last = compact.size() > 4 ? UpperCase(compact.back()) : ' ';
+  std::vector<std::string> out;
+  // A code of digits is a satellite number: a satellite of the same number is the same one.
+  if (code.find_first_not_of("0123456789-+") == std::string::npos) return out;
+  const auto add = [&](std::string candidate) {
+    const bool digits = candidate.find_first_not_of("0123456789-+") == std::string::npos;
+    const bool fixed = candidate == "4377" || candidate == "ARAX" || candidate == "1500";
+    if (candidate == code || digits || fixed ||
+        std::find(out.begin(), out.end(), candidate) != out.end()) {
+      return;
+    }
+    out.push_back(std::move(candidate));
+  };
+  if ((last >= '0' && last <= '9') || (last >= 'A' && last <= 'Z')) add(code.substr(0, 3) + last);
+  for (char c : std::string_view("123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) add(code.substr(0, 3) + c);
+  for (int k = 1; k <= 99; ++k) {
+    add(code.substr(0, 2) + static_cast<char>('0' + k / 10) + static_cast<char>('0' + k % 10));
+  }
+  return out;
 }
 
 double DraconicSet::Epoch() const {
