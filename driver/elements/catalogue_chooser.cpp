@@ -129,8 +129,20 @@ std::optional<CatalogueEntry> EnterNewSatellite(Ui& ui, ElementFormat format) {
         ui.HideCursor();
         return std::nullopt;
       }
-      // A value that is no number is not taken: the field asks again.
-      if (!ValueTextIsValid(format, k, *value)) continue;
+      // A value that is not taken is asked again, with what is taken.
+      if (const std::optional<std::string> fault = ValueTextFault(format, k, *value)) {
+        ui.ClearBox(2, 14, 78, 18, colour::kPanelBackground);
+        ui.DrawFrame();
+        ui.TextColour(colour::kHighlightText);
+        ui.WriteAt(
+            3, 2,
+            "value " + std::to_string(k + 1) + " \"" + TrimBlanks(*value) + "\" is not taken:");
+        ui.WriteAt(3, 3, *fault);
+        ui.TextColour(colour::kPanelText);
+        ui.WriteAt(3, 4, "please type it again");
+        continue;
+      }
+      ui.ClearBox(2, 14, 78, 18, colour::kBackground);
       entry.values[i] = *value;
       break;
     }

@@ -77,11 +77,12 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
     const bool year_first = format == ElementFormat::kInitialVectors;
     const int day = static_cast<int>(year_first ? v[2] : v[0]);
     const int year = static_cast<int>(year_first ? v[0] : v[2]);
-    if (!IsCalendarDate(day, static_cast<int>(v[1]), year)) return "is no calendar date";
+    if (!IsCalendarDate(day, static_cast<int>(v[1]), year))
+      return "is no calendar date: a day 1 to 28-31 of a month 1 to 12 is taken";
   }
   if (calendar && index == 1 && v.size() >= 3 &&
       !IsTimeOfDay(static_cast<int>(v[0]), static_cast<int>(v[1]), v[2])) {
-    return "is no time of day";
+    return "is no time of day: hours 0-23, minutes 0-59, seconds 0-60.99 are taken";
   }
   struct Bound {
     ElementFormat format;
@@ -91,11 +92,15 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
     const char* what;
   };
   static constexpr Bound kBounds[] = {
-      {ElementFormat::kDraconic, 4, 0.0, 180.0, false, "the inclination lies outside 0..180"},
-      {ElementFormat::kSao, 3, 0.0, 180.0, false, "the inclination lies outside 0..180"},
-      {ElementFormat::kSao, 4, 0.0, 1.0, true, "the eccentricity lies outside 0..1"},
-      {ElementFormat::kOsculating, 4, 0.0, 1.0, true, "the eccentricity lies outside 0..1"},
-      {ElementFormat::kOsculating, 5, 0.0, 180.0, false, "the inclination lies outside 0..180"},
+      {ElementFormat::kDraconic, 4, 0.0, 180.0, false,
+       "the inclination is taken from 0 to 180 degrees"},
+      {ElementFormat::kSao, 3, 0.0, 180.0, false, "the inclination is taken from 0 to 180 degrees"},
+      {ElementFormat::kSao, 4, 0.0, 1.0, true,
+       "the eccentricity is taken from 0 up to, not including, 1"},
+      {ElementFormat::kOsculating, 4, 0.0, 1.0, true,
+       "the eccentricity is taken from 0 up to, not including, 1"},
+      {ElementFormat::kOsculating, 5, 0.0, 180.0, false,
+       "the inclination is taken from 0 to 180 degrees"},
   };
   for (const Bound& b : kBounds) {
     if (b.format != format || b.index != index || v.empty()) continue;
@@ -103,7 +108,7 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
   }
   // Above 17.05 revolutions a day the orbit's axis is shorter than the Earth's radius.
   if (format == ElementFormat::kSao && index == 6 && !v.empty() && !(v[0] > 0.0 && v[0] < 17.05))
-    return "the mean motion lies outside 0..17.05 revolutions a day";
+    return "the mean motion is taken above 0 and below 17.05 revolutions a day";
   return std::nullopt;
 }
 
@@ -275,19 +280,24 @@ void AppendCatalogueBlock(std::string_view file_name, const CatalogueEntry& entr
   ReplaceFile(file_name, bytes);
 }
 
-bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text) {
+std::optional<std::string> ValueTextFault(ElementFormat format, int value_index,
+                                          std::string_view text) {
   const std::optional<std::vector<double>> numbers = Numbers(text);
-  if (!numbers) return false;
   const bool date_or_time = value_index < 2 && format != ElementFormat::kSao;
   if (date_or_time) {
-    if (numbers->size() != 3 || !IsWhole((*numbers)[0]) || !IsWhole((*numbers)[1]) ||
+    if (!numbers || numbers->size() != 3 || !IsWhole((*numbers)[0]) || !IsWhole((*numbers)[1]) ||
         (value_index == 0 && !IsWhole((*numbers)[2]))) {
-      return false;
+      return value_index == 0 ? "is no date: three whole numbers are taken, day month year"
+                              : "is no time: three numbers are taken, hours minutes seconds";
     }
-  } else if (numbers->size() != 1 || !std::isfinite((*numbers)[0])) {
-    return false;
+  } else if (!numbers || numbers->size() != 1 || !std::isfinite((*numbers)[0])) {
+    return "is no number: one number is taken, as 12.5 or -1.7e-8";
   }
-  return !ValueOutOfRange(format, value_index, *numbers);
+  return ValueOutOfRange(format, value_index, *numbers);
+}
+
+bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text) {
+  return !ValueTextFault(format, value_index, text);
 }
 
 std::string SatelliteCodeFromName(std::string_view name) {

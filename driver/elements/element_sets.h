@@ -67,6 +67,10 @@ void AppendCatalogueBlock(std::string_view file_name, const CatalogueEntry& entr
 /// an eccentricity in [0, 1), an inclination in [0, 180] degrees, a mean motion of an orbit
 /// outside the Earth.
 bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text);
+/// Why such a text is not taken, with what is taken (as "the eccentricity is taken from 0 up to,
+/// not including, 1"); nothing when it is taken.
+std::optional<std::string> ValueTextFault(ElementFormat format, int value_index,
+                                          std::string_view text);
 
 /// The satellite code of a name: blanks removed, the first four characters (padded with '0'),
 /// upper case; characters that would act in a file name or on a terminal become '_'; three

@@ -87,5 +87,24 @@ TEST_F(CatalogueChooserTest, TheNameTakesThirteenCharactersAndQIsALetter) {
   EXPECT_TRUE(display.events.empty());
 }
 
+// A typed value outside what an orbit can have is refused with what is taken, under the fields;
+// the field asks again, and the message goes once a value is taken.
+TEST_F(CatalogueChooserTest, AValueOutsideItsRangeIsRefusedWithTheRangeTaken) {
+  display.Text("Sat\r\r\r\r\r1.5\r");
+  EXPECT_THROW(EnterNewSatellite(ui, ElementFormat::kSao), std::runtime_error);
+  EXPECT_NE(display.waited_on.find("value 5 \"1.5\" is not taken:"), std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(display.waited_on.find("the eccentricity is taken from 0 up to, not including, 1"),
+            std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(display.waited_on.find("please type it again"), std::string::npos);
+
+  display.Text("Sat\r\r\r\r\r1.5\r0.5\r\r\r\r");
+  const std::optional<CatalogueEntry> entry = EnterNewSatellite(ui, ElementFormat::kSao);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(TrimBlanks(entry->values[4]), "0.5");
+  EXPECT_EQ(display.waited_on.find("is not taken"), std::string::npos) << display.waited_on;
+}
+
 }  // namespace
 }  // namespace zelmor::driver
