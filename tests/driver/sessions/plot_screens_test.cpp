@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/driver/scripted_display.h"
@@ -132,6 +135,76 @@ TEST_F(PlotScreens, AClosedTerminalEndsTheDriverBehindItsWindow) {
   EXPECT_TRUE(ProcessesIn(dir_).empty()) << "the driver outlived its terminal";
   TmuxSession again("zelmor-again-", Driver(""), {});
   EXPECT_TRUE(again.Shows("to improve Orbit", 20s)) << again.Screen();
+}
+
+// The rows of a screen, each as its characters (UTF-8 sequences).
+std::vector<std::vector<std::string>> Cells(const std::string& screen) {
+  std::vector<std::vector<std::string>> rows(1);
+  for (std::size_t k = 0; k < screen.size();) {
+    if (screen[k] == '\n') {
+      rows.emplace_back();
+      ++k;
+      continue;
+    }
+    std::size_t n = 1;
+    while (k + n < screen.size() && (static_cast<unsigned char>(screen[k + n]) & 0xC0) == 0x80) {
+      ++n;
+    }
+    rows.back().push_back(screen.substr(k, n));
+    k += n;
+  }
+  return rows;
+}
+
+// The chart drawn in the terminal reads as a person reads it at the common sizes: its texts whole
+// on their rows, and the hour axis labelled from local noon at Graz (15.5 degrees east, so 11 h
+// universal time) at the bottom to the next at the top, each label on the row of its hour: all 25
+// where the rows allow, else every second one.
+TEST_F(PlotScreens, TheChartReadsAtEveryTerminalSize) {
+  TmuxSession t("zelmor-sizes-", Driver(""), {.key = 150ms});
+  ToTheChart(t);
+  t.WaitFor("Visibility from", 60s);
+  struct Size {
+    int columns, rows;
+  };
+  for (const Size size : {Size{80, 25}, Size{100, 30}, Size{132, 43}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    t.Resize(size.columns, size.rows);
+    std::this_thread::sleep_for(1s);
+    const std::string screen = t.Screen();
+    for (const char* text :
+         {"Visibility from 26.12.2026  to 27.06.2027", "station  Graz , satellite  SAMPLE",
+          "for the next period You may press  P", "Keys  Q or Esc  for  Quit"}) {
+      EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+    }
+    std::size_t months = std::string::npos;
+    for (const char* month : {"January", "February", "March", "April", "May", "June"}) {
+      const std::size_t at = screen.find(month);
+      ASSERT_NE(at, std::string::npos) << month << "\n" << screen;
+      const std::size_t row = std::count(screen.begin(), screen.begin() + at, '\n');
+      if (months == std::string::npos) months = row;
+      EXPECT_EQ(row, months) << month;
+    }
+    // The labels in the picture's columns 2-3 (it stands in the middle 80 columns).
+    const std::vector<std::vector<std::string>> rows = Cells(screen);
+    const std::size_t left = static_cast<std::size_t>(size.columns - 80) / 2;
+    std::vector<std::pair<int, int>> labels;  // row, hour
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].size() < left + 4) continue;
+      const std::string a = rows[r][left + 2], b = rows[r][left + 3];
+      if (b.size() != 1 || !std::isdigit(static_cast<unsigned char>(b[0]))) continue;
+      if (a != " " && (a.size() != 1 || !std::isdigit(static_cast<unsigned char>(a[0])))) continue;
+      labels.emplace_back(static_cast<int>(r), std::stoi(a + b));
+    }
+    const int step = size.rows >= 43 ? 1 : 2;
+    ASSERT_EQ(labels.size(), static_cast<std::size_t>(24 / step + 1)) << screen;
+    for (std::size_t j = 0; j < labels.size(); ++j) {
+      const int i = 24 - static_cast<int>(j) * step;  // hours above local noon
+      EXPECT_EQ(labels[j].second, (11 + i) % 24) << j << "\n" << screen;
+      // The chart's hour i runs at pixel row 379 - 14 i of the 480.
+      EXPECT_EQ(labels[j].first, (379 - 14 * i) * size.rows / 480) << j << "\n" << screen;
+    }
+  }
 }
 
 }  // namespace
