@@ -410,12 +410,11 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   const std::optional<std::vector<VectorPair>> all = VectorPairsOfFile(ui, *chosen);
   if (!all) return {};
   const std::vector<VectorPair> pairs = PairsOfFirstSatellite(*all);
-  VectorStart start =
+  const VectorStart start =
       ConvertInitialVectors(all->front(), pairs, LookupStandardMagnitude(all->front().satellite),
                             EarthRotationTable::Read());
-  const std::optional<std::string> code = CodeForNewSet(ui, start.elements.name, start.code);
-  if (!code) return {};
-  start.code = *code;
+  // The code of vectors is the satellite's number, which no other satellite has.
+  if (!CodeForNewSet(ui, start.elements.name, start.code)) return {};
   const std::vector<KeptFile> kept = KeepTheoryFiles(start.code);
   const std::string code_before = session.code, observation_file_before = session.observation_file;
   const bool full_menu_before = session.full_menu;
