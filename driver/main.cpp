@@ -32,6 +32,8 @@ int main() {
                    holder > 0 ? (" (process " + std::to_string(holder) + ")").c_str() : "");
       return 1;
     }
+    // Said before the screen takes the terminal, so that it stands there again afterwards.
+    if (!lock->Note().empty()) std::fprintf(stderr, "%s\n", lock->Note().c_str());
   } catch (const std::filesystem::filesystem_error& e) {
     std::fprintf(stderr, "The working directory cannot be locked: %s\n", e.what());
     return 1;
@@ -76,6 +78,7 @@ int main() {
                             .c_str());
     return 100;
   }
+  lock.reset();  // a lock file of the driver's own goes before a signal ends the process
   zelmor::platform::Terminal::EndAsAskedBySignal();
   return exit.code;
 }

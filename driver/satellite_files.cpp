@@ -95,6 +95,14 @@ void DeleteSatelliteFiles(std::string_view code) {
 SatelliteFileFacts GatherFileFacts(std::string_view code) {
   SatelliteFileFacts facts;
   facts.theory_data = StampOf(SatelliteFileName("Zlmr", code, ".Sao"));
+  if (facts.theory_data) {
+    try {
+      const std::optional<TheoryDataFile> data = ReadTheoryDataFile(code);
+      facts.improved = data && data->improved.has_value();
+    } catch (const InputError&) {
+      facts.improved = true;  // unreadable: not taken for a complete theory
+    }
+  }
   facts.term_sequence = StampOf(SatelliteFileName("SThr", code, ".seq"));
   facts.term_table = FileExists(SatelliteFileName("SThr", code, ".sat"));
   facts.pressure_terms = FileExists(SatelliteFileName("StPr", code, ".seq"));
@@ -112,16 +120,18 @@ DerivedState DeriveState(const SatelliteFileFacts& facts) {
     // A rebuild removes the old term files before its theory data file replaces the old one
     // and writes the new terms after it, so term files beside a theory data file are of its
     // build; a theory data file newer than them has been rewritten since, by an improvement.
-    out.state = *facts.theory_data > *facts.term_sequence ? DriverState::kEightItemMenu
-                                                          : DriverState::kSixItemMenu;
+    const bool terms_newer = *facts.term_sequence > *facts.theory_data ||
+                             (*facts.term_sequence == *facts.theory_data && !facts.improved);
+    out.state = terms_newer ? DriverState::kSixItemMenu : DriverState::kEightItemMenu;
     if (out.state == DriverState::kSixItemMenu && !facts.pressure_terms) {
       out.state = DriverState::kEightItemMenu;
     }
   }
   if (facts.approximation) {
-    // A prognosis older than the theory, or than its last improvement, is of an old orbit.
-    out.stale_approximation = *facts.approximation < *facts.theory_data ||
-                              (terms && *facts.approximation < *facts.term_sequence);
+    // A prognosis older than the theory, or than its last improvement, is of an old orbit; one of
+    // the same stamp may be too, and is made again.
+    out.stale_approximation = *facts.approximation <= *facts.theory_data ||
+                              (terms && *facts.approximation <= *facts.term_sequence);
   }
   return out;
 }

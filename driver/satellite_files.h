@@ -63,6 +63,7 @@ struct SatelliteFileFacts {
   bool term_table = false;                           ///< SThr<code>.sat
   bool pressure_terms = false;                       ///< StPr<code>.seq
   std::optional<platform::FileStamp> approximation;  ///< SApp<code>.xyz
+  bool improved = false;  ///< the theory data file holds an improved set (written by a fit)
 };
 SatelliteFileFacts GatherFileFacts(std::string_view code);
 
@@ -71,8 +72,10 @@ struct DerivedState {
   /// The approximation file is older than the theory and is to be deleted.
   bool stale_approximation = false;
 };
-/// The state of a satellite from its files. Stamps are compared at full resolution; a theory
-/// data file written at the same moment as its term files counts as complete.
+/// The state of a satellite from its files. The theory is complete when its term files are newer
+/// than its theory data file. Where the file system keeps stamps too coarse to tell the two apart
+/// (equal stamps), the theory data file's content tells: an improved set in it was written by a
+/// fit after the build, so the terms are of the elements before it.
 DerivedState DeriveState(const SatelliteFileFacts& facts);
 
 /// The elements, name and magnitude in force in a theory data file (the improved set when there

@@ -48,20 +48,34 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 /// A working directory held by one process: the kernel's lock on a file of it (which stays
 /// empty), held by that process alone and ended with it however it ends, so that no stale lock
 /// is ever left behind.
+///
+/// Where the file system gives no record locks (a network file system without its lock service
+/// answers ENOLCK or EOPNOTSUPP), or where the setting ZELMOR_RECORD_LOCKS=off says not to trust
+/// them, the holder is a file of its own beside it (the name with the extension ".pid"), made
+/// exclusively and holding the holder's process number and host. It is taken over only when
+/// that process is gone from this host, and removed by its holder at the end.
 class DirectoryLock {
  public:
   /// Takes the lock on the file `name` (made where it is missing), waiting up to `patience` for
   /// a holder that is just ending. Nothing when another process keeps it; `holder` then gets
-  /// that process's number, or 0 when it cannot be read.
+  /// that process's number, or 0 when it cannot be read. Throws
+  /// `std::filesystem::filesystem_error` when neither kind of lock can be had.
   static std::unique_ptr<DirectoryLock> Take(const std::filesystem::path& name,
                                              std::chrono::milliseconds patience, long& holder);
   ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+  /// Empty when the kernel's lock holds the directory; otherwise a sentence for the operator on
+  /// why a lock file does, and which.
+  const std::string& Note() const { return note_; }
+
  private:
-  explicit DirectoryLock(int fd) : fd_(fd) {}
-  int fd_;
+  DirectoryLock(int fd, std::filesystem::path own_file, std::string note)
+      : fd_(fd), own_file_(std::move(own_file)), note_(std::move(note)) {}
+  int fd_;                          ///< of the kernel's lock; -1 with a lock file
+  std::filesystem::path own_file_;  ///< the lock file, when it is one
+  std::string note_;
 };
 
 }  // namespace zelmor::platform

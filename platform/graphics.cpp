@@ -75,6 +75,7 @@ void Canvas::Clear() {
   SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(impl_->renderer);
   texts_.clear();
+  text_dots_.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
   SetViewport(0, 0, MaxX(), MaxY(), true);
   colour_ = 15;
   fill_style_ = FillStyle::kSolid;
@@ -129,6 +130,11 @@ void Canvas::Bar(int left, int top, int right, int bottom) {
            text.y + TextHeight(text.text) - 1 <= b;
   });
   if (fill_style_ == FillStyle::kEmpty) return;
+  for (int y = std::max(t, 0); y <= std::min(b, kHeight - 1); ++y) {
+    for (int x = std::max(l, 0); x <= std::min(r, kWidth - 1); ++x) {
+      text_dots_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = 0;
+    }
+  }
   const Rgb& c = PaletteColour(fill_colour_);
   boxRGBA(impl_->renderer, S16(l), S16(t), S16(r), S16(b), c.r, c.g, c.b, 255);
 }
@@ -219,7 +225,15 @@ void Canvas::OutText(int x, int y, std::string_view text) {
       const unsigned bits = gfxPrimitivesFontdata[ch * 8 + row];
       for (int col = 0; col < 8; ++col) {
         if (bits & (0x80u >> col)) {
-          dots.push_back({left + static_cast<int>(k) * 8 + col, top + row});
+          const int px = left + static_cast<int>(k) * 8 + col, py = top + row;
+          dots.push_back({px, py});
+          const bool visible = px >= 0 && py >= 0 && px < kWidth && py < kHeight &&
+                               (!clip_ || (px >= view_left_ && px <= view_right_ &&
+                                           py >= view_top_ && py <= view_bottom_));
+          if (visible) {
+            text_dots_[static_cast<std::size_t>(py) * kWidth + static_cast<std::size_t>(px)] =
+                static_cast<std::uint8_t>(colour_ + 1);
+          }
         }
       }
     }
@@ -240,6 +254,46 @@ int Canvas::PixelAt(int x, int y) const {
     if (kPalette[i].r == r && kPalette[i].g == g && kPalette[i].b == b) return i;
   }
   return 0;
+}
+
+std::vector<std::uint8_t> Canvas::Colours() const {
+  SDL_RenderFlush(impl_->renderer);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight, 0);
+  // The palette is looked up by the pixel value, remembered for the values met.
+  std::vector<std::pair<Uint32, std::uint8_t>> seen;
+  for (int y = 0; y < kHeight; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(impl_->surface->pixels) + y * impl_->surface->pitch);
+    for (int x = 0; x < kWidth; ++x) {
+      const Uint32 value = row[x];
+      std::uint8_t colour = 0;
+      const auto known = std::find_if(seen.begin(), seen.end(),
+                                      [value](const auto& p) { return p.first == value; });
+      if (known != seen.end()) {
+        colour = known->second;
+      } else {
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(value, impl_->surface->format, &r, &g, &b);
+        for (int i = 0; i < 16; ++i) {
+          if (kPalette[i].r == r && kPalette[i].g == g && kPalette[i].b == b) {
+            colour = static_cast<std::uint8_t>(i);
+          }
+        }
+        seen.emplace_back(value, colour);
+      }
+      out[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = colour;
+    }
+  }
+  return out;
+}
+
+std::vector<bool> Canvas::TextDots() const {
+  const std::vector<std::uint8_t> colours = Colours();
+  std::vector<bool> out(colours.size(), false);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    out[i] = text_dots_[i] != 0 && text_dots_[i] == colours[i] + 1;
+  }
+  return out;
 }
 
 const void* Canvas::Pixels() const {
@@ -385,7 +439,11 @@ PlotEvent GraphicsScreen::Present() {
   if (window_ == nullptr) return terminal_->ShowCanvas(canvas_);
   window_->Show(canvas_);
   SDL_Event e;
-  while (SDL_WaitEvent(&e) != 0) {
+  while (true) {
+    // The window takes the keys, but the driver still ends with its terminal: a hangup or a
+    // request to end is looked for between the window's events.
+    if (terminal_ != nullptr) terminal_->ThrowIfGone();
+    if (SDL_WaitEventTimeout(&e, 200) == 0) continue;
     switch (e.type) {
       case SDL_QUIT:
         return Key::Plain(key::kEsc);
@@ -418,7 +476,6 @@ PlotEvent GraphicsScreen::Present() {
         break;
     }
   }
-  return Key::Plain(key::kEsc);
 }
 
 void GraphicsScreen::DiscardInput() {

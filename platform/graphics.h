@@ -77,6 +77,12 @@ class Canvas {
 
   /// The colour (0-15) of a canvas pixel (absolute coordinates); 0 outside the canvas.
   int PixelAt(int x, int y) const;
+  /// The colours of all pixels, row by row (kWidth a row).
+  std::vector<std::uint8_t> Colours() const;
+  /// Per pixel, row by row: whether it is a dot of a text's letters that nothing drawn later has
+  /// changed. A picture shown in text sets those letters as characters, so their dots are not
+  /// drawn there a second time.
+  std::vector<bool> TextDots() const;
   /// Every text drawn since `Clear`, in drawing order.
   const std::vector<CanvasText>& Texts() const { return texts_; }
   /// The pixels for showing: rows of `Pitch()` bytes, each pixel 32 bits 0xAARRGGBB.
@@ -92,6 +98,8 @@ class Canvas {
   int view_left_ = 0, view_top_ = 0, view_right_ = kWidth - 1, view_bottom_ = kHeight - 1;
   bool clip_ = true;
   std::vector<CanvasText> texts_;
+  /// Per pixel: 0, or 1 + the colour of a text's dot drawn there.
+  std::vector<std::uint8_t> text_dots_;
 };
 
 /// Graphics mode: the canvas and where it is shown. A window scaled to its size where a display

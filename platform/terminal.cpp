@@ -23,6 +23,7 @@
 
 #include "platform/cp866.h"
 #include "platform/graphics.h"
+#include "platform/picture_cells.h"
 
 namespace zelmor::platform {
 namespace {
@@ -201,121 +202,6 @@ void PutCell(int y, int x, char32_t u, int fg, int bg) {
 std::string SizeMessage(int columns, int rows) {
   return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
          " rows; Zelmor needs at least 80 columns and 25 rows.";
-}
-
-// The colours and Braille dots of the character cell over the canvas pixels x0..x1, y0..y1: the
-// most frequent colour is the background, the next the dots'.
-struct CellPaint {
-  int bg, fg, dots;
-};
-
-CellPaint PaintOfCell(const Canvas& canvas, int y0, int y1, int x0, int x1) {
-  std::array<int, 16> count{};
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) ++count[canvas.PixelAt(x, y)];
-  }
-  int bg = 0, fg = -1;
-  for (int i = 1; i < 16; ++i) {
-    if (count[i] > count[bg]) bg = i;
-  }
-  for (int i = 0; i < 16; ++i) {
-    if (i != bg && count[i] > 0 && (fg < 0 || count[i] > count[fg])) fg = i;
-  }
-  // Eight dots of two columns and four rows; a dot is set where its share of the cell holds
-  // anything but the cell's background, so that thin lines and single points stay visible.
-  static constexpr std::array<std::array<int, 2>, 4> kDotBit = {
-      {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}}};
-  int dots = 0;
-  if (fg >= 0) {
-    for (int dy = 0; dy < 4; ++dy) {
-      const int sy0 = y0 + (y1 - y0) * dy / 4,
-                sy1 = std::max(sy0 + 1, y0 + (y1 - y0) * (dy + 1) / 4);
-      for (int dx = 0; dx < 2; ++dx) {
-        const int sx0 = x0 + (x1 - x0) * dx / 2,
-                  sx1 = std::max(sx0 + 1, x0 + (x1 - x0) * (dx + 1) / 2);
-        bool set = false;
-        for (int y = sy0; y < sy1 && !set; ++y) {
-          for (int x = sx0; x < sx1 && !set; ++x) set = canvas.PixelAt(x, y) != bg;
-        }
-        if (set) dots |= kDotBit[dy][dx];
-      }
-    }
-  }
-  return {bg, fg, dots};
-}
-
-// The picture as character cells; `background` takes the colour of each.
-void PaintPixels(const Canvas& canvas, int rows, int columns, std::vector<int>& background) {
-  for (int cy = 0; cy < rows; ++cy) {
-    const int y0 = cy * Canvas::kHeight / rows, y1 = (cy + 1) * Canvas::kHeight / rows;
-    for (int cx = 0; cx < columns; ++cx) {
-      const int x0 = cx * Canvas::kWidth / columns, x1 = (cx + 1) * Canvas::kWidth / columns;
-      const CellPaint p = PaintOfCell(canvas, y0, y1, x0, x1);
-      background[static_cast<std::size_t>(cy * columns + cx)] = p.bg;
-      PutCell(cy, cx, p.dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + p.dots),
-              p.fg < 0 ? 7 : p.fg, p.bg);
-    }
-  }
-}
-
-// The texts as characters, so that they stay readable at any size; blanks at their ends leave
-// the picture. A text row of the terminal is taller than a line of the canvas font, so two lines
-// close together may fall on one row. The texts are set from the top down, and one that would run
-// into another goes to the next row when that row is free for it; one in the very columns of
-// the other (the labels of an axis) takes its place, as before.
-// `text_origin` takes the canvas pixel of each character set.
-void PaintTexts(const Canvas& canvas, int rows, int columns, const std::vector<int>& background,
-                std::vector<std::optional<PixelClick>>& text_origin) {
-  const std::vector<CanvasText>& texts = canvas.Texts();
-  std::vector<std::size_t> order(texts.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return texts[a].y < texts[b].y; });
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> holder(static_cast<std::size_t>(rows * columns), kNone);
-  text_origin.assign(static_cast<std::size_t>(rows * columns), std::nullopt);
-  for (const std::size_t index : order) {
-    const CanvasText& text = texts[index];
-    const auto column_of = [&](std::size_t k) {
-      return (text.x + 8 * static_cast<int>(k) + 4) * columns / Canvas::kWidth;
-    };
-    // Whether another text runs into this one on row `cy`.
-    const auto in_the_way = [&](int cy) {
-      for (std::size_t k = 0; k < text.text.size(); ++k) {
-        const int cx = column_of(k);
-        if (cx < 0 || cx >= columns || text.text[k] == ' ') continue;
-        const std::size_t other = holder[static_cast<std::size_t>(cy * columns + cx)];
-        if (other == kNone) continue;
-        const CanvasText& o = texts[other];
-        const bool same_place = o.x == text.x && o.text.size() == text.text.size();
-        const auto ok = static_cast<std::size_t>((text.x + 8 * static_cast<int>(k) - o.x) / 8);
-        if (!same_place && !(ok < o.text.size() && o.text[ok] == text.text[k])) return true;
-      }
-      return false;
-    };
-    int cy = (text.y + 4) * rows / Canvas::kHeight;
-    if (cy < 0 || cy >= rows) continue;
-    if (in_the_way(cy) && cy + 1 < rows && !in_the_way(cy + 1)) ++cy;
-    // Blanks between the words are blank cells, so that the words read as one line.
-    const std::size_t first = text.text.find_first_not_of(' ');
-    const std::size_t last = text.text.find_last_not_of(' ');
-    for (std::size_t k = 0; k < text.text.size(); ++k) {
-      const int cx = column_of(k);
-      if (cx < 0 || cx >= columns) continue;
-      const auto cell = static_cast<std::size_t>(cy * columns + cx);
-      if (text.text[k] == ' ') {
-        if (k > first && k < last && holder[cell] == kNone) {
-          PutCell(cy, cx, U' ', text.colour, background[cell]);
-        }
-        continue;
-      }
-      holder[cell] = index;
-      text_origin[cell] = PixelClick{text.x + 8 * static_cast<int>(k) + 4, text.y + 4};
-      PutCell(cy, cx,
-              Cp866ToUnicode(static_cast<std::uint8_t>(text.text[k]), ControlBytes::kPictures),
-              text.colour, background[cell]);
-    }
-  }
 }
 
 }  // namespace
@@ -506,18 +392,31 @@ void Terminal::Repaint() {
   refresh();
 }
 
+namespace {
+// The picture stands in 80 columns, the width of its font, in the middle of a wider terminal.
+int PictureLeft() {
+  return (COLS - PictureCells::kColumns) / 2;
+}
+}  // namespace
+
 void Terminal::PaintCanvas() {
   if (TooSmall()) {
     PaintSizeMessage();
     return;
   }
-  const Canvas& canvas = *canvas_shown_;
   ShowCursorAs(CursorShape::kHidden);
   erase();
-  const int rows = LINES, columns = COLS;
-  std::vector<int> background(static_cast<std::size_t>(rows * columns), 0);
-  PaintPixels(canvas, rows, columns, background);
-  PaintTexts(canvas, rows, columns, background, text_origin_);
+  const PictureCells picture = PictureAsCells(*canvas_shown_, LINES);
+  const int left = PictureLeft();
+  text_origin_.assign(picture.cells.size(), std::nullopt);
+  for (int row = 0; row < picture.rows; ++row) {
+    for (int column = 0; column < PictureCells::kColumns; ++column) {
+      const PictureCell& cell = picture.At(row, column);
+      PutCell(row, left + column, cell.character, cell.foreground, cell.background);
+      text_origin_[static_cast<std::size_t>(row * PictureCells::kColumns + column)] =
+          cell.text_pixel;
+    }
+  }
   refresh();
 }
 
@@ -529,15 +428,17 @@ PlotEvent Terminal::ShowCanvas(const Canvas& canvas) {
       if (TooSmall()) continue;  // nothing is seen to answer until the picture fits again
       if (const Key* k = std::get_if<Key>(&*event)) return *k;
       const CellClick click = std::get<CellClick>(*event);
-      if (click.right || click.column < 1 || click.row < 1 || click.column > COLS ||
+      const int column = click.column - PictureLeft();
+      if (click.right || column < 1 || click.row < 1 || column > PictureCells::kColumns ||
           click.row > LINES) {
         continue;
       }
       // A click on a text is a click where the canvas has that character; elsewhere the middle
       // of the clicked cell, in canvas pixels.
-      const auto cell = static_cast<std::size_t>((click.row - 1) * COLS + (click.column - 1));
+      const auto cell =
+          static_cast<std::size_t>((click.row - 1) * PictureCells::kColumns + (column - 1));
       if (cell < text_origin_.size() && text_origin_[cell]) return *text_origin_[cell];
-      return PixelClick{((2 * click.column - 1) * Canvas::kWidth) / (2 * COLS),
+      return PixelClick{((2 * column - 1) * Canvas::kWidth) / (2 * PictureCells::kColumns),
                         ((2 * click.row - 1) * Canvas::kHeight) / (2 * LINES)};
     }
     FillParser(-1);
@@ -581,6 +482,16 @@ void Terminal::FillParser(int timeout_ms) {
   if (ready <= 0) return;
   if (fds[1].revents & POLLIN) HandleWake();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+}
+
+void Terminal::ThrowIfGone() {
+  if (!open_) throw TerminalError("The screen is closed.");
+  CheckEndSignal();
+  // Keys typed meanwhile stay waiting; only a terminal whose other end has closed counts.
+  pollfd fd{STDIN_FILENO, 0, 0};
+  if (::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    throw TerminalError("The terminal has gone.");
+  }
 }
 
 bool Terminal::KeyPressed() {

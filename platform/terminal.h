@@ -58,12 +58,17 @@ class Terminal {
   /// into the current window of the buffer as it comes. Keys typed meanwhile stay waiting.
   ProgramOutcome RunProgram(std::string_view name);
 
-  /// Shows a graphics picture across the whole terminal, in braille dots in the terminal's
-  /// colours with the canvas texts as characters, and waits for a key or a click, which is
-  /// mapped back to a canvas pixel. The picture stays until `Refresh`.
+  /// Shows a graphics picture in braille dots in the terminal's colours with the canvas texts as
+  /// characters (`PictureAsCells`), in 80 columns and all rows of the terminal, and waits for a
+  /// key or a click, which is mapped back to a canvas pixel. The picture stays until `Refresh`.
   PlotEvent ShowCanvas(const Canvas& canvas);
   /// Shows the text screen again after a picture.
   void ShowText();
+
+  /// Throws `TerminalError` when the terminal has gone (hung up) or the driver was asked to end,
+  /// without reading or waiting: for waits elsewhere, as in the graphics window, that must not
+  /// outlive the terminal.
+  void ThrowIfGone();
 
   /// Gives the terminal back as found (normal screen, cursor, modes); later calls do nothing.
   /// Text printed to standard output afterwards stays readable.

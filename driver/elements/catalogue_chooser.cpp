@@ -129,8 +129,20 @@ std::optional<CatalogueEntry> EnterNewSatellite(Ui& ui, ElementFormat format) {
         ui.HideCursor();
         return std::nullopt;
       }
-      // A value that is no number is not taken: the field asks again.
-      if (!ValueTextIsValid(format, k, *value)) continue;
+      // A value that is not taken is asked again, with what is taken.
+      if (const std::optional<std::string> fault = ValueTextFault(format, k, *value)) {
+        ui.ClearBox(2, 14, 78, 18, colour::kPanelBackground);
+        ui.DrawFrame();
+        ui.TextColour(colour::kHighlightText);
+        ui.WriteAt(
+            3, 2,
+            "value " + std::to_string(k + 1) + " \"" + TrimBlanks(*value) + "\" is not taken:");
+        ui.WriteAt(3, 3, *fault);
+        ui.TextColour(colour::kPanelText);
+        ui.WriteAt(3, 4, "please type it again");
+        continue;
+      }
+      ui.ClearBox(2, 14, 78, 18, colour::kBackground);
       entry.values[i] = *value;
       break;
     }
@@ -364,15 +376,18 @@ std::optional<std::string> ChooseInitialVectorFile(Ui& ui, const std::vector<std
     ItemColours(ui, highlighted);
     const int c = (item - 1) / r + 1;
     const int k = item - (c - 1) * r;
+    // A name longer than its cell ends in ".." there and stands whole above the preview.
+    const std::string& name = files[static_cast<std::size_t>(item - 1)];
     ui.WriteAt(16 * c - 13, k + 1,
-               RightAligned(files[static_cast<std::size_t>(item - 1)] + " ", 14));
+               RightAligned((name.size() > 13 ? name.substr(0, 11) + ".." : name) + " ", 14));
   };
   shape.on_highlight = [&](int item) {
     if (r + 6 > 23) return;
     ui.ClearBox(2, r + 6, 78, 23, colour::kPanelBackground);
     ui.TextColour(colour::kHighlightText);
-    const std::optional<std::string> bytes =
-        ReadFileBytes(files[static_cast<std::size_t>(item - 1)]);
+    const std::string& name = files[static_cast<std::size_t>(item - 1)];
+    if (name.size() > 13) ui.WriteAt(1, 1, LeftAligned("file " + name, 76));
+    const std::optional<std::string> bytes = ReadFileBytes(name);
     if (!bytes) return;
     const TextFile file = TextFile::FromBytes("", *bytes);
     int row = 2;

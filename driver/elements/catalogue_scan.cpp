@@ -101,9 +101,20 @@ ListSpec FileColumn(Ui& ui, const std::vector<std::string>& files) {
   ListSpec shape;
   shape.count = count;
   shape.draw = [&ui, &files, count](int item, bool highlighted) {
+    const std::string& name = files[static_cast<std::size_t>(item - 1)];
+    // A name longer than the column ends in ".." there, and the highlighted one stands whole on
+    // the row under the column.
+    const bool cut = name.size() > 20;
+    if (highlighted && count + 5 <= 25) {
+      ui.ClearBox(2, count + 5, 78, count + 5, colour::kBackground);
+      if (cut) {
+        ui.TextColour(colour::kHighlightText);
+        ui.WriteAt(1, 1, LeftAligned("file " + name, 76));
+      }
+    }
     ui.Window(28, 3, 52, count + 4);
     ItemColours(ui, highlighted);
-    ui.WriteAt(3, item + 1, RightAligned(files[static_cast<std::size_t>(item - 1)], 20));
+    ui.WriteAt(3, item + 1, RightAligned(cut ? name.substr(0, 18) + ".." : name, 20));
   };
   shape.item_at = ColumnHits(count, 4, 30, 50);
   shape.click_key = TitleEscape;
@@ -134,6 +145,7 @@ std::optional<std::string> ChooseListedFile(Ui& ui, const std::vector<std::strin
   };
   const ListResult result = RunList(ui, shape);
   ui.ClearBox(28, 3, 52, count + 4, colour::kBackground);
+  ui.ClearBox(2, count + 5, 78, count + 5, colour::kBackground);
   if (preview_top <= 23) ui.ClearBox(2, preview_top, 78, 23, colour::kBackground);
   if (result.key != kEnter) return std::nullopt;
   return files[static_cast<std::size_t>(result.item - 1)];

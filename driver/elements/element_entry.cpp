@@ -237,30 +237,54 @@ bool StartTheory(Session& session, const ChosenSet& set, ElementFormat format, i
   return true;
 }
 
-// The code of a new set; when it names the files of a satellite of another name, the operator
-// decides whether they go.
+// The name in a theory data file of `code`: nothing when there is none; an empty name for a
+// damaged one, which is asked about as one of another satellite.
+std::optional<std::string> OwnerOf(const std::string& code) {
+  try {
+    const std::optional<TheoryDataFile> data = ReadTheoryDataFile(code);
+    if (!data) return std::nullopt;
+    return TrimBlanks(data->name);
+  } catch (const InputError&) {
+    return std::string();
+  }
+}
+
+// The code of a new set. A satellite keeps the code its files have. When the code of its name
+// belongs to a satellite of another name, it is given a code of its own that no file uses, and
+// the operator is told; the other satellite's files are erased only when the operator says so.
 std::optional<std::string> CodeForNewSet(Ui& ui, const std::string& name, const std::string& code) {
-  const std::optional<TheoryDataFile> old = [&]() -> std::optional<TheoryDataFile> {
-    try {
-      return ReadTheoryDataFile(code);
-    } catch (const InputError&) {
-      return TheoryDataFile{};  // a damaged file of that code: ask as well
-    }
-  }();
-  if (!old || TrimBlanks(old->name) == TrimBlanks(name)) return code;
+  const std::string own_name = TrimBlanks(name);
+  const std::optional<std::string> owner = OwnerOf(code);
+  if (!owner || *owner == own_name) return code;
+  std::optional<std::string> free;
+  for (const std::string& candidate : AlternativeCodes(name)) {
+    const std::optional<std::string> taken = OwnerOf(candidate);
+    if (taken && *taken == own_name) return candidate;  // given to it before
+    if (taken || free) continue;
+    bool unused = true;
+    for (const std::string& file : SatelliteFileNames(candidate))
+      unused = unused && !FileExists(file);
+    if (unused) free = candidate;
+  }
   ui.ClearBox(2, 14, 78, 18, colour::kPanelBackground);
   ui.DrawFrame();
   ui.TextColour(colour::kPanelText);
-  ui.WriteAt(3, 2, "the code " + code + " belongs to the satellite " + TrimBlanks(old->name));
+  ui.WriteAt(3, 2, "the code " + code + " belongs to the satellite " + *owner);
   ui.TextColour(colour::kHighlightText);
-  ui.WriteAt(3, 3, "to erase its files and go on press  Y , any other key to go back");
+  if (free) {
+    ui.WriteAt(3, 3, own_name + " gets the code " + *free + " of its own: press Enter");
+    ui.WriteAt(3, 4, "Y erases the files of " + *owner + " for it, any other key goes back");
+  } else {
+    ui.WriteAt(3, 3, "to erase its files and go on press  Y , any other key to go back");
+  }
   while (true) {
     const InputEvent event = ui.WaitEvent();
     if (const Key* key = std::get_if<Key>(&event)) {
-      const bool yes = Normalise(*key).key == 'Y';
+      const char answer = Normalise(*key).key;
       ui.DiscardInput();
       ui.ClearBox(2, 14, 78, 18, colour::kBackground);
-      if (!yes) return std::nullopt;
+      if (answer == kEnter && free) return free;
+      if (answer != 'Y') return std::nullopt;
       DeleteSatelliteFiles(code);
       return code;
     }
@@ -389,6 +413,7 @@ FormatResult InitialVectorFormat(Session& session, int& remembered) {
   const VectorStart start =
       ConvertInitialVectors(all->front(), pairs, LookupStandardMagnitude(all->front().satellite),
                             EarthRotationTable::Read(session.time_offsets));
+  // The code of vectors is the satellite's number, which no other satellite has.
   if (!CodeForNewSet(ui, start.elements.name, start.code)) return {};
   const std::vector<KeptFile> kept = KeepTheoryFiles(start.code);
   const std::string code_before = session.code, observation_file_before = session.observation_file;

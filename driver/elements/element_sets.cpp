@@ -1,5 +1,6 @@
 #include "driver/elements/element_sets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -76,11 +77,12 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
     const bool year_first = format == ElementFormat::kInitialVectors;
     const int day = static_cast<int>(year_first ? v[2] : v[0]);
     const int year = static_cast<int>(year_first ? v[0] : v[2]);
-    if (!IsCalendarDate(day, static_cast<int>(v[1]), year)) return "is no calendar date";
+    if (!IsCalendarDate(day, static_cast<int>(v[1]), year))
+      return "is no calendar date: a day 1 to 28-31 of a month 1 to 12 is taken";
   }
   if (calendar && index == 1 && v.size() >= 3 &&
       !IsTimeOfDay(static_cast<int>(v[0]), static_cast<int>(v[1]), v[2])) {
-    return "is no time of day";
+    return "is no time of day: hours 0-23, minutes 0-59, seconds 0-60.99 are taken";
   }
   struct Bound {
     ElementFormat format;
@@ -90,11 +92,15 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
     const char* what;
   };
   static constexpr Bound kBounds[] = {
-      {ElementFormat::kDraconic, 4, 0.0, 180.0, false, "the inclination lies outside 0..180"},
-      {ElementFormat::kSao, 3, 0.0, 180.0, false, "the inclination lies outside 0..180"},
-      {ElementFormat::kSao, 4, 0.0, 1.0, true, "the eccentricity lies outside 0..1"},
-      {ElementFormat::kOsculating, 4, 0.0, 1.0, true, "the eccentricity lies outside 0..1"},
-      {ElementFormat::kOsculating, 5, 0.0, 180.0, false, "the inclination lies outside 0..180"},
+      {ElementFormat::kDraconic, 4, 0.0, 180.0, false,
+       "the inclination is taken from 0 to 180 degrees"},
+      {ElementFormat::kSao, 3, 0.0, 180.0, false, "the inclination is taken from 0 to 180 degrees"},
+      {ElementFormat::kSao, 4, 0.0, 1.0, true,
+       "the eccentricity is taken from 0 up to, not including, 1"},
+      {ElementFormat::kOsculating, 4, 0.0, 1.0, true,
+       "the eccentricity is taken from 0 up to, not including, 1"},
+      {ElementFormat::kOsculating, 5, 0.0, 180.0, false,
+       "the inclination is taken from 0 to 180 degrees"},
   };
   for (const Bound& b : kBounds) {
     if (b.format != format || b.index != index || v.empty()) continue;
@@ -102,7 +108,7 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
   }
   // Above 17.05 revolutions a day the orbit's axis is shorter than the Earth's radius.
   if (format == ElementFormat::kSao && index == 6 && !v.empty() && !(v[0] > 0.0 && v[0] < 17.05))
-    return "the mean motion lies outside 0..17.05 revolutions a day";
+    return "the mean motion is taken above 0 and below 17.05 revolutions a day";
   return std::nullopt;
 }
 
@@ -274,19 +280,24 @@ void AppendCatalogueBlock(std::string_view file_name, const CatalogueEntry& entr
   ReplaceFile(file_name, bytes);
 }
 
-bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text) {
+std::optional<std::string> ValueTextFault(ElementFormat format, int value_index,
+                                          std::string_view text) {
   const std::optional<std::vector<double>> numbers = Numbers(text);
-  if (!numbers) return false;
   const bool date_or_time = value_index < 2 && format != ElementFormat::kSao;
   if (date_or_time) {
-    if (numbers->size() != 3 || !IsWhole((*numbers)[0]) || !IsWhole((*numbers)[1]) ||
+    if (!numbers || numbers->size() != 3 || !IsWhole((*numbers)[0]) || !IsWhole((*numbers)[1]) ||
         (value_index == 0 && !IsWhole((*numbers)[2]))) {
-      return false;
+      return value_index == 0 ? "is no date: three whole numbers are taken, day month year"
+                              : "is no time: three numbers are taken, hours minutes seconds";
     }
-  } else if (numbers->size() != 1 || !std::isfinite((*numbers)[0])) {
-    return false;
+  } else if (!numbers || numbers->size() != 1 || !std::isfinite((*numbers)[0])) {
+    return "is no number: one number is taken, as 12.5 or -1.7e-8";
   }
-  return !ValueOutOfRange(format, value_index, *numbers);
+  return ValueOutOfRange(format, value_index, *numbers);
+}
+
+bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text) {
+  return !ValueTextFault(format, value_index, text);
 }
 
 std::string SatelliteCodeFromName(std::string_view name) {
@@ -312,6 +323,34 @@ std::string SatelliteCodeFromName(std::string_view name) {
   if (code == "ARCO") return "ARAX";
   if (code == "AJIS") return "1500";
   return code;
+}
+
+std::vector<std::string> AlternativeCodes(std::string_view name) {
+  const std::string code = SatelliteCodeFromName(name);
+  std::string compact;
+  for (char c : name) {
+    if (c != ' ') compact += c;
+  }
+  // The name's last character where it tells one satellite of a series from another.
+  const char last = compact.size() > 4 ? UpperCase(compact.back()) : ' ';
+  std::vector<std::string> out;
+  // A code of digits is a satellite number: a satellite of the same number is the same one.
+  if (code.find_first_not_of("0123456789-+") == std::string::npos) return out;
+  const auto add = [&](std::string candidate) {
+    const bool digits = candidate.find_first_not_of("0123456789-+") == std::string::npos;
+    const bool fixed = candidate == "4377" || candidate == "ARAX" || candidate == "1500";
+    if (candidate == code || digits || fixed ||
+        std::find(out.begin(), out.end(), candidate) != out.end()) {
+      return;
+    }
+    out.push_back(std::move(candidate));
+  };
+  if ((last >= '0' && last <= '9') || (last >= 'A' && last <= 'Z')) add(code.substr(0, 3) + last);
+  for (char c : std::string_view("123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) add(code.substr(0, 3) + c);
+  for (int k = 1; k <= 99; ++k) {
+    add(code.substr(0, 2) + static_cast<char>('0' + k / 10) + static_cast<char>('0' + k % 10));
+  }
+  return out;
 }
 
 double DraconicSet::Epoch() const {

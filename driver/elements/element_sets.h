@@ -67,11 +67,23 @@ void AppendCatalogueBlock(std::string_view file_name, const CatalogueEntry& entr
 /// an eccentricity in [0, 1), an inclination in [0, 180] degrees, a mean motion of an orbit
 /// outside the Earth.
 bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view text);
+/// Why such a text is not taken, with what is taken (as "the eccentricity is taken from 0 up to,
+/// not including, 1"); nothing when it is taken.
+std::optional<std::string> ValueTextFault(ElementFormat format, int value_index,
+                                          std::string_view text);
 
 /// The satellite code of a name: blanks removed, the first four characters (padded with '0'),
 /// upper case; characters that would act in a file name or on a terminal become '_'; three
 /// names of old sets have fixed codes.
 std::string SatelliteCodeFromName(std::string_view name);
+
+/// The codes a satellite of `name` may take when the code of its name belongs to a satellite of
+/// another name (LAGEOS 1 and LAGEOS 2 both give LAGE), in the order they are tried: the first
+/// three characters of that code with the last character of the name (LAG2), with a digit or a
+/// letter, then its first two characters with two digits. Codes of digits alone are left out,
+/// since the driver reads such a code as a satellite number, and so are the fixed codes; a name
+/// whose code is a number has none, the number being the satellite's.
+std::vector<std::string> AlternativeCodes(std::string_view name);
 
 /// A draconic set: node-passage epoch, draconic period (min), its change, inclination and node
 /// (degrees), l = e cos omega, h = e sin omega.

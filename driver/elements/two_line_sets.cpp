@@ -176,8 +176,14 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   } catch (const FieldError&) {
     throw InputError(file, n1, "the epoch (columns 19-32) is no date");
   }
-  if (day < 1.0 || day >= 367.0) throw InputError(file, n1, "the epoch (columns 19-32) is no date");
   year += year <= 50 ? 2000 : 1900;
+  // Day 366 is a day of a leap year only; in a common year it would be 1 January of the next.
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day < 1.0 || day >= (leap ? 367.0 : 366.0)) {
+    throw InputError(file, n1,
+                     "the epoch (columns 19-32) is no date: " + std::to_string(year) + " has " +
+                         (leap ? "366" : "365") + " days");
+  }
   e.epoch_mjd = CalendarToMjd(31, 12, year - 1) + day;
   std::size_t end = 0;
   const std::optional<double> derivative = l1.size() > 33 ? NextNumber(l1, 33, end) : std::nullopt;

@@ -108,10 +108,11 @@ Station EnterNewStation(Ui& ui) {
     }
     if (OnEarthSurface(station.x, station.y, station.z)) break;
     // A station away from the Earth's surface would stay in the table for good: ask again.
-    ui.ClearBox(2, 9, 78, 11, colour::kPanelBackground);
+    ui.ClearBox(2, 9, 78, 12, colour::kPanelBackground);
     ui.DrawFrame();
     ui.TextColour(colour::kHighlightText);
     ui.WriteAt(3, 2, "these coordinates are not on the Earth's surface; please enter them again");
+    ui.WriteAt(3, 3, "taken are X, Y, Z in metres of a place -1 to 10 km above the ellipsoid");
   }
   ui.ClearScreen();
   ui.TitlePanel(1, "  choice of Station   ");

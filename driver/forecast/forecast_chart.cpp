@@ -219,17 +219,21 @@ std::optional<std::string> CulminationLine(const ForecastSetting& setting, doubl
   if (!SunBelow(setting.sky, mjd, kListingLimit)) return std::nullopt;
   bool night = SunBelow(setting.sky, mjd, kNightLimit);
   Topocentric direction = setting.sky.Direction(mjd);
-  CalendarDate date = MjdToDate(mjd);
-  Sexagesimal time = SecondsToHms(date.seconds);
-  Sexagesimal length = SecondsToHms(setting.sky.PassLengthAbove10(mjd));
+  // The moment and the length are rounded to the whole second before they are split, so that a
+  // half second and more carries into the minute, the hour and the day.
+  const double day = std::floor(mjd);
+  long clock = std::lround((mjd - day) * kSecondsPerDay);
+  const long carry = clock / static_cast<long>(kSecondsPerDay);
+  clock -= carry * static_cast<long>(kSecondsPerDay);
+  CalendarDate date = MjdToDate(day + static_cast<double>(carry));
+  const long length = std::lround(setting.sky.PassLengthAbove10(mjd));
   // The length is told in whole minutes, so a pass of an hour or more keeps its hour.
-  int minutes = length.units * 60 + length.minutes;
   return FormatInt(date.day, 5) + "." + FormatInt(date.month, 2) + "." + FormatInt(date.year, 4) +
-         FormatInt(time.units, 4) + FormatInt(time.minutes, 3) + FormatFixed(time.seconds, 3, 0) +
+         FormatInt(clock / 3600, 4) + FormatInt(clock / 60 % 60, 3) + FormatInt(clock % 60, 3) +
          FormatFixed(direction.azimuth, 11, 2) + FormatFixed(direction.elevation, 11, 2) +
          FormatFixed(direction.range, 11, 1) + (night ? "    N" : "    T") +
-         (in_shadow ? "  S" : "   ") + FormatInt(minutes, 6) + "m" +
-         FormatFixed(length.seconds, 2, 0) + "s";
+         (in_shadow ? "  S" : "   ") + FormatInt(length / 60, 6) + "m" + FormatInt(length % 60, 2) +
+         "s";
 }
 
 ChartResult DrawForecastChart(platform::Canvas& canvas, const ForecastSetting& setting,

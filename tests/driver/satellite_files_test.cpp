@@ -40,8 +40,11 @@ TEST(DeriveState, FromFilesAndStamps) {
       {{}, DriverState::kNoSatellite, false},
       {{t0, std::nullopt, false, false, std::nullopt}, DriverState::kNoTheory, false},
       {{t0, t0, false, true, std::nullopt}, DriverState::kNoTheory, false},
-      // Written within the same moment: a complete build.
+      // Stamps too coarse to order the two: the build's own theory data file is complete, one
+      // that a fit has rewritten is not.
       {{t0, t0, true, true, std::nullopt}, DriverState::kSixItemMenu, false},
+      {{t0, t0, true, true, std::nullopt, true}, DriverState::kEightItemMenu, false},
+      {{t0, t1, true, true, std::nullopt, true}, DriverState::kSixItemMenu, false},
       {{t0, t1, true, true, std::nullopt}, DriverState::kSixItemMenu, false},
       // An improvement rewrote the theory data file after the term files.
       {{t1, t0, true, true, std::nullopt}, DriverState::kEightItemMenu, false},
@@ -53,11 +56,35 @@ TEST(DeriveState, FromFilesAndStamps) {
       {{t0, t0, true, true, t1}, DriverState::kSixItemMenu, false},
       {{t1, t0, true, true, FileStamp{999, 0}}, DriverState::kEightItemMenu, true},
       {{t1, t1, true, true, t0}, DriverState::kSixItemMenu, true},
+      // A prognosis of the same stamp as the theory cannot be told to be of it.
+      {{t0, t1, true, true, t1}, DriverState::kSixItemMenu, true},
+      {{t1, t0, true, true, t1}, DriverState::kEightItemMenu, true},
   };
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const DerivedState d = DeriveState(cases[k].facts);
     EXPECT_EQ(d.state, cases[k].state) << k;
     EXPECT_EQ(d.stale_approximation, cases[k].stale) << k;
+  }
+}
+
+// Files of one stamp, as a file system of two-second stamps gives them: the content of the theory
+// data file tells whether a fit rewrote it after the build.
+TEST(GatherFileFacts, EqualStampsGoByTheImprovedSet) {
+  WorkingDirectory dir("stamps");
+  for (const bool improved : {false, true}) {
+    TheoryDataFile theory = SampleTheory("LAGEOS 1");
+    if (improved) theory.improved = ImprovedSet{1, theory.parameters, theory.elements, 1.0};
+    WriteTheoryDataFile("1155", theory);
+    for (const char* name : {"SThr1155.seq", "SThr1155.sat", "StPr1155.seq"}) {
+      ReplaceFile(name, "terms\r\n");
+    }
+    const auto stamp = std::filesystem::last_write_time(FindFile("Zlmr1155.Sao").value());
+    for (const char* name : {"SThr1155.seq", "SThr1155.sat", "StPr1155.seq"}) {
+      std::filesystem::last_write_time(name, stamp);
+    }
+    EXPECT_EQ(DeriveState(GatherFileFacts("1155")).state,
+              improved ? DriverState::kEightItemMenu : DriverState::kSixItemMenu)
+        << improved;
   }
 }
 

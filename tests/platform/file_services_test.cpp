@@ -140,5 +140,81 @@ TEST_F(FileServices, DirectoryLockKeepsASecondHolderOutUntilTheFirstDies) {
   EXPECT_NE(lock, nullptr) << "the dead holder's lock stayed";
 }
 
+// Where record locks cannot be had (here by the setting that says not to trust them), the lock is
+// a file made exclusively that names its holder: a second driver is refused and told the
+// holder's number; a holder killed leaves its file, which the next takes over; a file of a
+// process that runs, of another host, or one just made and not yet written, is left alone.
+TEST_F(FileServices, DirectoryLockFileWhereRecordLocksFail) {
+  ASSERT_EQ(::setenv("ZELMOR_RECORD_LOCKS", "off", 1), 0);
+  const fs::path name = dir_ / "Zelmor.lck";
+  const fs::path own = dir_ / "Zelmor.pid";
+  std::array<char, 256> host{};
+  ASSERT_EQ(::gethostname(host.data(), host.size() - 1), 0);
+  const auto contents = [&] {
+    std::ifstream in(own);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  };
+
+  std::array<int, 2> ready{};
+  ASSERT_EQ(::pipe(ready.data()), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    long ignored = 0;
+    const auto lock = DirectoryLock::Take(name, std::chrono::milliseconds(0), ignored);
+    const char byte = lock && !lock->Note().empty() ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(byte, 'y');
+  EXPECT_EQ(contents(), std::to_string(first) + " " + host.data());
+  long holder = 0;
+  EXPECT_EQ(DirectoryLock::Take(name, std::chrono::milliseconds(100), holder), nullptr);
+  EXPECT_EQ(holder, first);
+  ::kill(first, SIGKILL);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  {
+    const auto lock = DirectoryLock::Take(name, std::chrono::milliseconds(0), holder);
+    ASSERT_NE(lock, nullptr) << "the dead holder's lock file stayed";
+    EXPECT_NE(lock->Note().find("Zelmor.pid"), std::string::npos) << lock->Note();
+    EXPECT_NE(lock->Note().find("ZELMOR_RECORD_LOCKS=off"), std::string::npos) << lock->Note();
+    EXPECT_EQ(contents(), std::to_string(::getpid()) + " " + host.data());
+  }
+  EXPECT_FALSE(fs::exists(own)) << "the holder left its lock file";
+
+  struct Case {
+    const char* what;
+    std::string text;
+    bool old;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a process that runs", std::to_string(::getppid()) + " " + host.data() + "\n", false, false},
+      {"a process of another host", "1 elsewhere.example\n", false, false},
+      {"a file just made", "", false, false},
+      {"an empty file a minute old", "", true, true},
+      {"a file that does not read", "holder\n", true, true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(own) << c.text;
+    if (c.old) fs::last_write_time(own, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    const auto lock = DirectoryLock::Take(name, std::chrono::milliseconds(100), holder);
+    EXPECT_EQ(lock != nullptr, c.taken) << c.what;
+    if (!c.taken) {
+      EXPECT_EQ(contents() + (c.text.empty() ? "" : "\n"), c.text) << c.what;
+    }
+  }
+  fs::remove(own);
+  ASSERT_EQ(::unsetenv("ZELMOR_RECORD_LOCKS"), 0);
+}
+
 }  // namespace
 }  // namespace zelmor::platform

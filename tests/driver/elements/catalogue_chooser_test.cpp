@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/files.h"
+#include "driver/elements/catalogue_scan.h"
 #include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
@@ -85,6 +86,43 @@ TEST_F(CatalogueChooserTest, TheNameTakesThirteenCharactersAndQIsALetter) {
   EXPECT_EQ(entry->name, " qqqqqqqqqqqqq");
   EXPECT_EQ(entry->values[0], FormatExampleValues(ElementFormat::kSao)[0]);
   EXPECT_TRUE(display.events.empty());
+}
+
+// A typed value outside what an orbit can have is refused with what is taken, under the fields;
+// the field asks again, and the message goes once a value is taken.
+TEST_F(CatalogueChooserTest, AValueOutsideItsRangeIsRefusedWithTheRangeTaken) {
+  display.Text("Sat\r\r\r\r\r1.5\r");
+  EXPECT_THROW(EnterNewSatellite(ui, ElementFormat::kSao), std::runtime_error);
+  EXPECT_NE(display.waited_on.find("value 5 \"1.5\" is not taken:"), std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(display.waited_on.find("the eccentricity is taken from 0 up to, not including, 1"),
+            std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(display.waited_on.find("please type it again"), std::string::npos);
+
+  display.Text("Sat\r\r\r\r\r1.5\r0.5\r\r\r\r");
+  const std::optional<CatalogueEntry> entry = EnterNewSatellite(ui, ElementFormat::kSao);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(TrimBlanks(entry->values[4]), "0.5");
+  EXPECT_EQ(display.waited_on.find("is not taken"), std::string::npos) << display.waited_on;
+}
+
+// A file name longer than the chooser's column is not cut without a word: it ends in ".." in the
+// column, and the highlighted one stands whole under the list.
+TEST_F(CatalogueChooserTest, ALongFileNameIsShownWhole) {
+  const std::string long_name = "laser-station-graz-week-52.tle";
+  const std::vector<std::string> files = {long_name, "b.tle"};
+  for (const std::string& name : files) ReplaceFile(name, "a line\r\n");
+  // The screen as it waits with the long name highlighted, then with the short one.
+  display.Keys({Plain(27)});
+  EXPECT_FALSE(ChooseListedFile(ui, files, PlainPreview, false));
+  EXPECT_NE(display.waited_on.find(" laser-station-graz..\n"), std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(display.waited_on.find("\n file " + long_name + "\n"), std::string::npos)
+      << display.waited_on;
+  display.Keys({Extended(scan::kDown), Plain(27)});
+  EXPECT_FALSE(ChooseListedFile(ui, files, PlainPreview, false));
+  EXPECT_EQ(display.waited_on.find("file " + long_name), std::string::npos) << display.waited_on;
 }
 
 }  // namespace

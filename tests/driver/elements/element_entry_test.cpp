@@ -84,6 +84,63 @@ TEST_F(FormatMenuTest, TheCodeOfAnotherSatelliteIsErasedOnlyWhenTheOperatorSaysS
   EXPECT_EQ(TrimBlanks(session.elements.name), "LAGEOS 2");
 }
 
+// LAGEOS 1 and LAGEOS 2 both give the code LAGE: the second is told so and, on Enter, gets a code
+// of its own, so that neither reads or writes the other's files; each keeps its code afterwards.
+TEST_F(FormatMenuTest, ASecondSatelliteOfATakenCodeGetsACodeOfItsOwn) {
+  WriteTheoryDataFile("LAGE", TheoryNamed("LAGEOS 1"));
+  ReplaceFile("SObsLAGE.sap", "the ranges of LAGEOS 1");
+  WriteCatalogue("SAO.Elm", "LAGEOS 1", ElementFormat::kSao);
+  WriteCatalogue("SAO.Elm", "LAGEOS 2", ElementFormat::kSao);
+  const std::vector<platform::Key> sao = {Extended(scan::kUp), Extended(scan::kUp), Plain(13)};
+  const auto choose = [&](bool second, std::vector<platform::Key> then) {
+    std::vector<platform::Key> keys = sao;
+    if (second) keys.push_back(Extended(scan::kDown));
+    keys.push_back(Plain(13));
+    keys.insert(keys.end(), then.begin(), then.end());
+    display.events.assign(keys.begin(), keys.end());
+    return ChooseSatelliteFormat(session);
+  };
+  // The question, as the screen shows it while it waits.
+  EXPECT_THROW(choose(true, {}), std::runtime_error);
+  EXPECT_NE(display.waited_on.find("the code LAGE belongs to the satellite LAGEOS 1"),
+            std::string::npos)
+      << display.waited_on;
+  EXPECT_NE(display.waited_on.find("LAGEOS 2 gets the code LAG2 of its own: press Enter"),
+            std::string::npos)
+      << display.waited_on;
+  EXPECT_TRUE(display.programs.empty());
+  EXPECT_EQ(choose(true, {Plain(13), Plain(' ')}), FormatMenuOutcome::kTheoryBuilt);
+  EXPECT_EQ(ReadSatelliteNumber(1).code, "LAG2");
+  EXPECT_EQ(TrimBlanks(ReadTheoryDataFile("LAG2")->name), "LAGEOS 2");
+  EXPECT_EQ(TrimBlanks(ReadTheoryDataFile("LAGE")->name), "LAGEOS 1");
+  EXPECT_EQ(ReadFileBytes("SObsLAGE.sap"), "the ranges of LAGEOS 1");
+  EXPECT_EQ(session.observation_file, "SObsLAG2.sap");
+
+  // A new set of either goes to its own files without a question.
+  EXPECT_EQ(choose(true, {Plain(' ')}), FormatMenuOutcome::kTheoryBuilt);
+  EXPECT_EQ(ReadSatelliteNumber(1).code, "LAG2");
+  EXPECT_EQ(choose(false, {Plain(' ')}), FormatMenuOutcome::kTheoryBuilt);
+  EXPECT_EQ(ReadSatelliteNumber(1).code, "LAGE");
+  EXPECT_EQ(TrimBlanks(ReadTheoryDataFile("LAG2")->name), "LAGEOS 2");
+  EXPECT_EQ(ReadFileBytes("SObsLAGE.sap"), "the ranges of LAGEOS 1");
+}
+
+TEST(AlternativeCodes, FromTheNameNeverDigitsAlone) {
+  const std::vector<std::string> lageos = AlternativeCodes("LAGEOS 2");
+  ASSERT_GE(lageos.size(), 3u);
+  EXPECT_EQ(lageos[0], "LAG2");
+  EXPECT_EQ(lageos[1], "LAG1");
+  const std::vector<std::string> cosmos = AlternativeCodes("COSMOS 1989 (E");
+  EXPECT_EQ(cosmos[0], "COSE");
+  for (const auto& list : {lageos, cosmos, AlternativeCodes("7603 1"), AlternativeCodes("AB")}) {
+    for (const std::string& code : list) {
+      EXPECT_EQ(code.size(), 4u);
+      EXPECT_NE(code.find_first_not_of("0123456789"), std::string::npos) << code;
+    }
+  }
+  EXPECT_TRUE(AlternativeCodes("7603").empty());
+}
+
 TEST_F(FormatMenuTest, ATypedDraconicSetGoesToTheCollectionFileAndNoNumberIsTaken) {
   WriteCatalogue("KOCMOCDr.Elm", "Topex", ElementFormat::kDraconic);
   std::string keys;

@@ -149,6 +149,18 @@ TEST(ConvertNoradSet, TwoDigitYears) {
   }
 }
 
+// The last day of a year is day 365 of a common year and day 366 of a leap year: by the calendar,
+// 31 December 2026 is MJD 61405 and 31 December 2024 MJD 60675.
+TEST(ConvertNoradSet, TheLastDayOfTheYear) {
+  for (const auto& [field, mjd] :
+       {std::pair{"26365.75000000", 61405.75}, {"24366.50000000", 60675.5}}) {
+    std::string l1 = kIss1;
+    l1 = WithChecksum(l1.replace(18, 14, field));
+    EXPECT_DOUBLE_EQ(ConvertNoradSet({"n", l1, kIss2, 1, true}, "t").elements.epoch_mjd, mjd)
+        << field;
+  }
+}
+
 // A set whose fields do not read is refused with its file and line, never read with defaults.
 TEST(ConvertNoradSet, DamagedSetsAreRefused) {
   struct Case {
@@ -172,6 +184,8 @@ TEST(ConvertNoradSet, DamagedSetsAreRefused) {
       {"a tab between fields", 2, l2(16, "\t")},
       {"a wrong checksum", 2, std::string(kIss2).substr(0, 68) + "5"},
       {"a zero mean motion", 2, l2(52, " 0.00000000")},
+      {"day 366 of a common year", 1, l1(18, "26366.25000000")},
+      {"day 367 of a leap year", 1, l1(18, "24367.00000000")},
   };
   for (const Case& c : cases) {
     const TwoLineSet set{"n", c.line == 1 ? c.text : kIss1, c.line == 2 ? c.text : kIss2, 7, true};

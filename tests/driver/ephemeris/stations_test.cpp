@@ -65,6 +65,10 @@ TEST(ReadStationTable, EntryOfTheFirstStationAsksAgainOffTheSurface) {
   EXPECT_EQ(stations[0].number, 123);
   EXPECT_DOUBLE_EQ(stations[0].x, DefaultStation().x);
   EXPECT_TRUE(display.events.empty());
+  // While it asks again, the screen says what is taken.
+  EXPECT_NE(display.waited_on.find("taken are X, Y, Z in metres of a place -1 to 10 km above"),
+            std::string::npos)
+      << display.waited_on;
   EXPECT_EQ(ReadTextFile("StatAD.Pgm").lines[0], "  station coordinates in metr");
   EXPECT_EQ(ParseStationTable(ReadTextFile("StatAD.Pgm"))[0].name, "         123");
 }

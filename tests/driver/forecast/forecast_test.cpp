@@ -203,7 +203,9 @@ TEST(ForecastChart, ListingLineShowsWholeMinutes) {
         double length = setting.sky.PassLengthAbove10(c.mjd);
         ASSERT_EQ(line->size(), 74u);
         int minutes = std::stoi(line->substr(line->size() - 10, 6));
-        EXPECT_EQ(minutes, static_cast<int>(length / 60.0 + 1e-9)) << *line;
+        int seconds = std::stoi(line->substr(line->size() - 3, 2));
+        EXPECT_LE(seconds, 59) << *line;
+        EXPECT_NEAR(minutes * 60 + seconds, length, 0.5) << *line;
         EXPECT_GE(minutes, 60);
         return;
       }
@@ -211,6 +213,30 @@ TEST(ForecastChart, ListingLineShowsWholeMinutes) {
     t = c.mjd + 0.02;
   }
   FAIL() << "no listed culmination";
+}
+
+// The clock of a listing line is the moment rounded to the second: a moment half a second or
+// less before a full minute carries into the minute, the hour, the day and the year. The dates
+// are those of the calendar for MJD 61160 (30 April 2026) and 61405 (31 December 2026); at 30
+// degrees east these are night hours.
+TEST(ForecastChart, ListingClockCarriesItsSeconds) {
+  ForecastSetting setting{EquatorialSky(CircularOrbit(7000.0, 10.0, 14.0)), 30.0, "Station"};
+  struct Case {
+    double mjd;
+    const char* expected;  // columns 1-23: date and clock
+  };
+  const Case cases[] = {
+      {61160.0 + (20 * 3600 + 28 * 60 + 59.7) / 86400.0, "   30. 4.2026  20 29  0"},
+      {61160.0 + (20 * 3600 + 28 * 60 + 59.4) / 86400.0, "   30. 4.2026  20 28 59"},
+      {61160.0 + (21 * 3600 + 59 * 60 + 59.6) / 86400.0, "   30. 4.2026  22  0  0"},
+      {61160.0 + 86399.6 / 86400.0, "    1. 5.2026   0  0  0"},
+      {61405.0 + 86399.8 / 86400.0, "    1. 1.2027   0  0  0"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> line = CulminationLine(setting, c.mjd, 45.0, false);
+    ASSERT_TRUE(line) << c.expected;
+    EXPECT_EQ(line->substr(0, 23), c.expected);
+  }
 }
 
 }  // namespace
