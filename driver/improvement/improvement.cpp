@@ -314,9 +314,12 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
   ui.WriteAt(3, 4,
              "at " + TrimBlanks(FormatFixed(state.saved_sigma, 14, 3)) + units + ", from " +
                  TrimBlanks(FormatFixed(*before, 14, 3)) + units + " at their start;");
+  // The passes of the parameter choice begin from the improvement's own result, and it is that
+  // result which they give back.
+  const bool whole_improvement = !vectors && start_theory == state.theory_before;
   ui.WriteAt(3, 5,
-             vectors ? "the theory data are those from before the passes"
-                     : "the theory data are those from before the improvement");
+             whole_improvement ? "the theory data are those from before the improvement"
+                               : "the theory data are those from before the passes");
   ui.WriteAt(3, 7, " Any Key for continue ");
   ui.WaitKeyOrClick();
   return SavedFit::kWorse;
@@ -375,11 +378,9 @@ Outcome NewObservations(Session& s, ImprovementState& state) {
 
 namespace {
 
-/// How the passes of a round went, with the theory data file as the round began (nothing when
-/// the differences could not be renewed).
+/// How the passes of a round went.
 struct RoundOfPasses {
   SavedFit saved = SavedFit::kUnmeasured;
-  std::optional<std::string> round_start;
 };
 
 /// The differences renewed when they are older than the theory, the four passes and the saved
@@ -397,17 +398,18 @@ RoundOfPasses RunRound(Session& s, ImprovementState& state) {
     }
     if (!state.theory_before) state.theory_before = ReadFileBytes(TheoryDataFileName(s.code));
 
-    round.round_start = ReadFileBytes(TheoryDataFileName(s.code));
     for (int pass = 1; pass <= 4; ++pass) {
       if (!RunPass(ui, pass, pass == 1 ? &start : nullptr)) {
         round.saved = SavedFit::kFailed;
         return round;
       }
     }
-    round.saved = MeasureSavedElements(s, state, 4, start, round.round_start);
+    // A round run again after one whose RMS was too large began from that round's theory; the
+    // theory that a worse fit gives back is the one from before the whole improvement.
+    round.saved = MeasureSavedElements(s, state, 4, start, state.theory_before);
   } catch (const InputError& error) {
     // Still the run-time error report and the end of the driver, now telling the theory left.
-    const std::string kept = KeepTheoryBefore(s, round.round_start);
+    const std::string kept = KeepTheoryBefore(s, state.theory_before);
     CleanUpAndHalt(
         {std::string("run-time error: ") + error.what(), "the orbit improvement failed; " + kept},
         100);
@@ -502,7 +504,7 @@ Outcome ImproveOrbit(Session& s, ImprovementState& state) {
   if (round.saved == SavedFit::kFailed) {
     // A program that fails, or a file that cannot be written, ends the improvement with the
     // theory data from before its passes rather than those of the passes that did run.
-    const std::string kept = KeepTheoryBefore(s, round.round_start);
+    const std::string kept = KeepTheoryBefore(s, state.theory_before);
     ui.ClearScreen();
     ui.TextColour(colour::kHighlightText);
     ui.WriteAt(3, 3, "the orbit improvement failed;");
