@@ -25,6 +25,28 @@ namespace zelmor::driver {
 namespace {
 
 constexpr int kMostListedFiles = 13;
+/// The rows the screens give the import's counts; a longer list is read whole in the print.
+constexpr std::size_t kImportLineRows = 3;
+
+/// The import's counts as the screens show them, in at most `kImportLineRows` lines.
+std::vector<std::string> ImportLinesShown(const ImprovementState& state) {
+  std::vector<std::string> lines = state.import_lines;
+  if (lines.size() > kImportLineRows) {
+    lines.resize(kImportLineRows);
+    lines.back() = std::string("the rest in ") + kImportPrintName;
+  }
+  return lines;
+}
+
+/// The import's counts in rows 9 to 11 of the screen, between the panels and the passes' lines,
+/// where they stay while the improvement's result is read.
+void ShowImportLines(Ui& ui, const ImprovementState& state) {
+  if (state.import_lines.empty()) return;
+  ui.ClearBox(1, 9, 80, 11, colour::kBackground);
+  ui.TextColour(colour::kHighlightText);
+  const std::vector<std::string> lines = ImportLinesShown(state);
+  for (std::size_t k = 0; k < lines.size(); ++k) ui.WriteAt(3, static_cast<int>(1 + k), lines[k]);
+}
 
 /// The station of angular observations when StatAD.Pgm is missing: the station entry's own.
 ObservingStation ImportDefaultStation() {
@@ -357,18 +379,27 @@ Outcome NewObservations(Session& s, ImprovementState& state) {
   ImportResult result =
       ImportObservationFile(ReadTextFile(*chosen), s.time_offsets, LaserTargetOfWorkingSatellite(),
                             ImportDefaultStation());
-  if (result.records.empty()) CleanUpAndHalt({"number of the observations equal zero"});
+  state.import_lines = ImportCountLines(result, *chosen);
+  TextWriter print;
+  for (const std::string& line : ImportPrint(result, *chosen)) print.Line(line);
+  print.Commit(kImportPrintName);
+  if (result.records.empty()) {
+    std::vector<std::string> message = {"number of the observations equal zero"};
+    message.insert(message.end(), state.import_lines.begin(), state.import_lines.end());
+    CleanUpAndHalt(message);
+  }
   WriteObservationFile(s.observation_file, result.records);
   state.observation_kind = result.kind;
   state.observation_count = static_cast<int>(result.records.size());
   WriteSatNumFile(s, state);
 
-  ui.ClearBox(2, 7, 78, 9, colour::kPanelBackground);
+  ui.ClearBox(2, 7, 78, 11, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   ui.WriteAt(3, 2,
              ImportSummary(state.observation_count, result.records.front().time,
                            result.records.back().time));
-  ui.WriteAt(3, 3, EarthRotationNote(result.earth_rotation));
+  const std::vector<std::string> lines = ImportLinesShown(state);
+  for (std::size_t k = 0; k < lines.size(); ++k) ui.WriteAt(3, static_cast<int>(3 + k), lines[k]);
   ClearTitlePanel(ui, 3);
   ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
@@ -450,6 +481,7 @@ Outcome RunProcessMenu(Session& s, ImprovementState& state) {
   for (int cycle = 1;; ++cycle) {
     if (cycle > 1) ui.ClearScreen();
     SatellitePanel(s, " orbit improvement ", "  choice of Process   ");
+    ShowImportLines(ui, state);
     ui.ClearBox(54, 3, 78, 8, colour::kPanelBackground);
     ui.DrawFrame();
     MenuResult menu = RunVerticalMenu(ui, kItems, 1);
@@ -487,6 +519,7 @@ Outcome ImproveOrbit(Session& s, ImprovementState& state) {
   // An observation file left by an earlier run of the driver is improved on as well.
   if (!FileExists(s.observation_file)) return Outcome::kDone;
   SatellitePanel(s, " orbit improvement ", "just a moment please");
+  ShowImportLines(ui, state);
   ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   WriteSatNumFile(s, state);

@@ -105,7 +105,8 @@ double OrbitRms(const fs::path& dir, const std::map<long long, State>& later,
     o.record.station = {truth.position[0], truth.position[1], truth.position[2]};
     points.push_back(o);
   }
-  const auto turned = zelmor::driver::StoreObservations(points, zelmor::EarthRotationTable::Read());
+  const auto turned =
+      zelmor::driver::StoreObservations(points, zelmor::EarthRotationTable::Read()).records;
   fs::current_path(old);
   if (!file || turned.size() != seconds.size()) return 1e9;
   double sum = 0;
