@@ -154,7 +154,7 @@ void ShowAccuracyTable(Ui& ui, const AccuracyTable& table, bool angles) {
                    "  to " + FormatFixed(r.first_max, 10, 2) + unit);
   }
   ui.WriteAt(2, 5,
-             "with the use of " + FormatInt(table.rows_used, 5) + " from " +
+             "with the use of " + FormatInt(table.observations_in_use, 5) + " from " +
                  FormatInt(table.observations, 5) + "  observations");
   ui.WriteAt(2, 6, "Parameter                    Value     Correction          Error");
   for (std::size_t k = 0; k < kAccuracyRowTexts.size(); ++k) {
@@ -298,7 +298,7 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
     if (!saved) return SavedFit::kUnmeasured;
     state.saved_sigma = saved->sigma;
     const int observations = static_cast<int>(rows.size()) / (angles ? 2 : 1);
-    const int in_use = angles ? saved->rows_in_use / 2 : saved->rows_in_use;
+    const int in_use = saved->observations_in_use;
     ui.WriteLine("     the saved elements, with the Use of " + FormatInt(in_use, 5) + " from" +
                  FormatInt(observations, 5) + (angles ? "  optical Observ." : "  laser Observ."));
     if (angles) {
