@@ -11,6 +11,7 @@
 #include "common/satellite_number.h"
 #include "common/units.h"
 #include "ephemlib/calendar.h"
+#include "ephemlib/run_notes.h"
 
 namespace zelmor::ephem {
 namespace {
@@ -19,11 +20,6 @@ namespace {
 // for the day it names.
 constexpr double kDayNumberGuard = Single(1e-6f);
 static_assert(Bits(kDayNumberGuard) == 0x3eb0c6f7a0000000);
-
-std::string DayText(double mjd) {
-  const ephemlib::CalendarTime c = ephemlib::MjdToCalendar(mjd);
-  return FormatInt(c.day, 2) + "." + FormatInt(c.month, 2) + "." + FormatInt(c.year, 4);
-}
 
 }  // namespace
 
@@ -39,15 +35,8 @@ ephemlib::SiderealAngle SiderealAt(UniversalTime t) {
 
 EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end) {
   EarthRotationTable table = EarthRotationTable::Read();
-  // The rows run to the end of the last day.
-  const double last = end.mjd + 1.0;
-  if (table.rows().empty()) {
-    console::Line(" no Earth rotation table: the rows are turned without UT1 and the pole");
-  } else if (table.rows().front().mjd > start.mjd || *table.End() < last) {
-    const double from = std::max(start.mjd, table.rows().front().mjd);
-    const double to = std::min(last, *table.End());
-    console::Line(" Earth rotation values only from " + DayText(from) + " to " + DayText(to) +
-                  ": other rows without UT1 and the pole");
+  for (const std::string& line : ephemlib::EarthRotationNotes(table, start, end)) {
+    console::Line(line);
   }
   return table;
 }

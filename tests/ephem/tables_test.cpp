@@ -396,12 +396,21 @@ TEST_F(Tables, TheConsoleSaysOnceWhereTheEarthRotationTableEnds) {
     FAIL() << "the reference data of the simulated cases is absent";
   Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61399.00 0 0 0\r\n");
   ASSERT_EQ(Run("Zelmor10"), 0) << Read("programs.log");
-  const std::string note =
-      " Earth rotation values only from 27.12.2026 to 28.12.2026: other rows without UT1 and the "
-      "pole";
+  const std::string note = " Earth rotation values only from 27.12.2026 to 28.12.2026;";
   std::string log = Read("programs.log");
   ASSERT_NE(log.find(note), std::string::npos) << log;
   EXPECT_EQ(log.find(note), log.rfind(note));
+  std::filesystem::remove("programs.log");
+  // The protocol keeps the note, and the weather that no station sees, after the console.
+  Write("RefrParm.dat", "400.0\r\n760\r\n50\r\n");
+  WriteEphemerisRequest(Request({50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0));
+  ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+  const std::string protocol = Read("SatVux01.Eph");
+  EXPECT_NE(protocol.find(note + "\r\n the other rows are turned without UT1 and the pole\r\n"),
+            std::string::npos)
+      << protocol;
+  EXPECT_NE(protocol.find("Refrkal"), std::string::npos);
+  std::filesystem::remove("RefrParm.dat");
   std::filesystem::remove("programs.log");
   Write("ERP.PGM", "  MJD  x  y  UTC-UT1\r\n 61398.00 0 0 0\r\n 61410.00 0 0 0\r\n");
   WriteEphemerisRequest(Request({50.0, 30.0, 200.0}, 61401, 61402, 60, 0, 'D', 0));
