@@ -171,7 +171,6 @@ TEST(RunEphemeris, TheRunsNotesStayInTheResultWindow) {
     // The table ends, with the days that its last values hold, long before the interval.
     std::ofstream("ERP.PGM") << "  MJD x y UTC-UT1\n 61100.00 0.1 0.3 0.1\n 61110.00 0.1 0.3 0.1\n";
     std::ofstream("RefrParm.dat") << (all_weather ? "400.0\n9000\n150\n" : "400.0\n760\n50\n");
-    std::ofstream("Delta_TA.PGM");
     RecordingDisplay display;
     display.keys_wait = false;
     display.run = [&](const std::string& name) {
