@@ -48,6 +48,19 @@ void ShowImportLines(Ui& ui, const ImprovementState& state) {
   for (std::size_t k = 0; k < lines.size(); ++k) ui.WriteAt(3, static_cast<int>(1 + k), lines[k]);
 }
 
+/// The import's print, with `used` after its counts (which follow its title and a blank line):
+/// what the improvement made of the records.
+void WriteImportPrint(const ImprovementState& state, const std::string& used) {
+  if (state.import_print.empty()) return;
+  TextWriter print;
+  const std::size_t counts_end = 2 + state.import_lines.size();
+  for (std::size_t k = 0; k < state.import_print.size(); ++k) {
+    print.Line(state.import_print[k]);
+    if (k + 1 == counts_end && !used.empty()) print.Line(used);
+  }
+  print.Commit(kImportPrintName);
+}
+
 /// The station of angular observations when StatAD.Pgm is missing: the station entry's own.
 ObservingStation ImportDefaultStation() {
   Station d = DefaultStation();
@@ -301,6 +314,9 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
     const int in_use = saved->observations_in_use;
     ui.WriteLine("     the saved elements, with the Use of " + FormatInt(in_use, 5) + " from" +
                  FormatInt(observations, 5) + (angles ? "  optical Observ." : "  laser Observ."));
+    WriteImportPrint(state, "the improvement's saved elements use " + std::to_string(in_use) +
+                                " of the " + std::to_string(observations) +
+                                " observations of the satellite's file");
     if (angles) {
       ui.WriteLine("      alfa   -" + FormatFixed(saved->first_min, 10, 2) + " : " +
                    FormatFixed(saved->first_max, 10, 2) + "     delta   -" +
@@ -380,9 +396,8 @@ Outcome NewObservations(Session& s, ImprovementState& state) {
       ImportObservationFile(ReadTextFile(*chosen), s.time_offsets, LaserTargetOfWorkingSatellite(),
                             ImportDefaultStation());
   state.import_lines = ImportCountLines(result, *chosen);
-  TextWriter print;
-  for (const std::string& line : ImportPrint(result, *chosen)) print.Line(line);
-  print.Commit(kImportPrintName);
+  state.import_print = ImportPrint(result, *chosen);
+  WriteImportPrint(state, {});
   if (result.records.empty()) {
     std::vector<std::string> message = {"number of the observations equal zero"};
     message.insert(message.end(), state.import_lines.begin(), state.import_lines.end());

@@ -22,6 +22,8 @@ struct ImprovementState {
   int observation_count = 0;        ///< records of the last import
   /// What the last import read, imported and left out, for the screens of its improvement.
   std::vector<std::string> import_lines;
+  /// The import's print as the import wrote it; the improvement adds the observations it used.
+  std::vector<std::string> import_print;
   double residual_limit = 0.0;  ///< five times the last RMS, for the plots
   double saved_sigma = 0.0;     ///< the spread of the residuals of the elements last saved
   double start_sigma = 0.0;     ///< the spread of those the last passes began with

@@ -128,6 +128,10 @@ TEST(ImportCounts, AStationLeftOutAndACutTableAreSaidWhereTheResultIsRead) {
   EXPECT_NE(print.find(counted), std::string::npos) << print;
   EXPECT_NE(print.find(reason), std::string::npos) << print;
   EXPECT_NE(print.find(without), std::string::npos) << print;
+  EXPECT_NE(print.find("the improvement's saved elements use " + std::to_string(imported) +
+                       " of the " + std::to_string(imported) + " observations"),
+            std::string::npos)
+      << print;
   std::size_t named = 0;
   for (std::size_t at = print.find("  station 7941"); at != std::string::npos;
        at = print.find("  station 7941", at + 1)) {
