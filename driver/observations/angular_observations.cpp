@@ -179,17 +179,16 @@ AngularObservations ParseAngularObservations(const TextFile& file,
       set_date(number ? ReadDate(t[1], t[2], t[3], false) : std::nullopt, line_number);
       continue;
     }
-    if (t.size() < 9) continue;
-
-    // Read from the end: integer tokens after the declination seconds (plate numbers) are
-    // passed over.
-    std::size_t k = t.size();
-    while (k > 0 && t[k - 1].find('.') == std::string::npos) --k;
-    if (k == 0) continue;   // no seconds field: not an observation line
-    std::size_t s = k - 1;  // declination seconds
     auto leave_out = [&](LeftOutReason reason, std::string what) {
       result.left_out.Add(line_number, reason, std::move(what));
     };
+    // Read from the end: integer tokens after the declination seconds (plate numbers) are
+    // passed over. A line of numbers without a seconds field is no observation; one with a
+    // seconds field but too few numbers is one that lost a field.
+    std::size_t k = t.size();
+    while (k > 0 && t[k - 1].find('.') == std::string::npos) --k;
+    if (k == 0 || t.size() < 5) continue;
+    std::size_t s = k - 1;  // declination seconds
     if (s < 8) {
       leave_out(LeftOutReason::kUnreadableField, "fewer fields than an observation has");
       continue;

@@ -326,6 +326,9 @@ TEST(LeftOut, EveryAngularObservationNotImportedIsToldWithItsReason) {
       {"a station not in the table",
        {"4999 16 09 2020  08 27 51.933  22 43 38.290  +53 04 31.61"},
        LeftOutReason::kNoStation},
+      {"a line that lost its declination seconds",
+       {"08 27 51.933  22 43 38.290  +53 04"},
+       LeftOutReason::kUnreadableField},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
