@@ -157,7 +157,7 @@ std::string FormatAccuracyTable(const AccuracyTable& t) {
     lines.push_back(FormatFixed(row.value, 25, 10) + FormatFixed(row.correction, 25, 10) +
                     FormatFixed(row.error, 25, 10) + FormatInt(row.flag, 2));
   }
-  lines.push_back(FormatInt(t.rows_used, 10) + FormatInt(t.observations, 10));
+  lines.push_back(FormatInt(t.observations_in_use, 10) + FormatInt(t.observations, 10));
   return Joined(lines);
 }
 
@@ -175,7 +175,7 @@ AccuracyTable ParseAccuracyTable(const TextFile& file) {
     row = {v[0], v[1], v[2], static_cast<int>(std::lround(v[3]))};
   }
   const std::vector<double> counts = reader.Reals(2);
-  t.rows_used = static_cast<int>(std::lround(counts[0]));
+  t.observations_in_use = static_cast<int>(std::lround(counts[0]));
   t.observations = static_cast<int>(std::lround(counts[1]));
   return t;
 }

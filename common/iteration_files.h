@@ -114,7 +114,8 @@ struct AccuracyTable {
   /// Rows in the table order: perigee, node, inclination, eccentricity, mean anomaly, mean
   /// motion, acceleration, reflectance.
   std::array<AccuracyRow, kParameterCount> rows{};
-  int rows_used = 0, observations = 0;
+  /// The observations in use (of angles, those whose two rows are both in use) and in all.
+  int observations_in_use = 0, observations = 0;
 };
 
 /// The parameter of each row of the accuracy table.

@@ -43,7 +43,10 @@ bool IsCalendarDate(int day, int month, int year) {
   if (year < 100) year += 1900;
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  // The dates that the day count and its inverse serve.
+  const long ordinal = year * 10000L + month * 100L + day;
+  return ordinal >= 19000301L && ordinal <= 21000228L;
 }
 
 bool IsTimeOfDay(int hour, int minute, double seconds) {

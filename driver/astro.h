@@ -7,11 +7,13 @@
 namespace zelmor::driver {
 
 /// The MJD of 0 h of a calendar date. A year below 50 is 20xx, another year below 100 19xx.
-/// Valid from 1 March 1900 to 28 February 2100 (no century rule).
+/// Valid from 1 March 1900 to 28 February 2100 (no century rule): MJD 15079 to 88127.
+inline constexpr double kFirstCalendarMjd = 15079.0, kLastCalendarMjd = 88127.0;
 double CalendarToMjd(int day, int month, int year);
 
-/// Whether the calendar has the date (years as `CalendarToMjd` takes them) and the day the time:
-/// hours 0-23, minutes 0-59, seconds from 0 to below 61 (a leap second).
+/// Whether the calendar has the date (years as `CalendarToMjd` takes them), within the range of
+/// `CalendarToMjd`, and the day the time: hours 0-23, minutes 0-59, seconds from 0 to below 61 (a
+/// leap second).
 bool IsCalendarDate(int day, int month, int year);
 bool IsTimeOfDay(int hour, int minute, double seconds);
 

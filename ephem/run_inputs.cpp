@@ -11,6 +11,7 @@
 #include "common/satellite_number.h"
 #include "common/units.h"
 #include "ephemlib/calendar.h"
+#include "ephemlib/run_notes.h"
 
 namespace zelmor::ephem {
 namespace {
@@ -35,20 +36,9 @@ ephemlib::SiderealAngle SiderealAt(UniversalTime t) {
 EarthRotationTable ReadEarthRotation(UniversalTime start, UniversalTime end,
                                      const TimeOffsetTable& leap_seconds) {
   EarthRotationTable table = EarthRotationTable::Read(leap_seconds);
-  // The rows run to the end of the last day.
-  const double last = end.mjd + 1.0;
-  for (const std::string& note : table.Notes(start, UniversalTime{last})) console::Line(" " + note);
-  if (table.rows().empty()) {
-    console::Line(" no Earth rotation table: the rows are turned without UT1 and the pole");
-    return table;
+  for (const std::string& line : ephemlib::EarthRotationNotes(table, start, end)) {
+    console::Line(line);
   }
-  const double first_date = table.rows().front().mjd();
-  if (first_date > start.mjd)
-    console::Line(" Earth rotation values only from " + EarthRotationDateText(first_date) +
-                  ": the rows before without UT1 and the pole");
-  if (const double last_date = *table.LastDate(); last_date < last)
-    console::Line(" Earth rotation table to " + EarthRotationDateText(last_date) +
-                  ": its last values held for the rows after");
   return table;
 }
 

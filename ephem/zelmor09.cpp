@@ -8,6 +8,7 @@
 #include "common/program.h"
 #include "ephem/run_inputs.h"
 #include "ephem/topocentric_tables.h"
+#include "ephemlib/run_notes.h"
 
 namespace zelmor::ephem {
 namespace {
@@ -55,6 +56,9 @@ void TopocentricEphemerisMain() {
   ephemlib::TableLines protocol = ephemlib::ElementBlock(elements);
   ephemlib::Append(protocol, common_header);
   ephemlib::Append(protocol, ephemlib::IntervalLine(request));
+  // What the rows rest on stays with them after the console is gone.
+  ephemlib::Append(protocol, ephemlib::RunNotes(earth_rotation, RequestStart(request),
+                                                RequestEnd(request), weather));
   ephemlib::Append(protocol, std::move(tables.protocol));
   WriteTable(protocol_name, protocol);
   console::Line("      the Protocol is now in the file  " + protocol_name);

@@ -46,8 +46,12 @@ std::string Cp866(std::u32string_view text) {
   return out;
 }
 
+std::string WarningLine(std::u32string_view text, double value) {
+  return " " + Cp866(text) + " " + FormatListValue(value);
+}
+
 void Warn(std::u32string_view text, double value) {
-  console::Line(" " + Cp866(text) + " " + FormatListValue(value));
+  console::Line(WarningLine(text, value));
 }
 
 // The parts of the model that the weather alone fixes: the refractivity N = n - 1 and the
@@ -57,13 +61,7 @@ struct Atmosphere {
 };
 
 void WarnOfWeather(const RefractionParameters& w) {
-  if (w.wavelength < 0.2 || w.wavelength > 10.0)
-    Warn(U"Длина волны для Refrkal странная:", w.wavelength);
-  if (w.temperature < -90.0 || w.temperature > 60.0)
-    Warn(U"Температура для Refrkal странная:", w.temperature);
-  if (w.pressure < 50000.0 || w.pressure > 103000.0)
-    Warn(U"Давление для Refrkal странное:", w.pressure);
-  if (w.humidity < 0.0 || w.humidity > 1.0) Warn(U"Влажность для Refrkal странная:", w.humidity);
+  for (const std::string& line : WeatherWarnings(w)) console::Line(line);
 }
 
 Atmosphere AtmosphereOf(const RefractionParameters& w) {
@@ -112,6 +110,19 @@ RefractionParameters ParseRefractionParameters(const TextFile& file) {
   weather.pressure = values[1] / 760.0 * 101325.0;
   weather.humidity = values[2] / 100.0;
   return weather;
+}
+
+std::vector<std::string> WeatherWarnings(const RefractionParameters& w) {
+  std::vector<std::string> lines;
+  if (w.wavelength < 0.2 || w.wavelength > 10.0)
+    lines.push_back(WarningLine(U"Длина волны для Refrkal странная:", w.wavelength));
+  if (w.temperature < -90.0 || w.temperature > 60.0)
+    lines.push_back(WarningLine(U"Температура для Refrkal странная:", w.temperature));
+  if (w.pressure < 50000.0 || w.pressure > 103000.0)
+    lines.push_back(WarningLine(U"Давление для Refrkal странное:", w.pressure));
+  if (w.humidity < 0.0 || w.humidity > 1.0)
+    lines.push_back(WarningLine(U"Влажность для Refrkal странная:", w.humidity));
+  return lines;
 }
 
 RefractionParameters ReadRefractionParameters(std::string_view name) {

@@ -4,7 +4,9 @@
 // that the Greenwich sidereal angle turns into the Earth-fixed one; the Sun is a unit vector in
 // the same frame.
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text_file.h"
 #include "common/units.h"
@@ -39,6 +41,11 @@ struct RefractionParameters {
 /// not read ends the reading, and it and the later ones keep 273.15 K, 760 mm and 90 %.
 RefractionParameters ParseRefractionParameters(const TextFile& file);
 RefractionParameters ReadRefractionParameters(std::string_view name = "RefrParm.dat");
+
+/// One line (code page 866) for each value of the weather outside what a station sees: a
+/// wavelength outside 0.2-10 um, a temperature outside -90..60 C, a pressure outside
+/// 50000-103000 Pa, a humidity outside 0..1. Such weather is used as given.
+std::vector<std::string> WeatherWarnings(const RefractionParameters& weather);
 
 /// Refraction (rad) at the zenith distance z (rad, 0..pi/2) of a spherically layered exponential
 /// atmosphere with the given weather, the refractivity of moist air after Owens (1967). Implausible

@@ -132,8 +132,8 @@ std::vector<std::string> ElementLines(const std::string& name, const Correction&
 }
 
 std::string UseLine(const std::string& lead, const FitResult& fit, int observations, bool ranges) {
-  return lead + FormatInt(fit.rows_in_use, 5) + " from" + FormatInt(observations, 5) +
-         (ranges ? "  laser Observ." : "  optical Observ.");
+  return lead + FormatInt(ObservationsInUse(fit, ranges), 5) + " from" +
+         FormatInt(observations, 5) + (ranges ? " laser Observ." : " optical Observ.");
 }
 
 // The statistics of the fit to angles or ranges for the report.
@@ -170,7 +170,7 @@ void ShowFitStatistics(const CorrectionInput& in, const FitResult& fit) {
   const std::string indent(15, ' ');
   console::Line("     ");
   console::Line(
-      UseLine("     Iteration Number" + FormatInt(in.iteration.pass, 4) + "     with the Use of ",
+      UseLine("     Iteration Number" + FormatInt(in.iteration.pass, 4) + "   with the Use of ",
               fit, ranges ? m : m / 2, ranges));
   if (ranges) {
     console::Line("     the Values for resulting Residuals in metr :");

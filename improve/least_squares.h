@@ -67,6 +67,10 @@ struct FitResult {
   std::vector<FitEvent> events;
 };
 
+/// The observations of a fit that are in use: a range is one row, a pair of angles two rows and in
+/// use while neither of them is excluded.
+int ObservationsInUse(const FitResult& fit, bool ranges);
+
 /// The mean of the residuals before the fit and their root mean square about it (divisor m - 1),
 /// for at least two rows.
 struct PreFitStatistics {

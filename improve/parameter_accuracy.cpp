@@ -99,7 +99,7 @@ std::vector<std::string> AccuracyLines(const AccuracyInput& in, const ParameterA
     if (!e.excluded) Append(report, SolutionLines(e.solution, false));
   }
   if (kind == 0) {
-    report.push_back(" with the use of " + FormatInt(fit.rows_in_use, 5) + " from" +
+    report.push_back(" with the use of " + FormatInt(ObservationsInUse(fit, false), 5) + " from" +
                      FormatInt(n_obs, 5) + "  photo observations");
     report.push_back(" the Values for resulting Residuals in ArcSec :");
     Append(report, AngleResidualLines(fit));
@@ -139,7 +139,7 @@ AccuracyTable TableOf(const AccuracyInput& in, const ParameterAccuracy& a) {
     const int j = static_cast<int>(kAccuracyTableOrder[r]);
     table.rows[r] = {a.value[j], a.correction[j], a.error[j], fit.selection.flags[j]};
   }
-  table.rows_used = fit.rows_in_use;
+  table.observations_in_use = kind == 0 ? ObservationsInUse(fit, false) : fit.rows_in_use;
   table.observations = kind == 0 ? m / 2 : m;
   return table;
 }

@@ -106,6 +106,11 @@ std::optional<std::string> ValueOutOfRange(ElementFormat format, int index,
     if (b.format != format || b.index != index || v.empty()) continue;
     if (v[0] < b.low || v[0] > b.high || (b.high_open && v[0] == b.high)) return b.what;
   }
+  // An epoch (MJD) beyond the calendar's dates could be shown and typed in no date field.
+  if (format == ElementFormat::kSao && index == 0 && !v.empty() &&
+      !(v[0] >= kFirstCalendarMjd && v[0] < kLastCalendarMjd + 1.0)) {
+    return "the epoch lies outside 1.3.1900..28.2.2100 (MJD 15079..88127)";
+  }
   // Above 17.05 revolutions a day the orbit's axis is shorter than the Earth's radius.
   if (format == ElementFormat::kSao && index == 6 && !v.empty() && !(v[0] > 0.0 && v[0] < 17.05))
     return "the mean motion is taken above 0 and below 17.05 revolutions a day";

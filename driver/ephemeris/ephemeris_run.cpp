@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
+#include "common/earth_rotation.h"
 #include "common/ephemeris_request.h"
 #include "common/fields.h"
 #include "common/files.h"
@@ -19,6 +21,8 @@
 #include "driver/satellite_files.h"
 #include "driver/session.h"
 #include "ephemlib/approximation_file.h"
+#include "ephemlib/astronomy.h"
+#include "ephemlib/run_notes.h"
 #include "platform/file_services.h"
 
 namespace zelmor::driver {
@@ -431,6 +435,44 @@ std::optional<std::string> RunEphemerisPrograms(Session& s, const Interval& inte
   return shown;
 }
 
+/// The run's notes as the result window gives them, at most `kNoteRows` lines: those of the Earth
+/// rotation table whole, the weather's warnings whole where they fit and else in one line that
+/// sends the operator to the protocol, which holds them all.
+constexpr std::size_t kNoteRows = 4;
+std::vector<std::string> NotesShown(const EphemerisRequest& request,
+                                    const TimeOffsetTable& leap_seconds) {
+  const UniversalTime start{
+      CalendarToMjd(request.start.day, request.start.month, request.start.year)};
+  const UniversalTime end{CalendarToMjd(request.end.day, request.end.month, request.end.year)};
+  std::vector<std::string> notes =
+      ephemlib::EarthRotationNotes(EarthRotationTable::Read(leap_seconds), start, end);
+  const std::vector<std::string> weather =
+      ephemlib::WeatherWarnings(ephemlib::ReadRefractionParameters());
+  if (notes.size() + weather.size() <= kNoteRows) {
+    notes.insert(notes.end(), weather.begin(), weather.end());
+  } else if (!weather.empty()) {
+    notes.push_back(" RefrParm.dat holds weather that no station sees: see " +
+                    request.protocol_name);
+  }
+  return notes;
+}
+
+/// The result window once the programs are done, when the run has notes: the interval in one
+/// line, the notes and the file to be shown, none of them scrolled away or cut at the frame.
+void ShowRunNotes(Ui& ui, const Interval& interval, const std::vector<std::string>& notes,
+                  const std::string& shown) {
+  ui.ClearBox(2, 16, 78, 23, colour::kPanelBackground);
+  ui.TextColour(colour::kHighlightText);
+  auto date = [](const CalendarDay& d) {
+    return FormatInt(d.day, 3) + FormatInt(d.month, 3) + FormatInt(d.year, 5);
+  };
+  ui.WriteAt(2, 2,
+             "  prognoz interval :  from " + date(interval.start) + "    to " + date(interval.end));
+  int row = 3;
+  for (const std::string& note : notes) ui.WriteAt(2, row++, note);
+  ui.WriteAt(2, row, " the result is in the file  " + shown);
+}
+
 }  // namespace
 
 Outcome RunEphemeris(Session& s) {
@@ -456,6 +498,12 @@ Outcome RunEphemeris(Session& s) {
     const bool usable = ApproximationServes(s, request);
     const std::optional<std::string> shown =
         RunEphemerisPrograms(s, choice.interval, usable, names);
+    if (shown) {
+      if (const std::vector<std::string> notes = NotesShown(request, s.time_offsets);
+          !notes.empty()) {
+        ShowRunNotes(ui, choice.interval, notes, *shown);
+      }
+    }
     ui.Window(2, 16, 78, 23);
     ui.DrawFrame();
     DeleteFileIfExists(kEphemerisRequestName);

@@ -25,6 +25,41 @@ namespace zelmor::driver {
 namespace {
 
 constexpr int kMostListedFiles = 13;
+/// The rows the screens give the import's counts; a longer list is read whole in the print.
+constexpr std::size_t kImportLineRows = 3;
+
+/// The import's counts as the screens show them, in at most `kImportLineRows` lines.
+std::vector<std::string> ImportLinesShown(const ImprovementState& state) {
+  std::vector<std::string> lines = state.import_lines;
+  if (lines.size() > kImportLineRows) {
+    lines.resize(kImportLineRows);
+    lines.back() = std::string("the rest in ") + kImportPrintName;
+  }
+  return lines;
+}
+
+/// The import's counts in rows 9 to 11 of the screen, between the panels and the passes' lines,
+/// where they stay while the improvement's result is read.
+void ShowImportLines(Ui& ui, const ImprovementState& state) {
+  if (state.import_lines.empty()) return;
+  ui.ClearBox(1, 9, 80, 11, colour::kBackground);
+  ui.TextColour(colour::kHighlightText);
+  const std::vector<std::string> lines = ImportLinesShown(state);
+  for (std::size_t k = 0; k < lines.size(); ++k) ui.WriteAt(3, static_cast<int>(1 + k), lines[k]);
+}
+
+/// The import's print, with `used` after its counts (which follow its title and a blank line):
+/// what the improvement made of the records.
+void WriteImportPrint(const ImprovementState& state, const std::string& used) {
+  if (state.import_print.empty()) return;
+  TextWriter print;
+  const std::size_t counts_end = 2 + state.import_lines.size();
+  for (std::size_t k = 0; k < state.import_print.size(); ++k) {
+    print.Line(state.import_print[k]);
+    if (k + 1 == counts_end && !used.empty()) print.Line(used);
+  }
+  print.Commit(kImportPrintName);
+}
 
 /// The station of angular observations when StatAD.Pgm is missing: the station entry's own.
 ObservingStation ImportDefaultStation() {
@@ -132,7 +167,7 @@ void ShowAccuracyTable(Ui& ui, const AccuracyTable& table, bool angles) {
                    "  to " + FormatFixed(r.first_max, 10, 2) + unit);
   }
   ui.WriteAt(2, 5,
-             "with the use of " + FormatInt(table.rows_used, 5) + " from " +
+             "with the use of " + FormatInt(table.observations_in_use, 5) + " from " +
                  FormatInt(table.observations, 5) + "  observations");
   ui.WriteAt(2, 6, "Parameter                    Value     Correction          Error");
   for (std::size_t k = 0; k < kAccuracyRowTexts.size(); ++k) {
@@ -276,9 +311,12 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
     if (!saved) return SavedFit::kUnmeasured;
     state.saved_sigma = saved->sigma;
     const int observations = static_cast<int>(rows.size()) / (angles ? 2 : 1);
-    const int in_use = angles ? saved->rows_in_use / 2 : saved->rows_in_use;
+    const int in_use = saved->observations_in_use;
     ui.WriteLine("     the saved elements, with the Use of " + FormatInt(in_use, 5) + " from" +
                  FormatInt(observations, 5) + (angles ? "  optical Observ." : "  laser Observ."));
+    WriteImportPrint(state, "the improvement's saved elements use " + std::to_string(in_use) +
+                                " of the " + std::to_string(observations) +
+                                " observations of the satellite's file");
     if (angles) {
       ui.WriteLine("      alfa   -" + FormatFixed(saved->first_min, 10, 2) + " : " +
                    FormatFixed(saved->first_max, 10, 2) + "     delta   -" +
@@ -314,9 +352,12 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
   ui.WriteAt(3, 4,
              "at " + TrimBlanks(FormatFixed(state.saved_sigma, 14, 3)) + units + ", from " +
                  TrimBlanks(FormatFixed(*before, 14, 3)) + units + " at their start;");
+  // The passes of the parameter choice begin from the improvement's own result, and it is that
+  // result which they give back.
+  const bool whole_improvement = !vectors && start_theory == state.theory_before;
   ui.WriteAt(3, 5,
-             vectors ? "the theory data are those from before the passes"
-                     : "the theory data are those from before the improvement");
+             whole_improvement ? "the theory data are those from before the improvement"
+                               : "the theory data are those from before the passes");
   ui.WriteAt(3, 7, " Any Key for continue ");
   ui.WaitKeyOrClick();
   return SavedFit::kWorse;
@@ -354,21 +395,26 @@ Outcome NewObservations(Session& s, ImprovementState& state) {
   ImportResult result =
       ImportObservationFile(ReadTextFile(*chosen), s.time_offsets, LaserTargetOfWorkingSatellite(),
                             ImportDefaultStation());
-  if (result.records.empty()) CleanUpAndHalt({"number of the observations equal zero"});
+  state.import_lines = ImportCountLines(result, *chosen);
+  state.import_print = ImportPrint(result, *chosen);
+  WriteImportPrint(state, {});
+  if (result.records.empty()) {
+    std::vector<std::string> message = {"number of the observations equal zero"};
+    message.insert(message.end(), state.import_lines.begin(), state.import_lines.end());
+    CleanUpAndHalt(message);
+  }
   WriteObservationFile(s.observation_file, result.records);
   state.observation_kind = result.kind;
   state.observation_count = static_cast<int>(result.records.size());
   WriteSatNumFile(s, state);
 
-  // More than one line on the Earth rotation values takes the rows down to the box of Zelmor04.
-  const std::vector<std::string> earth_rotation = EarthRotationLines(result.earth_rotation);
-  ui.ClearBox(2, 7, 78, earth_rotation.size() > 1 ? 11 : 9, colour::kPanelBackground);
+  ui.ClearBox(2, 7, 78, 11, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   ui.WriteAt(3, 2,
              ImportSummary(state.observation_count, result.records.front().time,
                            result.records.back().time));
-  for (std::size_t i = 0; i < earth_rotation.size() && i < 3; ++i)
-    ui.WriteAt(3, 3 + static_cast<int>(i), earth_rotation[i]);
+  const std::vector<std::string> lines = ImportLinesShown(state);
+  for (std::size_t k = 0; k < lines.size(); ++k) ui.WriteAt(3, static_cast<int>(3 + k), lines[k]);
   ClearTitlePanel(ui, 3);
   ui.ClearBox(2, 12, 78, 18, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
@@ -378,11 +424,9 @@ Outcome NewObservations(Session& s, ImprovementState& state) {
 
 namespace {
 
-/// How the passes of a round went, with the theory data file as the round began (nothing when
-/// the differences could not be renewed).
+/// How the passes of a round went.
 struct RoundOfPasses {
   SavedFit saved = SavedFit::kUnmeasured;
-  std::optional<std::string> round_start;
 };
 
 /// The differences renewed when they are older than the theory, the four passes and the saved
@@ -400,17 +444,18 @@ RoundOfPasses RunRound(Session& s, ImprovementState& state) {
     }
     if (!state.theory_before) state.theory_before = ReadFileBytes(TheoryDataFileName(s.code));
 
-    round.round_start = ReadFileBytes(TheoryDataFileName(s.code));
     for (int pass = 1; pass <= 4; ++pass) {
       if (!RunPass(ui, pass, pass == 1 ? &start : nullptr)) {
         round.saved = SavedFit::kFailed;
         return round;
       }
     }
-    round.saved = MeasureSavedElements(s, state, 4, start, round.round_start);
+    // A round run again after one whose RMS was too large began from that round's theory; the
+    // theory that a worse fit gives back is the one from before the whole improvement.
+    round.saved = MeasureSavedElements(s, state, 4, start, state.theory_before);
   } catch (const InputError& error) {
     // Still the run-time error report and the end of the driver, now telling the theory left.
-    const std::string kept = KeepTheoryBefore(s, round.round_start);
+    const std::string kept = KeepTheoryBefore(s, state.theory_before);
     CleanUpAndHalt(
         {std::string("run-time error: ") + error.what(), "the orbit improvement failed; " + kept},
         100);
@@ -451,6 +496,7 @@ Outcome RunProcessMenu(Session& s, ImprovementState& state) {
   for (int cycle = 1;; ++cycle) {
     if (cycle > 1) ui.ClearScreen();
     SatellitePanel(s, " orbit improvement ", "  choice of Process   ");
+    ShowImportLines(ui, state);
     ui.ClearBox(54, 3, 78, 8, colour::kPanelBackground);
     ui.DrawFrame();
     MenuResult menu = RunVerticalMenu(ui, kItems, 1);
@@ -488,6 +534,7 @@ Outcome ImproveOrbit(Session& s, ImprovementState& state) {
   // An observation file left by an earlier run of the driver is improved on as well.
   if (!FileExists(s.observation_file)) return Outcome::kDone;
   SatellitePanel(s, " orbit improvement ", "just a moment please");
+  ShowImportLines(ui, state);
   ui.ClearBox(2, 12, 78, 23, colour::kPanelBackground);
   ui.TextColour(colour::kHighlightText);
   WriteSatNumFile(s, state);
@@ -505,7 +552,7 @@ Outcome ImproveOrbit(Session& s, ImprovementState& state) {
   if (round.saved == SavedFit::kFailed) {
     // A program that fails, or a file that cannot be written, ends the improvement with the
     // theory data from before its passes rather than those of the passes that did run.
-    const std::string kept = KeepTheoryBefore(s, round.round_start);
+    const std::string kept = KeepTheoryBefore(s, state.theory_before);
     ui.ClearScreen();
     ui.TextColour(colour::kHighlightText);
     ui.WriteAt(3, 3, "the orbit improvement failed;");

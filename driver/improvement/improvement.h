@@ -20,10 +20,14 @@ struct ImprovementState {
   bool observations_ready = false;  ///< an observation file was listed, or one is on disk
   int observation_kind = 0;         ///< 0 angles, 1 ranges, -1 initial vectors
   int observation_count = 0;        ///< records of the last import
-  double residual_limit = 0.0;      ///< five times the last RMS, for the plots
-  double saved_sigma = 0.0;         ///< the spread of the residuals of the elements last saved
-  double start_sigma = 0.0;         ///< the spread of those the last passes began with
-  int failed_rounds = 0;            ///< rounds in a row whose RMS was above the limit
+  /// What the last import read, imported and left out, for the screens of its improvement.
+  std::vector<std::string> import_lines;
+  /// The import's print as the import wrote it; the improvement adds the observations it used.
+  std::vector<std::string> import_print;
+  double residual_limit = 0.0;  ///< five times the last RMS, for the plots
+  double saved_sigma = 0.0;     ///< the spread of the residuals of the elements last saved
+  double start_sigma = 0.0;     ///< the spread of those the last passes began with
+  int failed_rounds = 0;        ///< rounds in a row whose RMS was above the limit
   /// The theory data file as it was before the improvement began, put back when it fails.
   std::optional<std::string> theory_before;
   std::array<char, 8> answers{'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y'};  ///< of the parameter choice

@@ -51,6 +51,7 @@ struct ResidualSpread {
   double first_min = 0.0, first_max = 0.0;
   double second_min = 0.0, second_max = 0.0;
   int rows_in_use = 0;
+  int observations_in_use = 0;  ///< rows for ranges, pairs of rows that are both in use for angles
 };
 /// Nothing when there are fewer than two rows.
 std::optional<ResidualSpread> SpreadOfResiduals(const std::vector<DerivativeRecord>& rows,

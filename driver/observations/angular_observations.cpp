@@ -1,5 +1,6 @@
 #include "driver/observations/angular_observations.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -58,19 +59,25 @@ std::optional<T> Number(const std::string& token) {
   return value;
 }
 
-/// A seconds field: a '.' among its first three characters and a value of at most 60.
-std::optional<double> Seconds(const std::string& token) {
-  auto dot = token.find('.');
-  if (dot == std::string::npos || dot > 2) return std::nullopt;
+/// A field of an observation line, or why it is refused.
+struct FieldValue {
+  std::optional<double> value;
+  LeftOutReason refused = LeftOutReason::kUnreadableField;
+};
+
+/// A field of at most `limit`.
+FieldValue AtMost(const std::string& token, double limit) {
   auto value = Number<double>(token);
-  if (!value || *value > 60.0) return std::nullopt;
-  return value;
+  if (!value) return {};
+  if (*value > limit) return {std::nullopt, LeftOutReason::kOutsideLimits};
+  return {value};
 }
 
-std::optional<double> AtMost(const std::string& token, double limit) {
-  auto value = Number<double>(token);
-  if (!value || *value > limit) return std::nullopt;
-  return value;
+/// A seconds field: a '.' among its first three characters and a value of at most 60.
+FieldValue Seconds(const std::string& token) {
+  auto dot = token.find('.');
+  if (dot == std::string::npos || dot > 2) return {};
+  return AtMost(token, 60.0);
 }
 
 struct Date {
@@ -138,69 +145,103 @@ std::vector<ObservingStation> ParseObservingStations(const TextFile& file) {
   return stations;
 }
 
-std::vector<AngularObservation> ParseAngularObservations(
-    const TextFile& file, const std::vector<ObservingStation>& stations, int default_station) {
-  std::vector<AngularObservation> observations;
+AngularObservations ParseAngularObservations(const TextFile& file,
+                                             const std::vector<ObservingStation>& stations,
+                                             int default_station) {
+  AngularObservations result;
   double equinox = kB1950;
   int station = default_station;
-  std::optional<Date> date;  // nothing while no good date is in force
+  std::optional<Date> date;   // nothing while no good date is in force
+  int refused_date_line = 0;  // of the last date that failed its tests, while it is in force
 
-  for (const auto& raw : file.lines) {
-    CleanLine line = Clean(raw);
+  auto set_date = [&](std::optional<Date> read, int line_number) {
+    date = read;
+    refused_date_line = read ? 0 : line_number;
+  };
+  auto no_date = [&]() {
+    return refused_date_line > 0
+               ? "the date of line " + std::to_string(refused_date_line) + " fails its tests"
+               : std::string("no date before it");
+  };
+
+  for (std::size_t n = 0; n < file.lines.size(); ++n) {
+    const int line_number = static_cast<int>(n + 1);
+    CleanLine line = Clean(file.lines[n]);
     if (line.equinox) equinox = *line.equinox;
     const auto& t = line.tokens;
     if (t.size() == 3) {
-      date = ReadDate(t[0], t[1], t[2], false);
+      set_date(ReadDate(t[0], t[1], t[2], false), line_number);
       continue;
     }
     if (t.size() == 4) {
       auto number = Number<int>(t[0]);
       if (auto s = StationNumber(t[0])) station = *s;
-      date = number ? ReadDate(t[1], t[2], t[3], false) : std::nullopt;
+      set_date(number ? ReadDate(t[1], t[2], t[3], false) : std::nullopt, line_number);
       continue;
     }
-    if (t.size() < 9) continue;
-
+    auto leave_out = [&](LeftOutReason reason, std::string what) {
+      result.left_out.Add(line_number, reason, std::move(what));
+    };
     // Read from the end: integer tokens after the declination seconds (plate numbers) are
-    // passed over.
+    // passed over. A line of numbers without a seconds field is no observation; one with a
+    // seconds field but too few numbers is one that lost a field.
     std::size_t k = t.size();
     while (k > 0 && t[k - 1].find('.') == std::string::npos) --k;
-    if (k == 0) continue;
+    if (k == 0 || t.size() < 5) continue;
     std::size_t s = k - 1;  // declination seconds
-    if (s < 8) continue;
-    auto dec_seconds = Seconds(t[s]);
-    auto dec_minutes = AtMost(t[s - 1], 60.0);
-    auto dec_degrees = AtMost(t[s - 2], 90.0);
-    if (!dec_seconds || !dec_minutes || !dec_degrees) continue;
-    auto ra_seconds = Seconds(t[s - 3]);
-    auto ra_minutes = AtMost(t[s - 4], 60.0);
-    auto ra_hours = AtMost(t[s - 5], 24.0);
-    if (!ra_seconds || !ra_minutes || !ra_hours) continue;
-    auto seconds = Seconds(t[s - 6]);
-    auto minutes = AtMost(t[s - 7], 60.0);
-    auto hours = AtMost(t[s - 8], 24.0);
-    if (!seconds || !minutes || !hours) continue;
+    if (s < 8) {
+      leave_out(LeftOutReason::kUnreadableField, "fewer fields than an observation has");
+      continue;
+    }
+    // In the line's order: the time, the right ascension, the declination.
+    const std::array<FieldValue, 9> fields = {
+        AtMost(t[s - 8], 24.0), AtMost(t[s - 7], 60.0), Seconds(t[s - 6]),
+        AtMost(t[s - 5], 24.0), AtMost(t[s - 4], 60.0), Seconds(t[s - 3]),
+        AtMost(t[s - 2], 90.0), AtMost(t[s - 1], 60.0), Seconds(t[s])};
+    static constexpr std::array<const char*, 3> kFieldNames = {"time", "right ascension",
+                                                               "declination"};
+    std::optional<std::size_t> bad;
+    for (std::size_t f = 0; f < fields.size() && !bad; ++f) {
+      if (!fields[f].value) bad = f;
+    }
+    if (bad) {
+      const bool outside = fields[*bad].refused == LeftOutReason::kOutsideLimits;
+      leave_out(fields[*bad].refused, std::string(outside ? "a " : "the ") + kFieldNames[*bad / 3] +
+                                          (outside ? " out of range" : " does not read"));
+      continue;
+    }
 
     std::size_t left = s - 8;  // tokens before the time
     if (left >= 3) {
-      date = ReadDate(t[left - 3], t[left - 2], t[left - 1], true);
-      if (!date) continue;
+      set_date(ReadDate(t[left - 3], t[left - 2], t[left - 1], true), line_number);
+      if (!date) {
+        leave_out(LeftOutReason::kOutsideLimits, "its date fails its tests");
+        continue;
+      }
       left -= 3;
     }
     if (left >= 1) {
       if (auto number = StationNumber(t[left - 1])) station = *number;
     }
-    if (!date) continue;
+    if (!date) {
+      leave_out(
+          refused_date_line > 0 ? LeftOutReason::kOutsideLimits : LeftOutReason::kUnreadableField,
+          no_date());
+      continue;
+    }
 
-    double sign = line.negative_declination ? -1.0 : 1.0;
+    const double hours = *fields[0].value, minutes = *fields[1].value, seconds = *fields[2].value;
+    const double sign = line.negative_declination ? -1.0 : 1.0;
     AngularObservation observation;
     observation.declination =
-        sign * (*dec_degrees + (*dec_minutes + *dec_seconds / 60.0) / 60.0) * kPi / 180.0;
+        sign * (*fields[6].value + (*fields[7].value + *fields[8].value / 60.0) / 60.0) * kPi /
+        180.0;
     observation.right_ascension =
-        (*ra_hours + (*ra_minutes + *ra_seconds / 60.0) / 60.0) * kPi / 12.0;
-    double fraction = (*hours + (*minutes + *seconds / 60.0) / 60.0) / 24.0;
+        (*fields[3].value + (*fields[4].value + *fields[5].value / 60.0) / 60.0) * kPi / 12.0;
+    double fraction = (hours + (minutes + seconds / 60.0) / 60.0) / 24.0;
     observation.utc_mjd = CalendarToMjd(date->day, date->month, date->year) + fraction;
     observation.equinox_mjd = equinox;
+    observation.line = line_number;
     const ObservingStation* found = nullptr;
     for (const auto& candidate : stations) {
       if (candidate.number == station) {
@@ -208,11 +249,14 @@ std::vector<AngularObservation> ParseAngularObservations(
         break;
       }
     }
-    if (!found) continue;
+    if (!found) {
+      leave_out(LeftOutReason::kNoStation, "station " + std::to_string(station));
+      continue;
+    }
     observation.station = *found;
-    observations.push_back(observation);
+    result.points.push_back(observation);
   }
-  return observations;
+  return result;
 }
 
 }  // namespace zelmor::driver

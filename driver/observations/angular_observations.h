@@ -10,6 +10,7 @@
 
 #include "common/text_file.h"
 #include "common/time.h"
+#include "driver/observations/left_out.h"
 
 namespace zelmor::driver {
 
@@ -37,13 +38,22 @@ struct AngularObservation {
   double right_ascension = 0.0;
   double declination = 0.0;
   ObservingStation station;
+  int line = 0;  ///< of the file, 1-based
 };
 
-/// Reads a whole angular observation file. Observations before the first good date, after a date
-/// that fails its tests (until the next good one), with a field out of range, or of a station
-/// not in `stations` are dropped. `default_station` is the station number in force before any
+/// The observations of a file, and those of its lines left out with their reasons.
+struct AngularObservations {
+  std::vector<AngularObservation> points;
+  LeftOut left_out;
+};
+
+/// Reads a whole angular observation file. An observation line (nine numbers or more, the last
+/// with a point) is left out, with its reason, when a field does not read or lies out of range,
+/// when no good date is in force (none yet, or the last date line failed its tests), or when its
+/// station is not in `stations`. `default_station` is the station number in force before any
 /// line names one.
-std::vector<AngularObservation> ParseAngularObservations(
-    const TextFile& file, const std::vector<ObservingStation>& stations, int default_station);
+AngularObservations ParseAngularObservations(const TextFile& file,
+                                             const std::vector<ObservingStation>& stations,
+                                             int default_station);
 
 }  // namespace zelmor::driver

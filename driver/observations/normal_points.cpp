@@ -72,10 +72,9 @@ int WavelengthCode(std::string_view header) {
   return static_cast<int>(*code);
 }
 
-std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
-                                           const std::vector<ObservingStation>& stations,
-                                           long target) {
-  std::vector<NormalPoint> points;
+NormalPoints ParseNormalPoints(const TextFile& file, const std::vector<ObservingStation>& stations,
+                               long target) {
+  NormalPoints result;
   const auto& lines = file.lines;
   std::size_t i = 0;
   while (i < lines.size() && lines[i].find("99999") == std::string::npos) ++i;
@@ -83,40 +82,75 @@ std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
     ++i;  // past the block start
     if (i >= lines.size()) break;
     const std::string& header = lines[i++];
-    std::optional<NormalPoint> block;  // the values common to the block, when it is usable
+    const int header_line = static_cast<int>(i);
+    // The values common to the block when it is usable, else why its points are left out.
+    std::optional<NormalPoint> block;
+    std::optional<LeftOutReason> refused;
+    std::string why;
     auto year = Field(header, 8, 9);
     auto day = Field(header, 10, 12);
     auto number = Field(header, 13, 16);
-    if (year && day && number && HeaderNamesTarget(header, target)) {
-      for (const auto& station : stations) {
-        if (station.number == *number) {
-          block = NormalPoint{};
-          block->station = station;
-          block->wavelength = WavelengthCode(header);
-          if (block->wavelength <= 0) {
-            throw InputError(file.name, static_cast<int>(i), "the wavelength is no laser's");
-          }
-          int full_year = static_cast<int>(*year >= 71 ? 1900 + *year : 2000 + *year);
-          block->utc_mjd = CalendarToMjd(1, 1, full_year) + static_cast<double>(*day) - 1.0;
+    const bool target_reads =
+        target <= 0 || Field(header, 1, DigitsOf(target) <= 5 ? 5 : 7) || Field(header, 1, 7);
+    const bool ours = HeaderNamesTarget(header, target);
+    if (!target_reads || (ours && !(year && day && number))) {
+      refused = LeftOutReason::kUnreadableField;
+      why = "the header of line " + std::to_string(header_line) + " does not read";
+    } else if (ours) {
+      const int full_year = static_cast<int>(*year >= 71 ? 1900 + *year : 2000 + *year);
+      const double first_day = CalendarToMjd(1, 1, full_year);
+      const long days_in_year = static_cast<long>(CalendarToMjd(1, 1, full_year + 1) - first_day);
+      const ObservingStation* station = nullptr;
+      for (const auto& s : stations) {
+        if (s.number == *number) {
+          station = &s;
           break;
         }
+      }
+      if (*day < 1 || *day > days_in_year) {
+        refused = LeftOutReason::kOutsideLimits;
+        why = "day " + std::to_string(*day) + " of " + std::to_string(full_year) +
+              " in the header of line " + std::to_string(header_line);
+      } else if (!station) {
+        refused = LeftOutReason::kNoStation;
+        why = "station " + std::to_string(*number);
+      } else {
+        block = NormalPoint{};
+        block->station = *station;
+        block->wavelength = WavelengthCode(header);
+        if (block->wavelength <= 0) {
+          throw InputError(file.name, header_line, "the wavelength is no laser's");
+        }
+        block->utc_mjd = first_day + static_cast<double>(*day) - 1.0;
       }
     }
     long previous = 0;
     for (; i < lines.size() && !IsBlockStart(lines[i]); ++i) {
-      if (!block) continue;
+      if (lines[i].find_first_not_of(" \t\r") == std::string::npos) continue;
+      if (!block && !refused) continue;  // a block of another target
+      const int line_number = static_cast<int>(i + 1);
+      if (refused) {
+        result.left_out.Add(line_number, *refused, why);
+        continue;
+      }
       auto data = DataLine(lines[i]);
-      if (!data) continue;
-      auto high = Field(*data, 1, 6);
-      auto low = Field(*data, 7, 12);
-      auto flight_high = Field(*data, 13, 18);
-      auto flight_low = Field(*data, 19, 24);
-      if (!high || !low || !flight_high || !flight_low) continue;
+      std::optional<long> high, low, flight_high, flight_low;
+      if (data) {
+        high = Field(*data, 1, 6);
+        low = Field(*data, 7, 12);
+        flight_high = Field(*data, 13, 18);
+        flight_low = Field(*data, 19, 24);
+      }
+      if (!high || !low || !flight_high || !flight_low) {
+        result.left_out.Add(line_number, LeftOutReason::kUnreadableField,
+                            "the normal point does not read");
+        continue;
+      }
       long a = *high;
       // The points of a block follow in time; a time earlier by half a day or more is the next
       // day's, a smaller step back a point out of order, which no date could be given.
       if (a < previous && previous - a < kHalfDayInTenthsOfSeconds) {
-        throw InputError(file.name, static_cast<int>(i + 1),
+        throw InputError(file.name, line_number,
                          "a normal point earlier than the one before it in its block");
       }
       if (a < previous) a += 864000;  // past midnight
@@ -131,10 +165,11 @@ std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
       point.pressure = static_cast<int>(Field(*data, 32, 36).value_or(10132));
       point.temperature = static_cast<int>(Field(*data, 37, 40).value_or(2730));
       point.humidity = static_cast<int>(Field(*data, 41, 43).value_or(90));
-      points.push_back(point);
+      point.line = line_number;
+      result.points.push_back(point);
     }
   }
-  return points;
+  return result;
 }
 
 }  // namespace zelmor::driver

@@ -8,6 +8,7 @@
 
 #include "common/text_file.h"
 #include "driver/observations/angular_observations.h"
+#include "driver/observations/left_out.h"
 
 namespace zelmor::driver {
 
@@ -22,6 +23,7 @@ struct NormalPoint {
   int temperature = 2730;
   int humidity = 90;
   ObservingStation station;
+  int line = 0;  ///< of the file, 1-based
 };
 
 /// The stations of StnDoi.Pgm: line 1 skipped, then the number and X, Y, Z (metres) per line.
@@ -39,10 +41,18 @@ bool HeaderNamesTarget(std::string_view header, long target);
 /// values 1000-2999, which the format gives in whole nm, scaled by 10.
 int WavelengthCode(std::string_view header);
 
+/// The normal points of a file, and those of its lines left out with their reasons.
+struct NormalPoints {
+  std::vector<NormalPoint> points;
+  LeftOut left_out;
+};
+
 /// Every normal point of the file whose block belongs to `target` (0: any) and to a station of
-/// `stations`; unreadable headers and data lines are skipped.
-std::vector<NormalPoint> ParseNormalPoints(const TextFile& file,
-                                           const std::vector<ObservingStation>& stations,
-                                           long target);
+/// `stations`. A point is left out, with its reason, when its block's header does not read, gives
+/// a day the year lacks or a station not in `stations`, or when its own line does not read;
+/// blocks of other targets are passed over. A point earlier in its block than the one before it
+/// throws `InputError` naming the line.
+NormalPoints ParseNormalPoints(const TextFile& file, const std::vector<ObservingStation>& stations,
+                               long target);
 
 }  // namespace zelmor::driver

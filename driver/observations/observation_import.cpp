@@ -28,8 +28,9 @@ namespace {
 /// the store step turns into the frame of the observation's time.
 ImportedObservation Imported(int kind, double utc_mjd, double time,
                              const std::array<double, 3>& measurement,
-                             const ObservingStation& station) {
+                             const ObservingStation& station, int line) {
   ImportedObservation r;
+  r.line = line;
   r.universal_time = utc_mjd;
   r.record.kind = kind;
   r.record.time = time;
@@ -47,7 +48,8 @@ std::vector<ImportedObservation> AngularRecords(const std::vector<AngularObserva
   records.reserve(observations.size());
   for (const auto& o : observations) {
     records.push_back(Imported(0, o.utc_mjd, offsets.ToTheory(UniversalTime{o.utc_mjd}).mjd,
-                               {o.equinox_mjd, o.right_ascension, o.declination}, o.station));
+                               {o.equinox_mjd, o.right_ascension, o.declination}, o.station,
+                               o.line));
   }
   return records;
 }
@@ -59,7 +61,7 @@ std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoin
     records.push_back(Imported(
         1, p.utc_mjd, p.utc_mjd,
         {p.range, p.wavelength * 1000000.0 + p.pressure, p.temperature * 1000000.0 + p.humidity},
-        p.station));
+        p.station, p.line));
   }
   return records;
 }
@@ -114,13 +116,14 @@ std::vector<std::string> EarthRotationLines(const EarthRotationCover& cover) {
   return lines;
 }
 
-std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
-                                                 const EarthRotationTable& earth_rotation) {
+StoredObservations StoreObservations(std::vector<ImportedObservation> observations,
+                                     const EarthRotationTable& earth_rotation) {
   std::stable_sort(observations.begin(), observations.end(),
                    [](const ImportedObservation& a, const ImportedObservation& b) {
                      return a.record.time < b.record.time;
                    });
-  std::vector<ObservationRecord> kept;
+  StoredObservations stored;
+  std::vector<ObservationRecord>& kept = stored.records;
   kept.reserve(observations.size());
   for (auto& o : observations) {
     const EarthOrientation pole = earth_rotation.At(UniversalTime{o.universal_time}).orientation;
@@ -131,11 +134,15 @@ std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation
     o.record.station = {c * x - s * y - (px * c + py * s) * z,
                         s * x + c * y - (px * s - py * c) * z, px * x - py * y + z};
     if (!kept.empty() && std::abs(o.record.time - kept.back().time) < 0.00001 &&
-        o.record.station_number == kept.back().station_number)
+        o.record.station_number == kept.back().station_number) {
+      stored.left_out.Add(
+          o.line, LeftOutReason::kDuplicate,
+          "station " + std::to_string(o.record.station_number) + ", at the time of the one before");
       continue;
+    }
     kept.push_back(o.record);
   }
-  return kept;
+  return stored;
 }
 
 ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& offsets,
@@ -144,21 +151,71 @@ ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& 
   std::vector<ImportedObservation> imported;
   if (IsNormalPointFile(file)) {
     result.kind = 1;
-    if (auto stations = ReadTextFileIfExists("StnDoi.Pgm"))
-      imported =
-          NormalPointRecords(ParseNormalPoints(file, ParseLaserStations(*stations), laser_target));
+    result.station_table = "StnDoi.Pgm";
+    std::vector<ObservingStation> stations;
+    if (auto table = ReadTextFileIfExists("StnDoi.Pgm")) stations = ParseLaserStations(*table);
+    NormalPoints points = ParseNormalPoints(file, stations, laser_target);
+    imported = NormalPointRecords(points.points);
+    result.left_out = std::move(points.left_out);
   } else {
     result.kind = 0;
+    result.station_table = "StatAD.Pgm";
     std::vector<ObservingStation> stations{default_station};
     if (auto table = ReadTextFileIfExists("StatAD.Pgm")) stations = ParseObservingStations(*table);
-    imported =
-        AngularRecords(ParseAngularObservations(file, stations, default_station.number), offsets);
+    AngularObservations observations =
+        ParseAngularObservations(file, stations, default_station.number);
+    imported = AngularRecords(observations.points, offsets);
+    result.left_out = std::move(observations.left_out);
   }
   if (imported.empty()) return result;
   const EarthRotationTable earth_rotation = EarthRotationTable::Read(offsets);
   result.earth_rotation = CoverOf(earth_rotation, imported);
-  result.records = StoreObservations(std::move(imported), earth_rotation);
+  StoredObservations stored = StoreObservations(std::move(imported), earth_rotation);
+  result.records = std::move(stored.records);
+  result.left_out.Merge(stored.left_out);
   return result;
+}
+
+// The widest line of the import's counts: the screens give them 76 columns.
+constexpr std::size_t kCountLineWidth = 76;
+
+std::vector<std::string> ImportCountLines(const ImportResult& result,
+                                          const std::string& file_name) {
+  const int imported = static_cast<int>(result.records.size());
+  std::vector<std::string> lines = {std::to_string(result.InFile()) + " observations in " +
+                                    file_name + ": " + std::to_string(imported) + " imported, " +
+                                    std::to_string(result.left_out.Total()) + " left out"};
+  // The reasons follow on as many lines as they need.
+  std::string line = "left out:";
+  for (const std::string& count : LeftOutCounts(result.left_out, result.station_table)) {
+    const bool first = line.size() == std::string("left out:").size();
+    if (!first && line.size() + 2 + count.size() > kCountLineWidth) {
+      lines.push_back(line + ",");
+      line = "         ";
+    } else if (!first) {
+      line += ",";
+    }
+    line += " " + count;
+  }
+  if (result.left_out.Total() > 0) lines.push_back(line);
+  for (std::string& note : EarthRotationLines(result.earth_rotation))
+    lines.push_back(std::move(note));
+  return lines;
+}
+
+std::vector<std::string> ImportPrint(const ImportResult& result, const std::string& file_name) {
+  std::vector<std::string> print = {"Import of " + file_name, ""};
+  for (const std::string& line : ImportCountLines(result, file_name)) print.push_back(line);
+  for (std::size_t k = 0; k < kLeftOutReasons; ++k) {
+    const auto reason = static_cast<LeftOutReason>(k);
+    if (result.left_out.Count(reason) == 0) continue;
+    print.emplace_back("");
+    print.push_back("left out " + ReasonText(reason, result.station_table) + ":");
+    for (const LeftOutLine& l : result.left_out.lines()) {
+      if (l.reason == reason) print.push_back("  line" + FormatInt(l.line, 7) + "  " + l.what);
+    }
+  }
+  return print;
 }
 
 }  // namespace zelmor::driver

@@ -28,19 +28,26 @@ bool OffersObservationFile(const TextFile& file, long laser_target);
 struct ImportedObservation {
   double universal_time = 0.0;
   ObservationRecord record;
+  int line = 0;  ///< of the observation file, 1-based
 };
 
 std::vector<ImportedObservation> AngularRecords(const std::vector<AngularObservation>& observations,
                                                 const TimeOffsetTable& offsets);
 std::vector<ImportedObservation> NormalPointRecords(const std::vector<NormalPoint>& points);
 
+/// The records to write, and the duplicates left out.
+struct StoredObservations {
+  std::vector<ObservationRecord> records;
+  LeftOut left_out;
+};
+
 /// The store step: sorts by time (equal times keep their order), turns each station into the
 /// frame of date with the sidereal angle at UT1 and the pole of `earth_rotation` (where the table
 /// has no values, the sidereal angle of UTC alone; after its last line, its last values), and
-/// drops a record less than 0.00001 day after the last one kept when both are of one station.
-/// Returns the records to write.
-std::vector<ObservationRecord> StoreObservations(std::vector<ImportedObservation> observations,
-                                                 const EarthRotationTable& earth_rotation);
+/// leaves out as a duplicate a record less than 0.00001 day after the last one kept when both
+/// are of one station.
+StoredObservations StoreObservations(std::vector<ImportedObservation> observations,
+                                     const EarthRotationTable& earth_rotation);
 
 /// How far the Earth rotation table reaches over the observations of an import.
 struct EarthRotationCover {
@@ -52,23 +59,41 @@ struct EarthRotationCover {
 };
 EarthRotationCover CoverOf(const EarthRotationTable& table,
                            const std::vector<ImportedObservation>& observations);
-/// The line of the import screen on the table's reach; empty when every observation lies within
-/// the table's dates.
+/// The line of the import's screens on the table's reach; empty when every observation lies
+/// within the table's dates.
 std::string EarthRotationNote(const EarthRotationCover& cover);
 /// Every line the import has to say of the Earth rotation values: the table's notes, then the
 /// line on its reach (when it has one).
 std::vector<std::string> EarthRotationLines(const EarthRotationCover& cover);
 
+/// An import: the records to write, what was left out of the file and why, and how far the
+/// Earth rotation table reached over the records.
 struct ImportResult {
   int kind = 0;  ///< 0 angles, 1 ranges
   std::vector<ObservationRecord> records;
+  LeftOut left_out;
   EarthRotationCover earth_rotation;
+  std::string station_table;  ///< the file the stations were looked up in
+
+  /// The observations of the file: those imported and those left out.
+  int InFile() const { return static_cast<int>(records.size()) + left_out.Total(); }
 };
 
 /// Imports `file` with the station tables and the Earth rotation table of the working directory:
 /// StatAD.Pgm for angles (`default_station` alone when it is missing), StnDoi.Pgm for normal
-/// points (none imported without it). Nothing is written.
+/// points (every point left out for want of a station without it). Nothing is written.
 ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& offsets,
                                    long laser_target, const ObservingStation& default_station);
+
+/// The lines that tell an import's counts on the screens that show its result, at most 76
+/// characters each: the observations of the file `file_name`, those imported, those left out by
+/// reason, and the Earth rotation note when there is one.
+std::vector<std::string> ImportCountLines(const ImportResult& result, const std::string& file_name);
+
+/// The import's print: the count lines, then each line of the file left out with its reason.
+std::vector<std::string> ImportPrint(const ImportResult& result, const std::string& file_name);
+
+/// The name of the import's print file.
+inline constexpr const char* kImportPrintName = "Import.Prt";
 
 }  // namespace zelmor::driver

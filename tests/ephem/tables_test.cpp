@@ -714,8 +714,7 @@ TEST_F(Tables, TheLastValuesOfTheEarthRotationTableHold) {
   };
   const std::string short_table = header + " 61398.00 0.1 0.3 -0.40\r\n 61399.00" + values;
   const std::string held = tables("ERP.PGM", short_table, "");
-  const std::string note =
-      " Earth rotation table to 25.12.2026: its last values held for the rows after";
+  const std::string note = " Earth rotation table to 25.12.2026: last values held for all the rows";
   std::string log = Read("programs.log");
   ASSERT_NE(log.find(note), std::string::npos) << log;
   EXPECT_EQ(log.find(note), log.rfind(note));
@@ -743,6 +742,19 @@ TEST_F(Tables, TheLastValuesOfTheEarthRotationTableHold) {
   EXPECT_NE(log.find(" ERP.PGM holds only zeros, no Earth rotation values; not used"),
             std::string::npos)
       << log;
+
+  // The protocol keeps the note, and the weather that no station sees, after the console.
+  fs::remove("ERP.cur");
+  fs::remove("erp.pgm");
+  fs::remove("programs.log");
+  Write("ERP.PGM", short_table);
+  Write("RefrParm.dat", "400.0\r\n760\r\n50\r\n");
+  WriteEphemerisRequest(Request({50.0, 30.0, 200.0}, 61406, 61407, 60, 0, 'D', 0));
+  ASSERT_EQ(Run("Zelmor09"), 0) << Read("programs.log");
+  const std::string protocol = Read("SatVux01.Eph");
+  EXPECT_NE(protocol.find(note + "\r\n"), std::string::npos) << protocol;
+  EXPECT_NE(protocol.find("Refrkal"), std::string::npos) << protocol;
+  fs::remove("RefrParm.dat");
 }
 
 TEST_F(Tables, AnUnreadableMagnitudeLeavesThePhaseColumn) {

@@ -61,16 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         driver::ParseStationTable(file);
         break;
       case 4:
-        driver::ParseAngularObservations(file, driver::ParseObservingStations(file), 1873);
+        driver::ParseAngularObservations(file, driver::ParseObservingStations(file), 1873).points;
         break;
       case 5:
-        driver::ParseAngularObservations(file, kStations, 1873);
+        driver::ParseAngularObservations(file, kStations, 1873).points;
         break;
       case 6:
-        driver::ParseNormalPoints(file, driver::ParseLaserStations(file), 0);
+        driver::ParseNormalPoints(file, driver::ParseLaserStations(file), 0).points;
         break;
       case 7:
-        driver::ParseNormalPoints(file, kStations, 7603901);
+        driver::ParseNormalPoints(file, kStations, 7603901).points;
         break;
       case 8:
         driver::ReadTwoLineSets(file, driver::ParseSatelliteNames(file));

@@ -83,7 +83,7 @@ TEST(AccuracyTable, ReadsBackWithAndWithoutResiduals) {
   t.rank = 7;
   t.residuals = std::array<double, 5>{-1.5, 2.25, -1.5, 2.25, 0.75};
   for (int k = 0; k < 8; ++k) t.rows[k] = {k + 0.5, -0.001 * k, 0.0001 * k, k % 2};
-  t.rows_used = 398;
+  t.observations_in_use = 398;
   t.observations = 400;
   for (bool with : {true, false}) {
     if (!with) t.residuals.reset();
@@ -94,7 +94,7 @@ TEST(AccuracyTable, ReadsBackWithAndWithoutResiduals) {
     EXPECT_EQ(back.residuals.has_value(), with);
     EXPECT_EQ(back.rows[5].value, 5.5);
     EXPECT_EQ(back.rows[3].flag, 1);
-    EXPECT_EQ(back.rows_used, 398);
+    EXPECT_EQ(back.observations_in_use, 398);
   }
 }
 

@@ -91,6 +91,10 @@ TEST(LeastSquares, OutliersAtFiveSigmaAreLeftOut) {
   EXPECT_TRUE(fit.excluded[17]);
   EXPECT_TRUE(fit.excluded[150]);
   EXPECT_NEAR(fit.sigma, 0.1, 0.02);
+  // As angles: 100 observations of two rows, of which those of rows 17 and 150 are out; as
+  // ranges, every row is an observation.
+  EXPECT_EQ(improve::ObservationsInUse(fit, false), 98);
+  EXPECT_EQ(improve::ObservationsInUse(fit, true), 198);
 }
 
 TEST(LeastSquares, DependentParametersAreGivenUpInTheirOrder) {

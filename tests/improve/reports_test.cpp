@@ -168,11 +168,11 @@ TEST_F(Reports, CorrectionStepReportsTheStatisticsOfItsSolution) {
       (second ? d_min : a_min) = std::min(second ? d_min : a_min, ref.post_fit[k]);
       (second ? d_max : a_max) = std::max(second ? d_max : a_max, ref.post_fit[k]);
     }
-    std::vector<std::string> expected = {" a System of Orbits Parameters is obtained",
-                                         "          Iteration Number   1",
-                                         " with the Use of    40 from" + I(ranges ? 40 : 20, 5) +
-                                             (ranges ? "  laser Observ." : "  optical Observ."),
-                                         " on Interval  61400.00 -  61401.95  in MJD"};
+    std::vector<std::string> expected = {
+        " a System of Orbits Parameters is obtained", "          Iteration Number   1",
+        " with the Use of " + I(ranges ? 40 : 20, 5) + " from" + I(ranges ? 40 : 20, 5) +
+            (ranges ? " laser Observ." : " optical Observ."),
+        " on Interval  61400.00 -  61401.95  in MJD"};
     const std::string indent(15, ' ');
     if (ranges) {
       expected.push_back(" the Values for resulting Residuals in metr :");
@@ -230,7 +230,7 @@ TEST_F(Reports, AccuracyEvaluationGivesTheFormalErrorsOfItsSolution) {
     ASSERT_GT(ref.sigma, 0.2);
     const AccuracyTable table = ParseAccuracyTable(ReadTextFile(std::string(kAccuracyTableName)));
     EXPECT_EQ(table.rank, static_cast<int>(chosen.size()));
-    EXPECT_EQ(table.rows_used, 40);
+    EXPECT_EQ(table.observations_in_use, ranges ? 40 : 20);
     EXPECT_EQ(table.observations, ranges ? 40 : 20);
     ASSERT_TRUE(table.residuals);
     EXPECT_NEAR((*table.residuals)[4], ref.sigma, 0.006);
@@ -283,7 +283,7 @@ TEST_F(Reports, AccuracyEvaluationGivesTheFormalErrorsOfItsSolution) {
           "            standard deviation    :" + F(ref.sigma, 10, 2) + "  in metr", ""};
     } else {
       const std::string indent(15, ' ');
-      expected = {" with the use of    40 from   20  photo observations",
+      expected = {" with the use of    20 from   20  photo observations",
                   " the Values for resulting Residuals in ArcSec :",
                   indent + "              alfa   -" + F(a_min, 10, 2) + " : " + F(a_max, 10, 2),
                   indent + "             delta   -" + F(d_min, 10, 2) + " : " + F(d_max, 10, 2),

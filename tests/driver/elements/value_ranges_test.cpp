@@ -41,6 +41,17 @@ TEST(ValueRanges, TypedValuesOutsideTheCalendarOrAnOrbitAreAskedAgain) {
       {ElementFormat::kOsculating, 0, "32 1 97", false},
       {ElementFormat::kOsculating, 4, "1.0", false},
       {ElementFormat::kOsculating, 5, "-1", false},
+      // The calendar's dates, 1 March 1900 (MJD 15079) to 28 February 2100 (MJD 88127): an SAO
+      // epoch at MJD 0 has no date that a date field could show.
+      {ElementFormat::kSao, 0, "0", false},
+      {ElementFormat::kSao, 0, "15078.9", false},
+      {ElementFormat::kSao, 0, "15079", true},
+      {ElementFormat::kSao, 0, "88127.9", true},
+      {ElementFormat::kSao, 0, "88128", false},
+      {ElementFormat::kDraconic, 0, "28 2 1900", false},
+      {ElementFormat::kDraconic, 0, "1 3 1900", true},
+      {ElementFormat::kDraconic, 0, "28 2 2100", true},
+      {ElementFormat::kDraconic, 0, "1 3 2100", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ValueTextIsValid(c.format, c.index, c.text), c.taken)
@@ -71,6 +82,7 @@ TEST(ValueRanges, ACatalogueValueOutsideItsRangeNamesTheFileAndLine) {
       {ElementFormat::kOsculating, osculating, 5, "200"},
       {ElementFormat::kSao, sao, 6, "1e30"},
       {ElementFormat::kSao, sao, 4, "-0.2"},
+      {ElementFormat::kSao, sao, 0, "0.0"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = {"", "NAME"};

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/ephemeris_request.h"
 #include "common/files.h"
 #include "common/satellite_number.h"
 #include "common/theory_data_file.h"
@@ -155,6 +156,58 @@ TEST(RunEphemeris, ATableIsShownOnlyWhenThisRunWroteIt) {
     }
     EXPECT_EQ(noted, !writes);
     EXPECT_EQ(viewed, writes);
+  }
+}
+
+// What the table programs said of the Earth rotation table and the weather stays in the result
+// window after the last program: the interval, the notes and the file, each inside the frame,
+// whatever the programs wrote there before. Weather of four values that no station sees goes to
+// one line that names the protocol.
+TEST(RunEphemeris, TheRunsNotesStayInTheResultWindow) {
+  for (const bool all_weather : {false, true}) {
+    SCOPED_TRACE(all_weather ? "four odd values of the weather" : "one");
+    WorkingDirectory dir("ephemeris-notes");
+    PrepareSatelliteAndStation();
+    // The table begins long after the interval: two lines that no row has values.
+    std::ofstream("ERP.PGM") << "  MJD x y UTC-UT1\n 69000.00 0.1 0.3 0.1\n 69001.00 0.1 0.3 0.1\n";
+    std::ofstream("RefrParm.dat") << (all_weather ? "400.0\n9000\n150\n" : "400.0\n760\n50\n");
+    RecordingDisplay display;
+    display.keys_wait = false;
+    display.run = [&](const std::string& name) {
+      const EphemerisRequest request = ReadEphemerisRequest();
+      if (name == "Zelmor10.Exe") std::ofstream(request.pointing_name) << "the table\n";
+      // The programs' own lines, one past the frame, which the result window replaces.
+      display.Screen().Write(std::string("\r\n") + std::string(90, '#'));
+      return Ok();
+    };
+    Ui ui(display);
+    Session session(ui);
+    // Station, dates, step, altitude, visibility, " Any Key for continue ", Esc in the viewer.
+    for (int k = 0; k < 7; ++k) display.Keys({Plain(kEnter)});
+    display.Keys({Plain(kEsc)});
+    EXPECT_EQ(RunEphemeris(session), Outcome::kDone);
+    const Waited* result = nullptr;
+    for (const Waited& w : display.waits) {
+      if (w.screen.find("Any Key for continue") != std::string::npos) result = &w;
+    }
+    ASSERT_NE(result, nullptr);
+    std::string window;
+    for (int row = 17; row <= 22; ++row) {
+      const std::string line = Line(result->screen, row);
+      window += line + "\n";
+      EXPECT_EQ(line.find('#'), std::string::npos) << line;
+    }
+    EXPECT_NE(window.find("prognoz interval :  from"), std::string::npos) << window;
+    EXPECT_NE(window.find("no Earth rotation values for these days: the table begins"),
+              std::string::npos)
+        << window;
+    EXPECT_NE(window.find("the rows are turned without UT1 and the pole"), std::string::npos);
+    EXPECT_EQ(window.find("Refrkal") != std::string::npos, !all_weather) << window;
+    EXPECT_EQ(window.find("RefrParm.dat holds weather that no station sees: see SatVux") !=
+                  std::string::npos,
+              all_weather)
+        << window;
+    EXPECT_NE(window.find("the result is in the file  EfKesp"), std::string::npos) << window;
   }
 }
 

@@ -309,6 +309,63 @@ TEST(ImproveOrbit, PassesThatLeaveTheFitWorseKeepTheTheoryAndSaySo) {
   EXPECT_FALSE(FileExists("Iter.Sar"));
 }
 
+// A round whose RMS was above 1000 m runs again from the theory that it left; when the repeated
+// round then fails, in whichever way, the theory data file is the one from before the
+// improvement, byte for byte, as the screen says.
+TEST(ImproveOrbit, ARepeatedRoundThatFailsPutsBackTheTheoryFromBeforeTheImprovement) {
+  enum class Failure { kProgram, kWorseFit, kUnwritableFile };
+  for (Failure failure : {Failure::kProgram, Failure::kWorseFit, Failure::kUnwritableFile}) {
+    SCOPED_TRACE(static_cast<int>(failure));
+    WorkingDirectory dir("improve-repeated");
+    PrepareSatellite();
+    const auto before = ReadFileBytes(TheoryDataFileName("TEST"));
+    WaitingDisplay display;
+    display.run = Programs("    1000.001");
+    Ui ui(display);
+    Session session(ui);
+    ImprovementState state;
+    ASSERT_EQ(ImproveOrbit(session, state), Outcome::kRunAgain);
+    ASSERT_NE(ReadFileBytes(TheoryDataFileName("TEST")), before);  // the first round's theory
+
+    auto passes = Programs("       0.305");
+    if (failure == Failure::kProgram) {
+      display.run = [&](const std::string& name) {
+        if (name == "Zelmor05.Exe" && ReadIterationRequest() == 2) {
+          platform::ProgramOutcome fails = Ok();
+          fails.code = 1;
+          return fails;
+        }
+        return passes(name);
+      };
+      display.Answer(kEnter);  // the program's failure
+    } else if (failure == Failure::kWorseFit) {
+      display.run = Passes({{1, -1, 1, -1}, {3, -3, 3, -3}});
+    } else {
+      display.run = [&](const std::string& name) {
+        platform::ProgramOutcome outcome = passes(name);
+        if (name == "Zelmor06.Exe") {
+          std::filesystem::remove("Iter.Sar");
+          std::filesystem::create_directory("Iter.Sar");
+        }
+        return outcome;
+      };
+    }
+    display.Answer(kEnter);  // the notice
+    try {
+      EXPECT_EQ(ImproveOrbit(session, state), Outcome::kDone);
+      EXPECT_NE(display.waited_on.find("the theory data are those from before the improvement"),
+                std::string::npos)
+          << display.waited_on;
+      EXPECT_NE(failure, Failure::kUnwritableFile);
+    } catch (const DriverExit& end) {
+      EXPECT_EQ(failure, Failure::kUnwritableFile);
+      ASSERT_EQ(end.message.size(), 2u);
+      EXPECT_NE(end.message[1].find("from before the improvement"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFileBytes(TheoryDataFileName("TEST")), before);
+  }
+}
+
 TEST(DeleteTemporaryFiles, TakesTheParameterChoice) {
   WorkingDirectory dir("temporary-files");
   for (auto name : {"SelVar.Tmp", "Iter.Sar", "Derv.Tmp"}) std::ofstream(name) << " 1\n";

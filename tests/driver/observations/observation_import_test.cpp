@@ -17,6 +17,7 @@
 #include "driver/astro.h"
 #include "driver/observations/angular_observations.h"
 #include "driver/observations/normal_points.h"
+#include "tests/support/scratch_directory.h"
 
 namespace zelmor::driver {
 namespace {
@@ -46,8 +47,9 @@ std::vector<ObservingStation> Stations() {
 
 TEST(AngularObservations, ReadsAnObservationLineWithItsStationAndDate) {
   auto obs = ParseAngularObservations(
-      Lines({"J2000", "9001 16 09 2020  08 27 22.099  22 42 13.075  -52 54 04.76"}), Stations(),
-      4542);
+                 Lines({"J2000", "9001 16 09 2020  08 27 22.099  22 42 13.075  -52 54 04.76"}),
+                 Stations(), 4542)
+                 .points;
   ASSERT_EQ(obs.size(), 1u);
   EXPECT_EQ(obs[0].station.number, 9001);
   EXPECT_DOUBLE_EQ(obs[0].equinox_mjd, kJ2000Equinox);
@@ -61,7 +63,8 @@ TEST(AngularObservations, DatesCarryOverInAnyOrder) {
   // without a date use the one in force; the equinox starts at B1950.
   for (std::string date : {"1997 09 05", "05 09 1997", "97 09 05"}) {
     auto obs = ParseAngularObservations(Lines({date, "08 27 22.0  22 42 13.0  52 54 04.7 12 13"}),
-                                        Stations(), 9001);
+                                        Stations(), 9001)
+                   .points;
     ASSERT_EQ(obs.size(), 1u) << date;
     EXPECT_NEAR(obs[0].utc_mjd, CalendarToMjd(5, 9, 1997) + (8 + (27 + 22.0 / 60) / 60) / 24,
                 1e-12);
@@ -73,10 +76,11 @@ TEST(AngularObservations, BadDatesLeaveTheDateUnknown) {
   // Before any date, after a date that fails (day 32, month 13, year 1980) and until the next
   // good one, observations are dropped.
   const std::string line = "08 27 22.0  22 42 13.0  52 54 04.7 12 13";
-  EXPECT_TRUE(ParseAngularObservations(Lines({line}), Stations(), 9001).empty());
+  EXPECT_TRUE(ParseAngularObservations(Lines({line}), Stations(), 9001).points.empty());
   for (std::string bad : {"32 09 1997", "05 13 1997", "05 09 80", "1997 09 32"}) {
     auto obs = ParseAngularObservations(Lines({"05 09 1997", bad, line, "06 09 1997", line}),
-                                        Stations(), 9001);
+                                        Stations(), 9001)
+                   .points;
     ASSERT_EQ(obs.size(), 1u) << bad;
     EXPECT_NEAR(obs[0].utc_mjd, CalendarToMjd(6, 9, 1997) + (8 + (27 + 22.0 / 60) / 60) / 24,
                 1e-12);
@@ -84,13 +88,15 @@ TEST(AngularObservations, BadDatesLeaveTheDateUnknown) {
 }
 
 TEST(AngularObservations, FieldsOutOfRangeAndUnknownStationsAreDropped) {
-  auto obs = ParseAngularObservations(
-      Lines({"05 09 1997", "08 61 22.0  22 42 13.0  52 54 04.7 1 2",
-             "08 27 22.0  25 42 13.0  52 54 04.7 1 2", "08 27 22.0  22 42 13.0  91 54 04.7 1 2",
-             "08 27 22.0  22 42 1300  52 54 04.7 1 2", "7777 05 09 1997",
-             "08 27 22.0  22 42 13.0  52 54 04.7 1 2",
-             "4542 05 09 1997 08 27 22.0  22 42 13.0  52 54 04.7"}),
-      Stations(), 9001);
+  auto obs =
+      ParseAngularObservations(
+          Lines({"05 09 1997", "08 61 22.0  22 42 13.0  52 54 04.7 1 2",
+                 "08 27 22.0  25 42 13.0  52 54 04.7 1 2", "08 27 22.0  22 42 13.0  91 54 04.7 1 2",
+                 "08 27 22.0  22 42 1300  52 54 04.7 1 2", "7777 05 09 1997",
+                 "08 27 22.0  22 42 13.0  52 54 04.7 1 2",
+                 "4542 05 09 1997 08 27 22.0  22 42 13.0  52 54 04.7"}),
+          Stations(), 9001)
+          .points;
   ASSERT_EQ(obs.size(), 1u);
   EXPECT_EQ(obs[0].station.number, 4542);
 }
@@ -99,7 +105,8 @@ TEST(AngularObservations, SignOnlyFromColumnFourteenOn) {
   // A '-' among the first 13 columns (here a date separator) leaves the declination positive.
   auto obs = ParseAngularObservations(Lines({"05-09-1997 08 27 22.0 22 42 13.0 52 54 04.7",
                                              "05 09 1997 08 27 22.0 22 42 13.0 -52 54 04.7"}),
-                                      Stations(), 9001);
+                                      Stations(), 9001)
+                 .points;
   ASSERT_EQ(obs.size(), 2u);
   EXPECT_GT(obs[0].declination, 0.0);
   EXPECT_LT(obs[1].declination, 0.0);
@@ -132,8 +139,11 @@ TEST(AngularObservations, RealFilesReadWhole) {
                         Case{"geo-optical-2009", "mitex1.obs", 29, 54852.0, 54864.0},
                         Case{"leo-optical-2010", "usa129.obs", 29, 55279.0, 55288.0}}) {
     auto stations = ParseObservingStations(ReadReal(c.folder, "StatAD.Pgm"));
-    auto obs = ParseAngularObservations(ReadReal(c.folder, c.file), stations, 0);
+    const AngularObservations read =
+        ParseAngularObservations(ReadReal(c.folder, c.file), stations, 0);
+    const auto& obs = read.points;
     EXPECT_EQ(obs.size(), c.expected) << c.folder;
+    EXPECT_EQ(read.left_out.Total(), 0) << c.folder;
     for (const auto& o : obs) {
       EXPECT_GE(o.utc_mjd, c.first);
       EXPECT_LT(o.utc_mjd, c.last);
@@ -150,7 +160,8 @@ TEST(NormalPoints, ReadsAPointAndItsBlockHeader) {
   auto points =
       ParseNormalPoints(Lines({"99999", "9207002261178834100153200009877400000000227400000480342",
                                "159364581579055020031359000004709497275107300780000076"}),
-                        kLaserStations, 0);
+                        kLaserStations, 0)
+          .points;
   ASSERT_EQ(points.size(), 1u);
   const auto& p = points[0];
   double flight = (55020e-6 + 31359e-12) * 0.5;
@@ -184,8 +195,8 @@ TEST(NormalPoints, BlocksOfOtherTargetsAndStationsAreSkipped) {
   auto file = Lines({"header text", "99999", "7603901261178834100153200009877400", point, "99999",
                      "9207002261178834100153200009877400", point, "99999",
                      "9207002261179999100153200009877400", point});
-  EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 0).size(), 2u);
-  EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 9207002).size(), 1u);
+  EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 0).points.size(), 2u);
+  EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 9207002).points.size(), 1u);
 }
 
 TEST(NormalPoints, MidnightBlanksAndYears) {
@@ -195,13 +206,15 @@ TEST(NormalPoints, MidnightBlanksAndYears) {
       ParseNormalPoints(Lines({"99999", "9207002701178834100153200009877400",
                                "863990000000055020031359000004709497275107300780000076",
                                "000010 000000 055020 031359 0000047 09497 2751 073 00780000076"}),
-                        kLaserStations, 0);
+                        kLaserStations, 0)
+          .points;
   ASSERT_EQ(points.size(), 2u);
   EXPECT_NEAR(points[1].utc_mjd - points[0].utc_mjd, 2.0 / kSecondsPerDay, 1e-9);
   EXPECT_GT(points[0].utc_mjd, CalendarToMjd(1, 1, 2070));
   auto old = ParseNormalPoints(Lines({"99999", "9207002711178834100153200009877400",
                                       "863990000000055020031359000004709497275107300780000076"}),
-                               kLaserStations, 0);
+                               kLaserStations, 0)
+                 .points;
   ASSERT_EQ(old.size(), 1u);
   EXPECT_LT(old[0].utc_mjd, CalendarToMjd(1, 1, 1972));
 }
@@ -219,8 +232,10 @@ TEST(NormalPoints, RealFilesGiveTheCountsOfTheirSources) {
         Case{"lageos2-2016", "lageos2.obs", 95, 0}, Case{"etalon1-2026", "etalon1.obs", 84, 0},
         Case{"ajisai-2026", "ajisai.obs", 1107, 0}, Case{"stella-2026", "stella.obs", 585, 0}}) {
     auto stations = ParseLaserStations(ReadReal(c.folder, "StnDoi.Pgm"));
-    auto points = ParseNormalPoints(ReadReal(c.folder, c.file), stations, 0);
+    const NormalPoints read = ParseNormalPoints(ReadReal(c.folder, c.file), stations, 0);
+    const auto& points = read.points;
     EXPECT_EQ(points.size(), c.points) << c.folder << "/" << c.file;
+    EXPECT_EQ(read.left_out.Total(), 0) << c.folder << "/" << c.file;
     for (const auto& p : points) {
       if (c.wavelength) {
         EXPECT_EQ(p.wavelength, c.wavelength);
@@ -228,6 +243,189 @@ TEST(NormalPoints, RealFilesGiveTheCountsOfTheirSources) {
       EXPECT_GT(p.range, 5.0e5);
       EXPECT_LT(p.range, 3.0e7);
     }
+  }
+}
+
+// Every observation line that is not imported is counted with its reason and its line, whether a
+// field of its own or of the header or date it stands under is at fault.
+TEST(LeftOut, EveryLaserPointNotImportedIsToldWithItsReason) {
+  const std::string point = "159364581579055020031359000004709497275107300780000076";
+  const std::string later = "159784109260054547756485000005009497275107300930000083";
+  struct Case {
+    const char* what;
+    std::string header;  // of a block of two points
+    LeftOutReason reason;
+  };
+  const Case cases[] = {
+      {"a day of year 400", "9207002264008834100153200009877400", LeftOutReason::kOutsideLimits},
+      {"day 366 of a common year", "9207002263668834100153200009877400",
+       LeftOutReason::kOutsideLimits},
+      {"day 0", "9207002260008834100153200009877400", LeftOutReason::kOutsideLimits},
+      {"a tab in the header", "9207002\t261178834100153200009877400",
+       LeftOutReason::kUnreadableField},
+      {"a station not in the table", "9207002261179999100153200009877400",
+       LeftOutReason::kNoStation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NormalPoints read = ParseNormalPoints(
+        Lines({"99999", "9207002261178834100153200009877400", point, "99999", c.header, point,
+               later, "", "99999", "9207002261178834100153200009877400", later}),
+        kLaserStations, 9207002);
+    EXPECT_EQ(read.points.size(), 2u);
+    EXPECT_EQ(read.left_out.Total(), 2);
+    EXPECT_EQ(read.left_out.Count(c.reason), 2);
+    ASSERT_EQ(read.left_out.lines().size(), 2u);
+    EXPECT_EQ(read.left_out.lines()[0].line, 6);
+    EXPECT_EQ(read.left_out.lines()[1].line, 7);
+  }
+  // The edges beside them: the last day of a leap year and the first of any year are read.
+  for (const char* header :
+       {"9207002243668834100153200009877400", "9207002260018834100153200009877400"}) {
+    EXPECT_EQ(ParseNormalPoints(Lines({"99999", header, point}), kLaserStations, 0).points.size(),
+              1u)
+        << header;
+  }
+  // A line of a block that is no normal point, and a block of another target, which is no
+  // observation of this satellite and is passed over without a count.
+  const NormalPoints read = ParseNormalPoints(
+      Lines({"99999", "9207002261178834100153200009877400", point, "15978410926005454775x485",
+             "99999", "7603901261178834100153200009877400", point}),
+      kLaserStations, 9207002);
+  EXPECT_EQ(read.points.size(), 1u);
+  ASSERT_EQ(read.left_out.lines().size(), 1u);
+  EXPECT_EQ(read.left_out.lines()[0].line, 4);
+  EXPECT_EQ(read.left_out.Count(LeftOutReason::kUnreadableField), 1);
+}
+
+TEST(LeftOut, EveryAngularObservationNotImportedIsToldWithItsReason) {
+  const std::string good = "9001 16 09 2020  08 27 22.099  22 42 13.075  +52 54 04.76";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // the observation lines after a good one
+    LeftOutReason reason;
+  };
+  const Case cases[] = {
+      {"a declination of +95 deg",
+       {"9001 16 09 2020  08 27 51.933  22 43 38.290  +95 04 31.61"},
+       LeftOutReason::kOutsideLimits},
+      {"a right ascension of 25 h",
+       {"9001 16 09 2020  08 27 51.933  25 43 38.290  +53 04 31.61"},
+       LeftOutReason::kOutsideLimits},
+      {"61 minutes of time",
+       {"9001 16 09 2020  08 61 51.933  22 43 38.290  +53 04 31.61"},
+       LeftOutReason::kOutsideLimits},
+      {"a year 69 in a date line",
+       {"16 09 69", "08 27 51.933  22 43 38.290  +53 04 31.61"},
+       LeftOutReason::kOutsideLimits},
+      {"a year 69 on the line",
+       {"9001 16 09 69  08 27 51.933  22 43 38.290  +53 04 31.61"},
+       LeftOutReason::kOutsideLimits},
+      {"a seconds field without its point",
+       {"9001 16 09 2020  08 27 51  22 43 38.290  +53 04 31.61 1"},
+       LeftOutReason::kUnreadableField},
+      {"a station not in the table",
+       {"4999 16 09 2020  08 27 51.933  22 43 38.290  +53 04 31.61"},
+       LeftOutReason::kNoStation},
+      {"a line that lost its declination seconds",
+       {"08 27 51.933  22 43 38.290  +53 04"},
+       LeftOutReason::kUnreadableField},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {"J2000", good};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    const AngularObservations read =
+        ParseAngularObservations(Lines(lines), {{9001, 1.0, 2.0, 3.0}}, 9001);
+    EXPECT_EQ(read.points.size(), 1u);
+    ASSERT_EQ(read.left_out.lines().size(), 1u);
+    EXPECT_EQ(read.left_out.Count(c.reason), 1);
+    EXPECT_EQ(read.left_out.lines()[0].line, static_cast<int>(lines.size()));
+  }
+  // Observations under a refused date are all counted, until a good date comes again; those
+  // before any date as well.
+  const AngularObservations read = ParseAngularObservations(
+      Lines({"08 27 22.0  22 42 13.0  52 54 04.7", "16 09 69", "08 27 22.0  22 42 13.0  52 54 04.7",
+             "08 27 23.0  22 42 13.0  52 54 04.7", "16 09 2020",
+             "08 27 24.0  22 42 13.0  52 54 04.7"}),
+      {{9001, 1.0, 2.0, 3.0}}, 9001);
+  EXPECT_EQ(read.points.size(), 1u);
+  EXPECT_EQ(read.left_out.Total(), 3);
+  EXPECT_EQ(read.left_out.Count(LeftOutReason::kOutsideLimits), 2);
+  EXPECT_NE(read.left_out.lines()[1].what.find("line 2"), std::string::npos);
+}
+
+// The real laser case with a station left out of its table: the points of that station's blocks,
+// counted here from the file itself, are left out for want of a station and the rest imported;
+// the screens' lines and the print say so.
+TEST(ObservationImport, ARealFileWithAStationLeftOutOfTheTableSaysHowMany) {
+  if (!fs::exists(RealData("lageos2-2026"))) FAIL() << "reference data not present";
+  const TextFile observations = ReadReal("lageos2-2026", "lageos2.obs");
+  int in_file = 0, of_7941 = 0;
+  bool is_7941 = false;
+  for (std::size_t i = 0; i < observations.lines.size(); ++i) {
+    const std::string& line = observations.lines[i];
+    if (line.rfind("99999", 0) == 0) {
+      is_7941 = observations.lines[i + 1].substr(12, 4) == "7941";
+      ++i;  // the header
+    } else if (line.find_first_not_of(" \r") != std::string::npos) {
+      ++in_file;
+      if (is_7941) ++of_7941;
+    }
+  }
+  ASSERT_GT(of_7941, 0);
+
+  zelmor::testing::ScratchDirectory dir("zelmor-import-cut-");
+  {
+    std::ofstream table("StnDoi.Pgm");
+    for (const std::string& line : ReadReal("lageos2-2026", "StnDoi.Pgm").lines) {
+      if (line.find(" 7941 ") != 0) table << line << "\r\n";
+    }
+  }
+  const ImportResult result = ImportObservationFile(observations, {}, 0, {});
+  EXPECT_EQ(result.InFile(), in_file);
+  EXPECT_EQ(static_cast<int>(result.records.size()), in_file - of_7941);
+  EXPECT_EQ(result.left_out.Count(LeftOutReason::kNoStation), of_7941);
+  EXPECT_EQ(result.left_out.Total(), of_7941);
+  const std::vector<std::string> lines = ImportCountLines(result, "lageos2.obs");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::to_string(in_file) +
+                          " observations in lageos2.obs: " + std::to_string(in_file - of_7941) +
+                          " imported, " + std::to_string(of_7941) + " left out");
+  EXPECT_EQ(lines[1], "left out: " + std::to_string(of_7941) + " with no station in StnDoi.Pgm");
+  const std::vector<std::string> print = ImportPrint(result, "lageos2.obs");
+  EXPECT_EQ(std::count_if(
+                print.begin(), print.end(),
+                [](const std::string& l) { return l.find("station 7941") != std::string::npos; }),
+            of_7941);
+
+  // Without a station table every point is left out, and said to be.
+  std::filesystem::remove("StnDoi.Pgm");
+  const ImportResult none = ImportObservationFile(observations, {}, 0, {});
+  EXPECT_TRUE(none.records.empty());
+  EXPECT_EQ(none.left_out.Count(LeftOutReason::kNoStation), in_file);
+}
+
+// Many reasons at once still give lines that fit the screens.
+TEST(ObservationImport, CountLinesFitTheScreen) {
+  ImportResult result;
+  result.station_table = "StatAD.Pgm";
+  for (int k = 0; k < 12345; ++k) {
+    for (std::size_t r = 0; r < kLeftOutReasons; ++r) {
+      result.left_out.Add(k, static_cast<LeftOutReason>(r), "");
+    }
+  }
+  result.earth_rotation = {60000.0, 0, 12, {}};
+  const std::vector<std::string> lines = ImportCountLines(result, "a-long-file-name.obs");
+  std::string all;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 76u) << line;
+    all += line;
+  }
+  for (const char* part :
+       {"12345 with no station in StatAD.Pgm", "12345 with a field that does not read",
+        "12345 with a field out of range", "12345 duplicated", "12 observations"}) {
+    EXPECT_NE(all.find(part), std::string::npos) << part;
   }
 }
 
@@ -251,16 +449,23 @@ TEST(StoreObservations, DropsOnlyNearDuplicatesOfOneStation) {
   auto kept =
       StoreObservations({At(t, 7840), At(t + 0.5 / kSecondsPerDay, 7840),
                          At(t + 1.5 / kSecondsPerDay, 7840), At(t + 1.5 / kSecondsPerDay, 7839)},
-                        {});
+                        {})
+          .records;
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[2].station_number, 7839);
+  std::vector<ImportedObservation> twice = {At(t, 7840), At(t + 0.5 / kSecondsPerDay, 7840)};
+  twice[1].line = 12;
+  const StoredObservations stored = StoreObservations(twice, {});
+  ASSERT_EQ(stored.left_out.lines().size(), 1u);
+  EXPECT_EQ(stored.left_out.lines()[0].line, 12);
+  EXPECT_EQ(stored.left_out.Count(LeftOutReason::kDuplicate), 1);
 }
 
 TEST(StoreObservations, KeepsEveryRecordSorted) {
   std::vector<ImportedObservation> many;
   many.reserve(2100);
   for (int i = 0; i < 2100; ++i) many.push_back(At(60000.0 + ((i * 7919) % 2100) * 0.001, 7840));
-  auto kept = StoreObservations(many, {});
+  auto kept = StoreObservations(many, {}).records;
   ASSERT_EQ(kept.size(), 2100u);
   EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(),
                              [](const auto& a, const auto& b) { return a.time < b.time; }));
@@ -269,14 +474,14 @@ TEST(StoreObservations, KeepsEveryRecordSorted) {
 TEST(StoreObservations, TurnsTheStationByTheSiderealAngleOfUt1AndThePole) {
   const double t = 60000.3;
   const double r = 6378137.0;
-  auto plain = StoreObservations({At(t, 7840)}, {});
+  auto plain = StoreObservations({At(t, 7840)}, {}).records;
   double theta = GreenwichSiderealAngle(t);
   EXPECT_NEAR(plain[0].station[0], r * std::cos(theta), 1e-6);
   EXPECT_NEAR(plain[0].station[1], r * std::sin(theta), 1e-6);
   // UTC - UT1 of +0.5 s turns the station back by half a second of rotation; a pole x of 1"
   // tilts a point on the axis towards Greenwich's meridian.
   EarthRotationTable table({{59999.0, 1.0, 0.0, 0.5}, {60001.0, 1.0, 0.0, 0.5}});
-  auto turned = StoreObservations({At(t, 7840), At(t + 0.1, 1, 0.0, 0.0, r)}, table);
+  auto turned = StoreObservations({At(t, 7840), At(t + 0.1, 1, 0.0, 0.0, r)}, table).records;
   double theta1 = GreenwichSiderealAngle(t - 0.5 / kSecondsPerDay);
   EXPECT_NEAR(turned[0].station[0], r * std::cos(theta1), 1e-6);
   EXPECT_NEAR(turned[0].station[1], r * std::sin(theta1), 1e-6);
@@ -293,7 +498,7 @@ TEST(StoreObservations, ATableEndingEarlyHoldsItsLastValues) {
   const EarthRotationTable table({{59999.0, 0.0, 0.0, 0.5}, {60000.0, 0.0, 0.0, 0.5}});
   const std::vector<ImportedObservation> observations = {At(59998.5, 7840), At(59999.5, 7840),
                                                          At(60002.0, 7840), At(60009.0, 7840)};
-  const auto kept = StoreObservations(observations, table);
+  const auto kept = StoreObservations(observations, table).records;
   ASSERT_EQ(kept.size(), 4u);
   const double r = 6378137.0;
   for (int i = 0; i < 4; ++i) {
@@ -389,7 +594,7 @@ TEST(ObservationFiles, RealRangesAgreeWithThePreciseOrbit) {
     return sum;
   };
   auto stations = ParseLaserStations(ReadReal("lageos2-2026", "StnDoi.Pgm"));
-  auto points = ParseNormalPoints(ReadReal("lageos2-2026", "lageos2.obs"), stations, 0);
+  auto points = ParseNormalPoints(ReadReal("lageos2-2026", "lageos2.obs"), stations, 0).points;
   int inside = 0;
   for (const auto& p : points) {
     if (p.utc_mjd <= orbit.front().t || p.utc_mjd >= orbit.back().t) continue;

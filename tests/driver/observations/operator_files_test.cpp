@@ -67,41 +67,48 @@ TEST(OperatorFiles, NormalPointsOutOfTimeOrderAreRefused) {
   const char* first = "159364581579055020031359000004709497275107300780000076";
   const char* earlier = "159300000000055020031359000004709497275107300780000076";
   EXPECT_EQ(
-      RefusedLine("np.obs",
-                  [&] {
-                    ParseNormalPoints({"np.obs", {"99999", kHeader, first, earlier}}, kStation, 0);
-                  }),
+      RefusedLine(
+          "np.obs",
+          [&] {
+            ParseNormalPoints({"np.obs", {"99999", kHeader, first, earlier}}, kStation, 0).points;
+          }),
       4);
   // Half a day back or more is the next day, past midnight.
   const char* late = "863990000000055020031359000004709497275107300780000076";
   const char* next_day = "000010000000055020031359000004709497275107300780000076";
-  EXPECT_EQ(ParseNormalPoints({"np.obs", {"99999", kHeader, late, next_day}}, kStation, 0).size(),
-            2u);
+  EXPECT_EQ(
+      ParseNormalPoints({"np.obs", {"99999", kHeader, late, next_day}}, kStation, 0).points.size(),
+      2u);
 }
 
 TEST(OperatorFiles, AWavelengthOfZeroIsRefused) {
   std::string header = kHeader;
   header.replace(20, 4, "   0");
   const char* point = "159364581579055020031359000004709497275107300780000076";
-  EXPECT_EQ(RefusedLine("np.obs",
-                        [&] {
-                          ParseNormalPoints({"np.obs", {"x", "99999", header, point}}, kStation, 0);
-                        }),
+  EXPECT_EQ(RefusedLine(
+                "np.obs",
+                [&] {
+                  ParseNormalPoints({"np.obs", {"x", "99999", header, point}}, kStation, 0).points;
+                }),
             3);
 }
 
 TEST(OperatorFiles, EquinoxMarkersInAnyCase) {
   const std::vector<ObservingStation> stations = {{9001, -1.0e6, -5.0e6, 3.5e6}};
   for (const char* marker : {"J2000", "j2000"}) {
-    const auto obs = ParseAngularObservations(
-        {"photo.obs", {marker, "9001 16 09 2020  08 27 22.099  22 42 13.075  -52 54 04.76"}},
-        stations, 9001);
+    const auto obs =
+        ParseAngularObservations(
+            {"photo.obs", {marker, "9001 16 09 2020  08 27 22.099  22 42 13.075  -52 54 04.76"}},
+            stations, 9001)
+            .points;
     ASSERT_EQ(obs.size(), 1u) << marker;
     EXPECT_DOUBLE_EQ(obs[0].equinox_mjd, kJ2000Equinox) << marker;
   }
-  const auto b1950 = ParseAngularObservations(
-      {"photo.obs", {"b1950", "9001 16 09 2020  08 27 22.099  22 42 13.075  -52 54 04.76"}},
-      stations, 9001);
+  const auto b1950 =
+      ParseAngularObservations(
+          {"photo.obs", {"b1950", "9001 16 09 2020  08 27 22.099  22 42 13.075  -52 54 04.76"}},
+          stations, 9001)
+          .points;
   ASSERT_EQ(b1950.size(), 1u);
   EXPECT_DOUBLE_EQ(b1950[0].equinox_mjd, kB1950);
 }

@@ -102,7 +102,7 @@ double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
     ImportedObservation o;
     o.universal_time = o.record.time = t;
     o.record.station = {x, y, z};
-    const std::array<double, 3> p = StoreObservations({o}, earth).front().station;
+    const std::array<double, 3> p = StoreObservations({o}, earth).records.front().station;
     // The pass turns vectors back by the sidereal angle of UT1 alone.
     const EarthOrientation ut1 = earth.At(UniversalTime{t}).orientation;
     const double theta = GreenwichSiderealAngle(t - ut1.utc_minus_ut1_days);

@@ -106,7 +106,7 @@ double OrbitRms(const fs::path& dir, const std::map<long long, State>& later,
     points.push_back(o);
   }
   const auto turned =
-      zelmor::driver::StoreObservations(points, zelmor::EarthRotationTable::Read(offsets));
+      zelmor::driver::StoreObservations(points, zelmor::EarthRotationTable::Read(offsets)).records;
   fs::current_path(old);
   if (!file || turned.size() != seconds.size()) return 1e9;
   double sum = 0;

@@ -202,9 +202,9 @@ TEST_F(DriverInTmux, TheChartReadsInATerminal) {
 }
 
 // The tables of a laser satellite with a strange temperature in the weather file: each table
-// program warns in Cyrillic, and its progress lines overprint the warning. The closing line
-// names the table written, with nothing of the longer lines before it left standing. (The
-// warning itself stands too briefly to be caught here; the program-start tests read it.)
+// program warns in Cyrillic, and its progress lines overprint the warning. Once the programs are
+// done, the result window holds the warning, read as written, and a closing line that names the
+// table written, with nothing of the longer lines before it left standing.
 TEST_F(DriverInTmux, ProgramLinesReadAsWritten) {
   const fs::path laser = kReference / "real" / "lageos2-2026";
   for (const char* name : {"ERP.PGM", "StnDoi.Pgm", "lageos2.tle"}) {
@@ -230,11 +230,18 @@ TEST_F(DriverInTmux, ProgramLinesReadAsWritten) {
   t.Keys("Enter Enter Enter Enter");
   t.WaitFor("choice of Station");
   t.Keys("Enter Enter Enter Enter Enter Enter");  // the station, the dates, the step, the altitude
-  const std::string screen = t.WaitFor("are now in file", 300s);
-  std::string closing = screen.substr(screen.find("are now in file"));
+  const std::string screen = t.WaitFor("the result is in the file", 300s);
+  EXPECT_NE(
+      screen.find(
+          "\u2551 \u0422\u0435\u043c\u043f\u0435\u0440\u0430\u0442\u0443\u0440\u0430 "
+          "\u0434\u043b\u044f Refrkal \u0441\u0442\u0440\u0430\u043d\u043d\u0430\u044f: 126.85"),
+      std::string::npos)
+      << screen;
+  std::string closing = screen.substr(screen.find("the result is in the file"));
   closing = closing.substr(0, closing.find('\n'));
-  EXPECT_EQ(closing.substr(0, closing.find("\u2551")),
-            "are now in file  EfKesp01.AFU" + std::string(closing.find("\u2551") - 29, ' '))
+  EXPECT_EQ(
+      closing.substr(0, closing.find("\u2551")),
+      "the result is in the file  EfKesp01.AFU" + std::string(closing.find("\u2551") - 39, ' '))
       << screen;
 }
 
