@@ -22,6 +22,7 @@
 #include "common/time.h"
 #include "driver/improvement/improvement_steps.h"
 #include "driver/observations/observation_import.h"
+#include "tests/driver/precise_orbit.h"
 #include "tests/driver/scripted_display.h"
 #include "tests/driver/tmux_session.h"
 
@@ -44,9 +45,7 @@ class Terminal : public terminal_testing::DriverTerminal {
 };
 
 int RunProgram(const std::string& program) {
-  const std::string command = (kBin / program).string() + " >>programs.log 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return precise_orbit::RunProgram(kBin, program);
 }
 
 // The residuals of the ranges about the elements in force.
@@ -86,48 +85,8 @@ void FourPasses(int count) {
   }
 }
 
-// The RMS distance (m) of the theory in force from the precise orbit in `file` between `from`
-// and `to` (MJD, UTC), in the theory's frame: each published state is turned as the import turns
-// a station, and the pass program's vector residuals give the differences.
 double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
-  const auto earth = EarthRotationTable::Parse(ReadTextFile("ERP.PGM"));
-  std::vector<ObservationRecord> records;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    double t, x, y, z;
-    words >> t >> x >> y >> z;
-    if (t < from || t > to) continue;
-    ImportedObservation o;
-    o.universal_time = o.record.time = t;
-    o.record.station = {x, y, z};
-    const std::array<double, 3> p = StoreObservations({o}, earth).front().station;
-    // The pass turns vectors back by the sidereal angle of UT1 alone.
-    const EarthOrientation ut1 = earth.At(t).value_or(EarthOrientation{});
-    const double theta = GreenwichSiderealAngle(t - ut1.utc_minus_ut1_days);
-    const double s = std::sin(theta), c = std::cos(theta);
-    ObservationRecord r;
-    r.time = t;
-    r.kind = -1;
-    r.measurement = {p[0] * c + p[1] * s, -p[0] * s + p[1] * c, p[2]};
-    records.push_back(r);
-  }
-  WriteObservationFile("irvsdata.tmp", records);
-  const SatelliteNumber laser = ReadSatelliteNumber(1);
-  WriteSatelliteNumber({-1, laser.code});
-  EXPECT_EQ(RunProgram("Zelmor04"), 0);
-  WriteIterationRequest(1);
-  EXPECT_EQ(RunProgram("Zelmor05"), 0);
-  WriteSatelliteNumber(laser);
-  RemoveFile("irvsdata.tmp");
-  const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
-  double sum = 0.0;
-  const std::size_t states = rows.size() / 6;
-  for (std::size_t k = 0; k < 6 * states; ++k) {
-    if (k % 6 < 3) sum += rows[k].residual * rows[k].residual;
-  }
-  return std::sqrt(sum / static_cast<double>(states));
+  return precise_orbit::DistanceFromPreciseOrbit(kBin, file, from, to);
 }
 
 struct LaserCase {

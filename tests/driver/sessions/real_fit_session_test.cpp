@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/satellite_number.h"
+#include "common/theory_data_file.h"
+#include "tests/driver/precise_orbit.h"
 #include "tests/driver/scripted_display.h"
 #include "tests/driver/tmux_session.h"
 
@@ -116,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
                          });
 
 // The GPS satellite from its initial vectors (the full theory and a fit to them), then its
-// photographic positions imported and fitted.
+// photographic positions imported and fitted, and the fitted orbit held against the precise one
+// over the day it covers. Eight vectors over 21 hours do not determine an acceleration: carried
+// into the fit of the angles, which does not solve for it, the one they gave took the orbit 1.5 km
+// from the precise one.
 TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
   NeedPrograms();
   if (HasFatalFailure()) return;
@@ -136,8 +142,18 @@ TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
   t.WaitFor("observations file");
   t.Keys("Enter");
   const double sigma = ShownSigma(t.WaitFor("choice of Process", 900s));
-  std::printf("gps28-optical-2020: %.3f\" (figure 0.45\")\n", sigma);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir.path());
+  const zelmor::SatelliteNumber satellite = zelmor::ReadSatelliteNumber(1);
+  const double drift = zelmor::ReadTheoryDataFile(satellite.code)->CurrentElements().drift;
+  const double orbit = zelmor::driver::precise_orbit::DistanceFromPreciseOrbit(
+      kBin, kReal / "gps28-optical-2020" / "orbit.txt", 0.0, 1e9);
+  fs::current_path(old);
+  std::printf("gps28-optical-2020: %.3f\" (figure 0.45\"), orbit %.0f m from the precise one\n",
+              sigma, orbit);
   EXPECT_LT(sigma, 1.5 * 0.45);
+  EXPECT_EQ(drift, 0.0) << "an acceleration the vectors do not determine is carried";
+  EXPECT_LT(orbit, 500.0);
 }
 
 }  // namespace
