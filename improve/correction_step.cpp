@@ -114,12 +114,13 @@ void ReportFit(const FitResult& fit, std::vector<std::string>& report) {
   }
 }
 
-// Why the acceleration was not solved for, in revolutions a day squared as the report prints it.
+// Why the acceleration was not solved for, in revolutions a day squared as the report prints it;
+// the lines fit the driver's window.
 std::vector<std::string> HeldAccelerationLines(const HeldAcceleration& held) {
-  return {"  the acceleration is kept as it was: the vectors give" +
-              FormatScientific(held.value / kTwoPi, 11, 2) + " +-" +
-              FormatScientific(held.error / kTwoPi, 9, 2),
-          "  rev/day^2, less than three times its error: the arc does not determine it"};
+  return {"     the acceleration is held: its value" +
+              FormatScientific(held.value / kTwoPi, 10, 2) + " +-" +
+              FormatScientific(held.error / kTwoPi, 9, 2) + " rev/day^2",
+          "     is under three errors: these vectors do not determine it"};
 }
 
 std::vector<std::string> ElementLines(const std::string& name, const Correction& c) {

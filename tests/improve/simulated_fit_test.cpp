@@ -147,7 +147,7 @@ TEST_F(VectorFit, AnAccelerationTheVectorsDoNotDetermineStaysOutOfThePrediction)
         continue;
       }
       EXPECT_EQ(drift, 0.0) << "an acceleration the arc does not determine is kept";
-      EXPECT_NE(Read("Zelmor64.PRT").find("the arc does not determine it"), std::string::npos);
+      EXPECT_NE(Read("Zelmor64.PRT").find("these vectors do not determine it"), std::string::npos);
       WriteObservationFile("irvsdata.tmp", after);
       ASSERT_EQ(Run("Zelmor04"), 0);
       WriteIterationRequest(4);
