@@ -34,11 +34,11 @@ inline int RunProgram(const std::filesystem::path& bin, const std::string& progr
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// The RMS distance (m) of the theory in force in the working directory from the precise orbit
-/// in `file` between `from` and `to` (MJD, UTC), with the programs of `bin`. The satellite number
-/// file is left as it was.
-inline double DistanceFromPreciseOrbit(const std::filesystem::path& bin,
-                                       const std::filesystem::path& file, double from, double to) {
+/// The states of the precise orbit in `file` between `from` and `to` (MJD, UTC) as initial-vector
+/// records, taken at least `step` days apart (0: every state), with the Earth rotation table of
+/// the working directory.
+inline std::vector<ObservationRecord> PreciseStates(const std::filesystem::path& file, double from,
+                                                    double to, double step = 0.0) {
   const auto earth = EarthRotationTable::Parse(ReadTextFile("ERP.PGM"));
   std::vector<ObservationRecord> records;
   std::ifstream in(file);
@@ -48,6 +48,7 @@ inline double DistanceFromPreciseOrbit(const std::filesystem::path& bin,
     double t, x, y, z;
     words >> t >> x >> y >> z;
     if (t < from || t > to) continue;
+    if (step > 0.0 && !records.empty() && t < records.back().time + step - 1e-6) continue;
     ImportedObservation o;
     o.universal_time = o.record.time = t;
     o.record.station = {x, y, z};
@@ -62,7 +63,15 @@ inline double DistanceFromPreciseOrbit(const std::filesystem::path& bin,
     r.measurement = {p[0] * c + p[1] * s, -p[0] * s + p[1] * c, p[2]};
     records.push_back(r);
   }
-  WriteObservationFile("irvsdata.tmp", records);
+  return records;
+}
+
+/// The RMS distance (m) of the theory in force in the working directory from the precise orbit
+/// in `file` between `from` and `to` (MJD, UTC), with the programs of `bin`. The satellite number
+/// file is left as it was.
+inline double DistanceFromPreciseOrbit(const std::filesystem::path& bin,
+                                       const std::filesystem::path& file, double from, double to) {
+  WriteObservationFile("irvsdata.tmp", PreciseStates(file, from, to));
   const SatelliteNumber before = ReadSatelliteNumber(1);
   WriteSatelliteNumber({-1, before.code});
   EXPECT_EQ(RunProgram(bin, "Zelmor04"), 0);

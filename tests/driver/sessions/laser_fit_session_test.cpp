@@ -94,6 +94,9 @@ struct LaserCase {
   const char* name;   ///< of the two-line and observation files
   double arc_sigma;   ///< metres, the bar of the spread shown
   double week = 0.0;  ///< metres, the bar of the seven-parameter orbit over the week after
+  /// Metres: the orbit fitted to the precise orbit's states over the arc of the ranges, over the
+  /// week after (0: no precise orbit of the week after).
+  double precise_week = 0.0;
 };
 
 TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
@@ -103,10 +106,12 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
   }
   if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
   // The bars of the fit's spread and of the week after where the case has its own (0: none).
-  const LaserCase cases[] = {
-      {"lageos1-2026", "lageos1", 0.35, 8.0}, {"etalon1-2026", "etalon1", 0.0},
-      {"lageos2-2016", "lageos2", 0.0},       {"lageos2-2026", "lageos2", 0.0},
-      {"ajisai-2026", "ajisai", 0.0},         {"stella-2026", "stella", 0.0}};
+  const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35, 8.0, 3.81},
+                             {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5},
+                             {"lageos2-2016", "lageos2", 0.0},
+                             {"lageos2-2026", "lageos2", 0.0, 0.0, 3.84},
+                             {"ajisai-2026", "ajisai", 0.0, 0.0, 36.5},
+                             {"stella-2026", "stella", 0.0, 0.0, 245.0}};
   for (const LaserCase& c : cases) {
     SCOPED_TRACE(c.folder);
     const fs::path data = kReal / c.folder;
@@ -181,6 +186,25 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
       std::printf(", the week after %.2f m (six %.2f m)\n", week[1], week[0]);
     } else {
       std::printf(", no precise orbit of the week after\n");
+    }
+
+    // What the theory itself carries through the week after: the same orbit fitted to the
+    // precise orbit's states every three hours over the arc of the ranges. Where this holds and
+    // the fit to the ranges does not, the ranges are the cause.
+    if (later) {
+      ReplaceFile(theory, fitted_theory);
+      WriteObservationFile("irvsdata.tmp",
+                           precise_orbit::PreciseStates(data / "orbit.txt", ranges.front().time,
+                                                        ranges.back().time, 0.125));
+      WriteSatelliteNumber({-1, satellite.code});
+      EXPECT_EQ(RunProgram("Zelmor04"), 0);
+      FourPasses(7);
+      RemoveFile("irvsdata.tmp");
+      WriteSatelliteNumber({1, satellite.code});
+      const double precise = DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9);
+      std::printf("%s: fitted to the precise orbit's states, the week after %.2f m (figure %g m)\n",
+                  c.folder, precise, c.precise_week);
+      EXPECT_LT(precise, 1.5 * c.precise_week);
     }
     fs::current_path(old);
   }
