@@ -149,9 +149,9 @@ TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
   const double orbit = zelmor::driver::precise_orbit::DistanceFromPreciseOrbit(
       kBin, kReal / "gps28-optical-2020" / "orbit.txt", 0.0, 1e9);
   fs::current_path(old);
-  std::printf("gps28-optical-2020: %.3f\" (figure 0.45\"), orbit %.0f m from the precise one\n",
+  std::printf("gps28-optical-2020: %.3f\" (figure 0.44\"), orbit %.0f m from the precise one\n",
               sigma, orbit);
-  EXPECT_LT(sigma, 1.5 * 0.45);
+  EXPECT_LT(sigma, 1.5 * 0.44);
   EXPECT_EQ(drift, 0.0) << "an acceleration the vectors do not determine is carried";
   EXPECT_LT(orbit, 500.0);
 }
