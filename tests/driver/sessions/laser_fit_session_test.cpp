@@ -97,6 +97,11 @@ struct LaserCase {
   /// Metres: the orbit fitted to the precise orbit's states over the arc of the ranges, over the
   /// week after (0: no precise orbit of the week after).
   double precise_week = 0.0;
+  /// Metres: the same with the reflectance coefficient solved for too (0: not measured).
+  double precise_week_reflectance = 0.0;
+  /// The satellite's area over its mass times its reflectivity, in units of 0.001 m^2/kg, which
+  /// the radiation pressure of the coefficient lists stands for (0: not known here).
+  double reflectance = 0.0;
 };
 
 TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
@@ -106,11 +111,12 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
   }
   if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
   // The bars of the fit's spread and of the week after where the case has its own (0: none).
-  const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35, 8.0, 3.81},
-                             {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5},
+  // LAGEOS: 0.2827 m^2 over 406.965 kg (1) and 405.38 kg (2), a reflectivity of 1.13.
+  const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35, 8.0, 3.81, 0.89, 0.785},
+                             {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5, 6.32},
                              {"lageos2-2016", "lageos2", 0.0},
-                             {"lageos2-2026", "lageos2", 0.0, 0.0, 3.84},
-                             {"ajisai-2026", "ajisai", 0.0, 0.0, 36.5},
+                             {"lageos2-2026", "lageos2", 0.0, 0.0, 3.84, 0.71, 0.788},
+                             {"ajisai-2026", "ajisai", 0.0, 0.0, 36.5, 17.4},
                              {"stella-2026", "stella", 0.0, 0.0, 245.0}};
   for (const LaserCase& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -189,22 +195,33 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
     }
 
     // What the theory itself carries through the week after: the same orbit fitted to the
-    // precise orbit's states every three hours over the arc of the ranges. Where this holds and
-    // the fit to the ranges does not, the ranges are the cause.
-    if (later) {
+    // precise orbit's states every three hours over the arc of the ranges, with seven parameters
+    // and with the reflectance coefficient too. Where this holds and the fit to the ranges does
+    // not, the ranges are the cause; where the reflectance makes the difference, the radiation
+    // pressure of the default coefficient (0.001 m^2/kg) is not the satellite's, and the
+    // coefficient found is its own area, mass and reflectivity.
+    for (int count : {7, 8}) {
+      const double bar = count == 7 ? c.precise_week : c.precise_week_reflectance;
+      if (!later || bar == 0.0) continue;
       ReplaceFile(theory, fitted_theory);
       WriteObservationFile("irvsdata.tmp",
                            precise_orbit::PreciseStates(data / "orbit.txt", ranges.front().time,
                                                         ranges.back().time, 0.125));
       WriteSatelliteNumber({-1, satellite.code});
       EXPECT_EQ(RunProgram("Zelmor04"), 0);
-      FourPasses(7);
+      FourPasses(count);
       RemoveFile("irvsdata.tmp");
       WriteSatelliteNumber({1, satellite.code});
       const double precise = DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9);
-      std::printf("%s: fitted to the precise orbit's states, the week after %.2f m (figure %g m)\n",
-                  c.folder, precise, c.precise_week);
-      EXPECT_LT(precise, 1.5 * c.precise_week);
+      const double reflectance = ReadTheoryDataFile(satellite.code)->CurrentReflectance();
+      std::printf(
+          "%s: fitted to the precise orbit's states with %d parameters, the week after "
+          "%.2f m (figure %g m), reflectance %.3f\n",
+          c.folder, count, precise, bar, reflectance);
+      EXPECT_LT(precise, 1.5 * bar);
+      if (count == 8 && c.reflectance > 0.0) {
+        EXPECT_NEAR(reflectance / c.reflectance, 1.0, 0.1);
+      }
     }
     fs::current_path(old);
   }
