@@ -62,6 +62,8 @@ struct LaserCase {
   const char* satellite;  ///< the stem of the case's files
   double sigma;           ///< metres, the figure of the full theory
   bool infrared;          ///< whether the case has 1064 nm passes
+  /// The satellite's mass, cross-section and reflectivity as CRefl.Tmp gives them (empty: none).
+  const char* reflection = "";
 };
 
 void PrintTo(const LaserCase& c, std::ostream* out) {
@@ -82,6 +84,7 @@ TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
                                                             {sat + ".obs", sat + ".obs"}};
   if (c.infrared) files.emplace_back("infrared/" + sat + ".obs", sat + "ir.obs");
   const CaseDirectory dir(c.folder, files);
+  if (*c.reflection != '\0') std::ofstream(dir.path() / "CRefl.Tmp") << c.reflection;
 
   Terminal t(dir.path(), kBin / "Zelmor");
   const zelmor::terminal_testing::RangeFitScreens screens =
@@ -109,13 +112,18 @@ INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
                                            LaserCase{"lageos1-2026", "lageos1", 0.29, true},
                                            LaserCase{"etalon1-2026", "etalon1", 0.95, true},
                                            LaserCase{"ajisai-2026", "ajisai", 4.5, true},
-                                           LaserCase{"stella-2026", "stella", 14.8, true}),
+                                           LaserCase{"stella-2026", "stella", 14.8, true},
+                                           // LAGEOS: 0.2827 m^2, reflectivity 1.13.
+                                           LaserCase{"lageos1-2026", "lageos1", 0.17, false,
+                                                     "406.965\r\n0.2827\r\n1.13\r\n"},
+                                           LaserCase{"lageos2-2026", "lageos2", 0.14, false,
+                                                     "405.38\r\n0.2827\r\n1.13\r\n"}),
                          [](const ::testing::TestParamInfo<LaserCase>& param) {
                            std::string name;
                            for (const char* p = param.param.folder; *p; ++p) {
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            }
-                           return name;
+                           return *param.param.reflection != '\0' ? name + "Reflection" : name;
                          });
 
 // The GPS satellite from its initial vectors (the full theory and a fit to them), then its
