@@ -114,6 +114,15 @@ void ReportFit(const FitResult& fit, std::vector<std::string>& report) {
   }
 }
 
+// Why the acceleration was not solved for, in revolutions a day squared as the report prints it;
+// the lines fit the driver's window.
+std::vector<std::string> HeldAccelerationLines(const HeldAcceleration& held) {
+  return {"     the acceleration is held: its value" +
+              FormatScientific(held.value / kTwoPi, 10, 2) + " +-" +
+              FormatScientific(held.error / kTwoPi, 9, 2) + " rev/day^2",
+          "     is under three errors: these vectors do not determine it"};
+}
+
 std::vector<std::string> ElementLines(const std::string& name, const Correction& c) {
   const TheoryElements& improved = c.improved.elements;
   const double deg = 180.0 / kPi;
@@ -288,6 +297,7 @@ Selection ChooseParameters(int kind, bool mean_anomaly_only,
   if (!chosen) return selection;
   for (std::size_t j = 0; j < chosen->flags.size(); ++j) selection.flags[j] = chosen->flags[j];
   if (chosen->Complete()) {
+    selection.chosen = true;
     selection.solved = 0;
     for (int f : selection.flags) selection.solved += f == 1 ? 1 : 0;
     selection.dropped = kParameterCount - selection.solved;
@@ -295,11 +305,37 @@ Selection ChooseParameters(int kind, bool mean_anomaly_only,
   return selection;
 }
 
+std::optional<HeldAcceleration> UndeterminedAcceleration(const FitResult& fit, double drift) {
+  constexpr std::size_t a = static_cast<std::size_t>(Parameter::kAcceleration);
+  if (fit.selection.flags[a] == 0) return std::nullopt;
+  const HeldAcceleration held{
+      drift + fit.solution.corrections[a],
+      kParameterScales[a] * std::sqrt(fit.solution.variance_factors[a]) * fit.sigma};
+  if (!(std::fabs(held.value) < kDeterminedAcceleration * held.error)) return std::nullopt;
+  return held;
+}
+
 Correction ComputeCorrection(const CorrectionInput& in, const Selection& selection) {
   const int kind = in.satellite.kind, pass = in.iteration.pass;
   const TheoryDataFile& data = in.data;
   Correction c;
   c.fit = FitParameters(in.rows, selection, kind, kInclinationLimit);
+  // The acceleration grows with the square of the time from the epoch: one that the vectors of a
+  // start (a day of them, typically) do not determine would carry its error into every
+  // prediction and into the fits that follow, which for angles do not solve for it. Unless the
+  // operator asked for it, the pass solves the other parameters again and the acceleration stays
+  // as it stood.
+  const double span = in.rows.back().time - in.rows.front().time;
+  if (kind == -1 && span < kShortVectorArc && !selection.chosen) {
+    c.held = UndeterminedAcceleration(c.fit, data.CurrentElements().drift);
+    if (c.held) {
+      Selection without = c.fit.selection;
+      without.flags[static_cast<std::size_t>(Parameter::kAcceleration)] = 0;
+      without.solved -= 1;
+      without.dropped += 1;
+      c.fit = FitParameters(in.rows, without, kind, kInclinationLimit);
+    }
+  }
   const auto& x = c.fit.solution.corrections;
 
   double drift = data.CurrentElements().drift + x[6];
@@ -373,6 +409,12 @@ void RunCorrectionStep() {
 
   const Correction correction = ComputeCorrection(in, selection);
   ReportFit(correction.fit, report.lines());
+  if (correction.held) {
+    for (const std::string& l : HeldAccelerationLines(*correction.held)) {
+      report.lines().push_back(l);
+      console::Line(l);
+    }
+  }
   if (correction.outcome != CorrectionOutcome::kSolved) {
     report.Commit();
     throw Stop(OutcomeText(correction.outcome));

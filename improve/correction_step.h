@@ -60,9 +60,24 @@ Selection ChooseParameters(int kind, bool mean_anomaly_only,
 
 /// The fit and, when solved, the corrected set with the eccentricity, the inclination (radians)
 /// and the rates of l, g, h (rad/s) of its intermediate orbit.
+/// An acceleration solved for by default and given up because the arc does not determine it:
+/// the drift it would have given and its formal error, radians a day squared.
+struct HeldAcceleration {
+  double value = 0.0, error = 0.0;
+};
+/// The acceleration counts as determined when its value is at least this many formal errors.
+inline constexpr double kDeterminedAcceleration = 3.0;
+/// Vectors over less than this many days start an orbit; over such an arc the acceleration is
+/// solved for by default only when it is determined.
+inline constexpr double kShortVectorArc = 2.0;
+/// The held acceleration of a fit that solved for it, when its value (`drift` in force plus the
+/// correction) lies within `kDeterminedAcceleration` formal errors of zero.
+std::optional<HeldAcceleration> UndeterminedAcceleration(const FitResult& fit, double drift);
+
 struct Correction {
   CorrectionOutcome outcome = CorrectionOutcome::kNotAnOrbit;  ///< kSolved or kNotAnOrbit
   FitResult fit;
+  std::optional<HeldAcceleration> held;  ///< the acceleration given up, when it was
   ImprovedSet improved;
   double eccentricity = 0.0, inclination = 0.0;
   std::array<double, 3> rates{};

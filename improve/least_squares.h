@@ -25,6 +25,7 @@ struct Selection {
   ParameterFlags flags{};
   int solved = 0;
   int dropped = 0;
+  bool chosen = false;  ///< by the operator, not the defaults of the kind
 
   /// Only the mean anomaly, for too few data or a diverging solution.
   static Selection MeanAnomalyOnly();

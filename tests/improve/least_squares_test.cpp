@@ -140,6 +140,25 @@ TEST(LeastSquares, RejectionEndsAtZeroSigmaAndNeverEmptiesTheFit) {
   EXPECT_NEAR(fit.mean, 10.00005, 1e-9);
 }
 
+// An acceleration is held when its value, the drift in force with the correction, lies within
+// three formal errors of zero; one that the fit did not solve for is not.
+TEST(UndeterminedAcceleration, ItsValueAgainstThreeFormalErrors) {
+  const auto rows = Rows(200, {1, 1, 1, 1, 1, 1, 0, 0}, 0.1);
+  const improve::FitResult fit = FitParameters(rows, Selection::Defaults(1), 1, 1.67);
+  // Unit partials and a noise of 0.1 over 200 rows: 0.1 / sqrt(200) units of the solution, within
+  // the spread of a sum of 200 squares (a tenth).
+  const double error = kParameterScales[6] * 0.1 / std::sqrt(200.0);
+  const auto held = improve::UndeterminedAcceleration(fit, 0.0);
+  ASSERT_TRUE(held.has_value());
+  EXPECT_NEAR(held->error / error, 1.0, 0.25);
+  EXPECT_EQ(held->value, fit.solution.corrections[6]);
+  EXPECT_TRUE(improve::UndeterminedAcceleration(fit, 1.0 * error).has_value());
+  EXPECT_FALSE(improve::UndeterminedAcceleration(fit, 10.0 * error).has_value());
+  EXPECT_FALSE(improve::UndeterminedAcceleration(fit, -10.0 * error).has_value());
+  const improve::FitResult without = FitParameters(rows, Selection::Defaults(0), 0, 1.67);
+  EXPECT_FALSE(improve::UndeterminedAcceleration(without, 0.0).has_value());
+}
+
 TEST(CorrectMeanValues, ThroughZeroEccentricityThePerigeeTurns) {
   IterationResult v;
   v.mean_motion = 1e-3;

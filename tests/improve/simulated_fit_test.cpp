@@ -100,5 +100,65 @@ TEST_F(VectorFit, EverySimulatedCaseComesWithinItsFigure) {
   }
 }
 
+// The simulations have no drag: an acceleration that the fit keeps is wrong, and it grows with the
+// square of the time. A day and a half of vectors does not determine it, so the default fit holds
+// it, and the next five and a half days meet the truth; the operator's choice of it is still
+// solved for. The theory has the simulation's forces (no ocean tides).
+TEST_F(VectorFit, AnAccelerationTheVectorsDoNotDetermineStaysOutOfThePrediction) {
+  if (!fs::exists(Simulated())) FAIL() << "reference data absent";
+  if (!HaveLists()) FAIL() << "coefficient lists absent";
+  std::vector<std::string> lists;
+  for (const auto& l : kAllLists) {
+    if (l != "TIOC.PGM") lists.push_back(l);
+  }
+  struct Case {
+    const char* name;
+    double predicted;  ///< metres, 3-D RMS over the days after the fit
+  };
+  for (const Case& c : {Case{"medium", 1.49}, Case{"navigation", 3.07}, Case{"low", 4.40},
+                        Case{"critical", 1.41}}) {
+    SCOPED_TRACE(c.name);
+    for (bool chosen : {false, true}) {
+      TearDown();
+      SetUp();
+      CopyLists(lists);
+      fs::copy_file(Simulated() / c.name / "ElmSao.Tmp", "ElmSao.Tmp");
+      const std::vector<ObservationRecord> all =
+          testing::VectorRecords(Simulated() / c.name / "vectors.irv");
+      std::vector<ObservationRecord> arc, after;
+      for (const ObservationRecord& r : all)
+        (r.time < all.front().time + 1.5 ? arc : after).push_back(r);
+      char code[8];
+      std::snprintf(code, sizeof code, "%04d", all.front().station_number);
+      Write("SatNumF.in", std::string("  -1\r\n") + code + "\r\n");
+      WriteObservationFile("irvsdata.tmp", arc);
+      for (const char* p : {"Zelmor02", "Zelmor03", "Zelmor04"}) {
+        ASSERT_EQ(Run(p), 0) << Read("programs.log");
+      }
+      for (int pass = 1; pass <= 4; ++pass) {
+        WriteIterationRequest(pass);
+        ASSERT_EQ(Run("Zelmor05"), 0) << Read("programs.log");
+        if (chosen) WriteParameterSelection({1, 1, 1, 1, 1, 1, 1, 0});
+        ASSERT_EQ(Run("Zelmor06"), 0) << Read("programs.log");
+      }
+      const double drift = ReadTheoryDataFile(code)->CurrentElements().drift;
+      if (chosen) {
+        EXPECT_NE(drift, 0.0) << "the operator's choice of the acceleration is not solved";
+        continue;
+      }
+      EXPECT_EQ(drift, 0.0) << "an acceleration the arc does not determine is kept";
+      EXPECT_NE(Read("Zelmor64.PRT").find("these vectors do not determine it"), std::string::npos);
+      WriteObservationFile("irvsdata.tmp", after);
+      ASSERT_EQ(Run("Zelmor04"), 0);
+      WriteIterationRequest(4);
+      ASSERT_EQ(Run("Zelmor05"), 0);
+      const double rms = testing::PositionRms(ReadDerivativeFile());
+      std::printf("%-15s the five and a half days after the fit %.3f m (figure %g m)\n", c.name,
+                  rms, c.predicted);
+      EXPECT_LT(rms, 1.5 * c.predicted);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelmor

@@ -22,6 +22,7 @@
 #include "common/time.h"
 #include "driver/improvement/improvement_steps.h"
 #include "driver/observations/observation_import.h"
+#include "tests/driver/precise_orbit.h"
 #include "tests/driver/scripted_display.h"
 #include "tests/driver/tmux_session.h"
 
@@ -44,9 +45,7 @@ class Terminal : public terminal_testing::DriverTerminal {
 };
 
 int RunProgram(const std::string& program) {
-  const std::string command = (kBin / program).string() + " >>programs.log 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return precise_orbit::RunProgram(kBin, program);
 }
 
 // The residuals of the ranges about the elements in force.
@@ -86,48 +85,8 @@ void FourPasses(int count) {
   }
 }
 
-// The RMS distance (m) of the theory in force from the precise orbit in `file` between `from`
-// and `to` (MJD, UTC), in the theory's frame: each published state is turned as the import turns
-// a station, and the pass program's vector residuals give the differences.
 double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
-  const auto earth = EarthRotationTable::Read(TimeOffsetTable::Read());
-  std::vector<ObservationRecord> records;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    double t, x, y, z;
-    words >> t >> x >> y >> z;
-    if (t < from || t > to) continue;
-    ImportedObservation o;
-    o.universal_time = o.record.time = t;
-    o.record.station = {x, y, z};
-    const std::array<double, 3> p = StoreObservations({o}, earth).records.front().station;
-    // The pass turns vectors back by the sidereal angle of UT1 alone.
-    const EarthOrientation ut1 = earth.At(UniversalTime{t}).orientation;
-    const double theta = GreenwichSiderealAngle(t - ut1.utc_minus_ut1_days);
-    const double s = std::sin(theta), c = std::cos(theta);
-    ObservationRecord r;
-    r.time = t;
-    r.kind = -1;
-    r.measurement = {p[0] * c + p[1] * s, -p[0] * s + p[1] * c, p[2]};
-    records.push_back(r);
-  }
-  WriteObservationFile("irvsdata.tmp", records);
-  const SatelliteNumber laser = ReadSatelliteNumber(1);
-  WriteSatelliteNumber({-1, laser.code});
-  EXPECT_EQ(RunProgram("Zelmor04"), 0);
-  WriteIterationRequest(1);
-  EXPECT_EQ(RunProgram("Zelmor05"), 0);
-  WriteSatelliteNumber(laser);
-  RemoveFile("irvsdata.tmp");
-  const std::vector<DerivativeRecord> rows = ReadDerivativeFile();
-  double sum = 0.0;
-  const std::size_t states = rows.size() / 6;
-  for (std::size_t k = 0; k < 6 * states; ++k) {
-    if (k % 6 < 3) sum += rows[k].residual * rows[k].residual;
-  }
-  return std::sqrt(sum / static_cast<double>(states));
+  return precise_orbit::DistanceFromPreciseOrbit(kBin, file, from, to);
 }
 
 struct LaserCase {
@@ -135,6 +94,14 @@ struct LaserCase {
   const char* name;   ///< of the two-line and observation files
   double arc_sigma;   ///< metres, the bar of the spread shown
   double week = 0.0;  ///< metres, the bar of the seven-parameter orbit over the week after
+  /// Metres: the orbit fitted to the precise orbit's states over the arc of the ranges, over the
+  /// week after (0: no precise orbit of the week after).
+  double precise_week = 0.0;
+  /// Metres: the same with the reflectance coefficient solved for too (0: not measured).
+  double precise_week_reflectance = 0.0;
+  /// The satellite's area over its mass times its reflectivity, in units of 0.001 m^2/kg, which
+  /// the radiation pressure of the coefficient lists stands for (0: not known here).
+  double reflectance = 0.0;
 };
 
 TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
@@ -144,10 +111,13 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
   }
   if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
   // The bars of the fit's spread and of the week after where the case has its own (0: none).
-  const LaserCase cases[] = {
-      {"lageos1-2026", "lageos1", 0.35, 8.0}, {"etalon1-2026", "etalon1", 0.0},
-      {"lageos2-2016", "lageos2", 0.0},       {"lageos2-2026", "lageos2", 0.0},
-      {"ajisai-2026", "ajisai", 0.0},         {"stella-2026", "stella", 0.0}};
+  // LAGEOS: 0.2827 m^2 over 406.965 kg (1) and 405.38 kg (2), a reflectivity of 1.13.
+  const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35, 8.0, 3.81, 0.89, 0.785},
+                             {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5, 6.32},
+                             {"lageos2-2016", "lageos2", 0.0},
+                             {"lageos2-2026", "lageos2", 0.0, 0.0, 3.84, 0.71, 0.788},
+                             {"ajisai-2026", "ajisai", 0.0, 0.0, 36.5, 17.4},
+                             {"stella-2026", "stella", 0.0, 0.0, 245.0}};
   for (const LaserCase& c : cases) {
     SCOPED_TRACE(c.folder);
     const fs::path data = kReal / c.folder;
@@ -222,6 +192,36 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
       std::printf(", the week after %.2f m (six %.2f m)\n", week[1], week[0]);
     } else {
       std::printf(", no precise orbit of the week after\n");
+    }
+
+    // What the theory itself carries through the week after: the same orbit fitted to the
+    // precise orbit's states every three hours over the arc of the ranges, with seven parameters
+    // and with the reflectance coefficient too. Where this holds and the fit to the ranges does
+    // not, the ranges are the cause; where the reflectance makes the difference, the radiation
+    // pressure of the default coefficient (0.001 m^2/kg) is not the satellite's, and the
+    // coefficient found is its own area, mass and reflectivity.
+    for (int count : {7, 8}) {
+      const double bar = count == 7 ? c.precise_week : c.precise_week_reflectance;
+      if (!later || bar == 0.0) continue;
+      ReplaceFile(theory, fitted_theory);
+      WriteObservationFile("irvsdata.tmp",
+                           precise_orbit::PreciseStates(data / "orbit.txt", ranges.front().time,
+                                                        ranges.back().time, 0.125));
+      WriteSatelliteNumber({-1, satellite.code});
+      EXPECT_EQ(RunProgram("Zelmor04"), 0);
+      FourPasses(count);
+      RemoveFile("irvsdata.tmp");
+      WriteSatelliteNumber({1, satellite.code});
+      const double precise = DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9);
+      const double reflectance = ReadTheoryDataFile(satellite.code)->CurrentReflectance();
+      std::printf(
+          "%s: fitted to the precise orbit's states with %d parameters, the week after "
+          "%.2f m (figure %g m), reflectance %.3f\n",
+          c.folder, count, precise, bar, reflectance);
+      EXPECT_LT(precise, 1.5 * bar);
+      if (count == 8 && c.reflectance > 0.0) {
+        EXPECT_NEAR(reflectance / c.reflectance, 1.0, 0.1);
+      }
     }
     fs::current_path(old);
   }

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/satellite_number.h"
+#include "common/theory_data_file.h"
+#include "tests/driver/precise_orbit.h"
 #include "tests/driver/scripted_display.h"
 #include "tests/driver/tmux_session.h"
 
@@ -59,6 +62,8 @@ struct LaserCase {
   const char* satellite;  ///< the stem of the case's files
   double sigma;           ///< metres, the figure of the full theory
   bool infrared;          ///< whether the case has 1064 nm passes
+  /// The satellite's mass, cross-section and reflectivity as CRefl.Tmp gives them (empty: none).
+  const char* reflection = "";
 };
 
 void PrintTo(const LaserCase& c, std::ostream* out) {
@@ -79,6 +84,7 @@ TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
                                                             {sat + ".obs", sat + ".obs"}};
   if (c.infrared) files.emplace_back("infrared/" + sat + ".obs", sat + "ir.obs");
   const CaseDirectory dir(c.folder, files);
+  if (*c.reflection != '\0') std::ofstream(dir.path() / "CRefl.Tmp") << c.reflection;
 
   Terminal t(dir.path(), kBin / "Zelmor");
   const zelmor::terminal_testing::RangeFitScreens screens =
@@ -106,17 +112,25 @@ INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
                                            LaserCase{"lageos1-2026", "lageos1", 0.29, true},
                                            LaserCase{"etalon1-2026", "etalon1", 0.95, true},
                                            LaserCase{"ajisai-2026", "ajisai", 4.5, true},
-                                           LaserCase{"stella-2026", "stella", 14.8, true}),
+                                           LaserCase{"stella-2026", "stella", 14.8, true},
+                                           // LAGEOS: 0.2827 m^2, reflectivity 1.13.
+                                           LaserCase{"lageos1-2026", "lageos1", 0.17, false,
+                                                     "406.965\r\n0.2827\r\n1.13\r\n"},
+                                           LaserCase{"lageos2-2026", "lageos2", 0.14, false,
+                                                     "405.38\r\n0.2827\r\n1.13\r\n"}),
                          [](const ::testing::TestParamInfo<LaserCase>& param) {
                            std::string name;
                            for (const char* p = param.param.folder; *p; ++p) {
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            }
-                           return name;
+                           return *param.param.reflection != '\0' ? name + "Reflection" : name;
                          });
 
 // The GPS satellite from its initial vectors (the full theory and a fit to them), then its
-// photographic positions imported and fitted.
+// photographic positions imported and fitted, and the fitted orbit held against the precise one
+// over the day it covers. Eight vectors over 21 hours do not determine an acceleration: carried
+// into the fit of the angles, which does not solve for it, the one they gave took the orbit 1.5 km
+// from the precise one.
 TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
   NeedPrograms();
   if (HasFatalFailure()) return;
@@ -136,8 +150,18 @@ TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
   t.WaitFor("observations file");
   t.Keys("Enter");
   const double sigma = ShownSigma(t.WaitFor("choice of Process", 900s));
-  std::printf("gps28-optical-2020: %.3f\" (figure 0.45\")\n", sigma);
-  EXPECT_LT(sigma, 1.5 * 0.45);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir.path());
+  const zelmor::SatelliteNumber satellite = zelmor::ReadSatelliteNumber(1);
+  const double drift = zelmor::ReadTheoryDataFile(satellite.code)->CurrentElements().drift;
+  const double orbit = zelmor::driver::precise_orbit::DistanceFromPreciseOrbit(
+      kBin, kReal / "gps28-optical-2020" / "orbit.txt", 0.0, 1e9);
+  fs::current_path(old);
+  std::printf("gps28-optical-2020: %.3f\" (figure 0.44\"), orbit %.0f m from the precise one\n",
+              sigma, orbit);
+  EXPECT_LT(sigma, 1.5 * 0.44);
+  EXPECT_EQ(drift, 0.0) << "an acceleration the vectors do not determine is carried";
+  EXPECT_LT(orbit, 500.0);
 }
 
 }  // namespace
