@@ -7,16 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "common/earth_rotation.h"
 #include "common/errors.h"
 #include "common/units.h"
 #include "driver/astro.h"
 #include "driver/observations/angular_observations.h"
 #include "driver/observations/normal_points.h"
+#include "orbitlib/reduction.h"
 #include "tests/support/scratch_directory.h"
 
 namespace zelmor::driver {
@@ -608,6 +612,99 @@ TEST(ObservationFiles, RealRangesAgreeWithThePreciseOrbit) {
   }
   EXPECT_GT(inside, 390);
 }
+
+// The imported ranges of three satellites, point by point against their independent precise
+// orbits: the orbit's position at the record's time turned into the theory's frame as the import
+// turned the record's station, and the record's range less the tropospheric delay that the pass
+// takes off. What is left of each range is the offset of the reflectors from the centre of mass,
+// which the source of each case states, and the solid tide, which nothing here models (some
+// centimetres, a decimetre or two at most). A time tag off by the flight time or by a day, a
+// station turned otherwise than the orbit, a refraction of the wrong wavelength or elevation
+// would stand out by decimetres to kilometres; the 1064 nm passes are held as well.
+TEST(ObservationFiles, ImportedRangesLessTheirDelayMeetThePreciseOrbitAtTheReflectors) {
+  struct Case {
+    const char* folder;
+    const char* file;
+    double offset;  ///< metres, the reflectors' offset from the centre of mass
+  } cases[] = {
+      {"lageos1-2026", "lageos1.obs", 0.245}, {"lageos1-2026", "infrared/lageos1.obs", 0.245},
+      {"lageos2-2026", "lageos2.obs", 0.245}, {"lageos2-2026", "infrared/lageos2.obs", 0.245},
+      {"etalon1-2026", "etalon1.obs", 0.570}, {"etalon1-2026", "infrared/etalon1.obs", 0.570}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.file);
+    if (!fs::exists(RealData(c.folder) / "orbit.txt")) FAIL() << "reference data not present";
+    const zelmor::testing::ScratchDirectory scratch("zelmor-import-reflectors-");
+    fs::copy_file(RealData(c.folder) / "StnDoi.Pgm", "StnDoi.Pgm");
+    fs::copy_file(RealData(c.folder) / "ERP.PGM", "ERP.PGM");
+    const ImportResult imported =
+        ImportObservationFile(ReadReal(c.folder, c.file), TimeOffsetTable(), 0, {});
+    const EarthRotationTable earth = EarthRotationTable::Read(TimeOffsetTable());
+    std::vector<std::array<double, 4>> orbit;  // time, Earth-fixed position (m)
+    for (const auto& line : ReadReal(c.folder, "orbit.txt").lines) {
+      if (line.empty() || line[0] == '#') continue;
+      std::array<double, 4> s{};
+      std::istringstream(line) >> s[0] >> s[1] >> s[2] >> s[3];
+      orbit.push_back(s);
+    }
+    // Lagrange interpolation over sixteen states: within a millimetre for both orbits.
+    auto earth_fixed = [&](double t) {
+      auto it = std::upper_bound(orbit.begin(), orbit.end(), t,
+                                 [](double u, const std::array<double, 4>& s) { return u < s[0]; });
+      const auto first = std::clamp<std::ptrdiff_t>((it - orbit.begin()) - 8, 0,
+                                                    static_cast<std::ptrdiff_t>(orbit.size()) - 16);
+      std::array<double, 3> x{};
+      for (std::ptrdiff_t i = first; i < first + 16; ++i) {
+        double w = 1.0;
+        for (std::ptrdiff_t j = first; j < first + 16; ++j) {
+          if (j != i) w *= (t - orbit[j][0]) / (orbit[i][0] - orbit[j][0]);
+        }
+        for (int k = 0; k < 3; ++k) x[k] += w * orbit[i][k + 1];
+      }
+      return x;
+    };
+    std::map<int, std::vector<double>> left;  // per station
+    for (const ObservationRecord& r : imported.records) {
+      ImportedObservation satellite;
+      satellite.universal_time = satellite.record.time = r.time;
+      satellite.record.station = earth_fixed(r.time);
+      const auto p = StoreObservations({satellite}, earth).records.front().station;
+      const orbitlib::Vector3 station{r.station[0] * 1e-3, r.station[1] * 1e-3,
+                                      r.station[2] * 1e-3};
+      const orbitlib::Vector3 rho =
+          orbitlib::Vector3{p[0] * 1e-3, p[1] * 1e-3, p[2] * 1e-3} - station;
+      const double delay = orbitlib::TroposphericRangeCorrection(
+          orbitlib::UnpackMeteoData(r.measurement[1], r.measurement[2]),
+          orbitlib::ElevationSine(station, rho, rho.Norm()));
+      left[r.station_number].push_back(r.measurement[0] - delay - 1000.0 * rho.Norm());
+    }
+    // Each point within 0.3 m of the offset but the one that the source of LAGEOS 2 marks as
+    // off by up to 1.7 m; each station's mean within 0.2 m of it (a station's own bias, the tide
+    // of its few passes), the mean of the file within 0.08 m (the tide averages out).
+    ASSERT_FALSE(left.empty());
+    int points = 0, off = 0;
+    double sum = 0.0;
+    for (const auto& [number, residuals] : left) {
+      int kept = 0;
+      double station_sum = 0.0;
+      for (double v : residuals) {
+        if (std::fabs(v + c.offset) > 0.3) {
+          ++off;
+          continue;
+        }
+        ++kept;
+        station_sum += v;
+      }
+      ASSERT_GT(kept, 0) << "station " << number;
+      EXPECT_NEAR(station_sum / kept, -c.offset, 0.2) << "station " << number;
+      points += kept;
+      sum += station_sum;
+    }
+    EXPECT_LE(off, 1);
+    EXPECT_GT(points, 50);
+    EXPECT_NEAR(sum / points, -c.offset, 0.08);
+  }
+}
+
 // The real ranges imported with the day's values in ERP.cur, beside an ERP.PGM of zeros over the
 // same days (the sample table that older installations gave), of zeros over other days, or a
 // refused one: each record as with ERP.cur alone, and the screen names the ERP.PGM left out.

@@ -2,7 +2,8 @@
 // rebuild, import, improve) by the real driver and computing programs, then held against what
 // lies outside the fit: a further pass with the saved elements, the same improvement with six
 // parameters, and the precise orbit of the arc and of the week after, turned into the theory's
-// frame as the import turns the stations.
+// frame as the import turns the stations; and the same improvement of the ranges lengthened by
+// the reflectors' offset, or with the reflectance coefficient in place of the acceleration.
 
 #include <gtest/gtest.h>
 
@@ -73,16 +74,21 @@ double CommonSpread(const std::vector<DerivativeRecord>& rows, int rank,
   return std::sqrt(ss / static_cast<double>(kept.size() - static_cast<std::size_t>(rank)));
 }
 
-// Four passes solving for the first `count` parameters.
-void FourPasses(int count) {
+// Four passes solving for the parameters chosen.
+void FourPasses(const ParameterFlags& flags) {
   for (int pass = 1; pass <= 4; ++pass) {
     WriteIterationRequest(pass);
     ASSERT_EQ(RunProgram("Zelmor05"), 0);
-    ParameterFlags flags{};
-    for (int k = 0; k < count; ++k) flags[static_cast<std::size_t>(k)] = 1;
     WriteParameterSelection(flags);
     ASSERT_EQ(RunProgram("Zelmor06"), 0);
   }
+}
+
+// Four passes solving for the first `count` parameters.
+void FourPasses(int count) {
+  ParameterFlags flags{};
+  for (int k = 0; k < count; ++k) flags[static_cast<std::size_t>(k)] = 1;
+  FourPasses(flags);
 }
 
 double DistanceFromPreciseOrbit(const fs::path& file, double from, double to) {
@@ -102,6 +108,12 @@ struct LaserCase {
   /// The satellite's area over its mass times its reflectivity, in units of 0.001 m^2/kg, which
   /// the radiation pressure of the coefficient lists stands for (0: not known here).
   double reflectance = 0.0;
+  /// Metres: the offset of the reflectors from the centre of mass, as the case's source states
+  /// it (0: not known here), and the bar of the week after when the ranges are lengthened by it.
+  double offset = 0.0, offset_week = 0.0;
+  /// Metres: the bar of the week after when the six elements and the reflectance coefficient
+  /// are fitted to the ranges, the acceleration held (0: not measured).
+  double reflectance_week = 0.0;
 };
 
 TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
@@ -112,12 +124,14 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
   if (Shell("command -v tmux").empty()) FAIL() << "tmux is not installed";
   // The bars of the fit's spread and of the week after where the case has its own (0: none).
   // LAGEOS: 0.2827 m^2 over 406.965 kg (1) and 405.38 kg (2), a reflectivity of 1.13.
-  const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35, 8.0, 3.81, 0.89, 0.785},
-                             {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5, 6.32},
-                             {"lageos2-2016", "lageos2", 0.0},
-                             {"lageos2-2026", "lageos2", 0.0, 0.0, 3.84, 0.71, 0.788},
-                             {"ajisai-2026", "ajisai", 0.0, 0.0, 36.5, 17.4},
-                             {"stella-2026", "stella", 0.0, 0.0, 245.0}};
+  // The reflectors' offsets as the sources of the cases state them.
+  const LaserCase cases[] = {
+      {"lageos1-2026", "lageos1", 0.35, 8.0, 3.81, 0.89, 0.785, 0.245, 2.4},
+      {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5, 6.32, 0.0, 0.57, 0.0, 11.5},
+      {"lageos2-2016", "lageos2", 0.0},
+      {"lageos2-2026", "lageos2", 0.0, 0.0, 3.84, 0.71, 0.788, 0.245, 3.09},
+      {"ajisai-2026", "ajisai", 0.0, 0.0, 36.5, 17.4},
+      {"stella-2026", "stella", 0.0, 0.0, 245.0}};
   for (const LaserCase& c : cases) {
     SCOPED_TRACE(c.folder);
     const fs::path data = kReal / c.folder;
@@ -222,6 +236,39 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
       if (count == 8 && c.reflectance > 0.0) {
         EXPECT_NEAR(reflectance / c.reflectance, 1.0, 0.1);
       }
+    }
+
+    // What the ranges themselves make of the week after. They are taken at the reflectors, short
+    // of the centre of mass that the theory follows by the satellite's offset, which nothing
+    // corrects: lengthened by it, the same seven-parameter improvement of the rebuilt theory
+    // shows what the offset costs. And where the theory's radiation pressure is not the
+    // satellite's, the acceleration takes up what the reflectance coefficient would: the six
+    // elements and the coefficient fitted to the ranges show it.
+    const std::string sobs = SatelliteFileName("SObs", satellite.code, ".sap");
+    const std::vector<ObservationRecord> imported = ReadObservationFile(sobs);
+    for (int variant = 0; variant < 2; ++variant) {
+      const double bar = variant == 0 ? c.offset_week : c.reflectance_week;
+      if (!later || bar == 0.0) continue;
+      ReplaceFile(theory, fitted_theory);
+      TheoryDataFile start = *ReadTheoryDataFile(satellite.code);
+      start.improved.reset();
+      WriteTheoryDataFile(satellite.code, start);
+      ParameterFlags flags = {1, 1, 1, 1, 1, 1, 1, 0};
+      if (variant == 0) {
+        std::vector<ObservationRecord> lengthened = imported;
+        for (ObservationRecord& r : lengthened) r.measurement[0] += c.offset;
+        WriteObservationFile(sobs, lengthened);
+      } else {
+        flags = {1, 1, 1, 1, 1, 1, 0, 1};
+      }
+      FourPasses(flags);
+      WriteObservationFile(sobs, imported);
+      const double predicted = DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9);
+      std::printf("%s: the ranges %s, the week after %.2f m (figure %g m)\n", c.folder,
+                  variant == 0 ? "lengthened by the reflectors' offset, seven parameters"
+                               : "with six elements and the reflectance coefficient",
+                  predicted, bar);
+      EXPECT_LT(predicted, 1.5 * bar);
     }
     fs::current_path(old);
   }
