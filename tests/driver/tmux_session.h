@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -84,6 +85,30 @@ inline bool Alive(pid_t pid) {
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
 
+/// The processor time the process has used so far, in clock ticks; 0 where it is gone.
+inline long long ProcessorTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  // After the name: state and eleven more fields, then the user and the system time.
+  std::istringstream fields(line.substr(close + 2));
+  std::string skipped;
+  for (int k = 0; k < 12; ++k) fields >> skipped;
+  long long user = 0, system = 0;
+  fields >> user >> system;
+  return user + system;
+}
+
+/// The name of the program a process runs; empty where it is gone.
+inline std::string ProgramName(pid_t pid) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error)
+      .filename()
+      .string();
+}
+
 /// How long the terminal is given after each thing sent to it.
 struct Pacing {
   std::chrono::milliseconds key{60};   // after each key
@@ -92,6 +117,9 @@ struct Pacing {
   std::chrono::milliseconds click{100};
   std::chrono::milliseconds poll{100};    // between looks at the screen
   std::chrono::milliseconds settle{150};  // once the awaited text shows, for the rest to draw
+  // A screen that stays as it is this long while the driver starts no program and computes
+  // nothing waits for a key: the text awaited will not come.
+  std::chrono::milliseconds still{15000};
 };
 
 /// A tmux server of its own with one window of 80 x 25 whose shell runs `command`.
@@ -166,16 +194,57 @@ class TmuxSession {
     Tmux("send-keys -l " + Quote("\x1b[<0;" + at + "M\x1b[<0;" + at + "m"));
     std::this_thread::sleep_for(pacing_.click);
   }
-  /// The screen once it shows `text`, if it does within `limit`.
+  /// Whether the driver of the window (the first process below it that runs a program named
+  /// Zelmor...) has a program of its own running. False where the driver has ended.
+  bool DriverRunsAProgram() {
+    const std::vector<pid_t> all = Descendants(pid_);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      if (ProgramName(all[k]).starts_with("Zelmor")) {
+        const std::vector<pid_t> below = Descendants(all[k]);
+        return std::any_of(below.begin() + 1, below.end(), [](pid_t p) { return Alive(p); });
+      }
+    }
+    return false;
+  }
+  /// The processor time used by the window's processes, in clock ticks.
+  long long WindowTicks() {
+    long long ticks = 0;
+    for (pid_t p : Descendants(pid_)) ticks += ProcessorTicks(p);
+    return ticks;
+  }
+  /// The screen once it shows `text`, if it does within `limit`. Gives up early where the
+  /// screen has gone still (see `Pacing::still`), as it does when the driver waits on another
+  /// screen than the one awaited.
   std::optional<std::string> Awaited(const std::string& text, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + limit;
+    went_still_ = false;
+    std::string last;
+    auto still_since = Clock::now();
+    long long ticks_then = WindowTicks();
+    static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
     do {
-      if (Screen().find(text) != std::string::npos) {
+      const std::string screen = Screen();
+      if (screen.find(text) != std::string::npos) {
         std::this_thread::sleep_for(pacing_.settle);
         return Screen();
       }
+      const auto now = Clock::now();
+      const long long ticks = WindowTicks();
+      // Computing in the driver itself counts as work while it takes a fifth of a processor.
+      const double busy_ticks =
+          0.2 * kTicksPerSecond * std::chrono::duration<double>(now - still_since).count();
+      if (screen != last || DriverRunsAProgram() ||
+          static_cast<double>(ticks - ticks_then) > busy_ticks + 2) {
+        last = screen;
+        still_since = now;
+        ticks_then = ticks;
+      } else if (now - still_since >= pacing_.still) {
+        went_still_ = true;
+        return std::nullopt;
+      }
       std::this_thread::sleep_for(pacing_.poll);
-    } while (std::chrono::steady_clock::now() < end);
+    } while (Clock::now() < end);
     return std::nullopt;
   }
   /// Whether the screen shows `text` within `limit`.
@@ -187,7 +256,9 @@ class TmuxSession {
   std::string WaitFor(const std::string& text,
                       std::chrono::seconds limit = std::chrono::seconds(30)) {
     if (std::optional<std::string> screen = Awaited(text, limit)) return std::move(*screen);
-    ADD_FAILURE() << "no \"" << text << "\" on the screen:\n" << Screen();
+    ADD_FAILURE() << "no \"" << text << "\" on the screen"
+                  << (went_still_ ? " (it stood still with nothing running)" : "") << ":\n"
+                  << Screen();
     throw std::runtime_error("screen");
   }
 
@@ -197,6 +268,7 @@ class TmuxSession {
   }
   std::string socket_, socket_path_;
   Pacing pacing_;
+  bool went_still_ = false;  // the last wait ended on a still screen
   pid_t pid_ = 0;
 };
 

@@ -329,7 +329,8 @@ TEST_F(Chain, EveryBlockReproducesTheTheory) {
         const ephemlib::Vec3 p = block.Position(t), q = prognosis.Position(t);
         off = std::max(off, std::hypot(std::hypot(p[0] - q[0], p[1] - q[1]), p[2] - q[2]));
       }
-      EXPECT_LT(off * 1000, 1.0) << "block " << block.start().mjd << " to " << block.end().mjd;
+      // A block leaves out at most 10 cm of the positions it stands for.
+      EXPECT_LT(off * 1000, 0.1) << "block " << block.start().mjd << " to " << block.end().mjd;
       worst = std::max(worst, off);
     }
     std::printf("%-15s %4zu blocks, within %.4f m of the theory\n", c.name, file.blocks.size(),

@@ -22,129 +22,14 @@
 #include "driver/elements/two_line_sets.h"
 #include "driver/forecast/forecast_astronomy.h"
 #include "driver/forecast/forecast_chart.h"
-#include "tests/driver/set_propagator.h"
+#include "tests/driver/forecast/reference_passes.h"
 #include "tests/support/scratch_directory.h"
 
 namespace zelmor::driver {
 namespace {
 
 namespace fs = std::filesystem;
-using zelmor::testing::SetPropagator;
-using zelmor::testing::Vec;
-
-constexpr double kSecond = 1.0 / kSecondsPerDay;
-
-double Dot(const Vec& a, const Vec& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-double Norm(const Vec& a) {
-  return std::sqrt(Dot(a, a));
-}
-
-// Graz, on the reference ellipsoid.
-Vec Station() {
-  const double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
-  const double phi = 47.0677 * kPi / 180, lam = 15.4933 * kPi / 180, h = 540.0;
-  const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
-  return {(n + h) * std::cos(phi) * std::cos(lam), (n + h) * std::cos(phi) * std::sin(lam),
-          (n * (1 - e2) + h) * std::sin(phi)};
-}
-
-// The sine of the Sun's altitude above the station's geocentric horizon, from the almanac's
-// low-precision Sun.
-double SunAltitudeSine(double mjd, const Vec& station) {
-  const double n = mjd - kJ2000;
-  const double l = (280.460 + 0.9856474 * n) * kPi / 180, g = (357.528 + 0.9856003 * n) * kPi / 180;
-  const double lambda = l + (1.915 * std::sin(g) + 0.020 * std::sin(2 * g)) * kPi / 180;
-  const double eps = (23.439 - 4e-7 * n) * kPi / 180;
-  const Vec sun{std::cos(lambda), std::cos(eps) * std::sin(lambda),
-                std::sin(eps) * std::sin(lambda)};
-  const double gmst = SetPropagator::SiderealAngle(mjd), c = std::cos(gmst), s = std::sin(gmst);
-  const Vec fixed{c * sun[0] + s * sun[1], -s * sun[0] + c * sun[1], sun[2]};
-  return Dot(fixed, station) / Norm(station);
-}
-
-// A pass of the reference: its culmination, the elevation there and its time above 10 degrees.
-struct Pass {
-  double culmination, elevation, length, sun;
-  double rise, set;            ///< through 10 degrees
-  double rise_rate, set_rate;  ///< of the elevation there, degrees a second
-};
-
-// Every pass between `from` and `to`, scanned every 30 s and refined by bisection: elevations
-// above the station's geocentric horizon, the forecast's own measure.
-std::vector<Pass> ReferencePasses(const SetPropagator& sgp4, const Vec& station_m, double from,
-                                  double to) {
-  const Vec station{station_m[0] / 1000, station_m[1] / 1000, station_m[2] / 1000};
-  const Vec up{station[0] / Norm(station), station[1] / Norm(station), station[2] / Norm(station)};
-  auto elevation = [&](double t) {
-    const Vec r = sgp4.EarthFixed(t);
-    const Vec d{r[0] - station[0], r[1] - station[1], r[2] - station[2]};
-    return std::asin(Dot(d, up) / Norm(d)) * 180 / kPi;
-  };
-  auto crossing = [&](double lo, double hi, double limit) {
-    const bool rising = elevation(lo) < limit;
-    while (hi - lo > 0.01 * kSecond) {
-      const double mid = 0.5 * (lo + hi);
-      ((elevation(mid) < limit) == rising ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
-  };
-  std::vector<Pass> passes;
-  const double step = 30 * kSecond;
-  double t = from, e = elevation(t);
-  while (t < to) {
-    // To the rise, then to the set, keeping the highest sample.
-    while (t < to && e <= 0) e = elevation(t += step);
-    const double rise = t;
-    double best = e, best_t = t;
-    while (t < to + 1 && e > 0) {
-      if (e > best) best = e, best_t = t;
-      e = elevation(t += step);
-    }
-    if (rise >= to) break;
-    // The top by golden sections within a step of the best sample.
-    double a = best_t - step, b = best_t + step;
-    for (int i = 0; i < 60; ++i) {
-      const double m1 = b - 0.618034 * (b - a), m2 = a + 0.618034 * (b - a);
-      (elevation(m1) < elevation(m2) ? a : b) = elevation(m1) < elevation(m2) ? m1 : m2;
-    }
-    Pass p{0.5 * (a + b), elevation(0.5 * (a + b)), 0, 0, 0, 0, 0, 0};
-    // A pass that culminates outside the chart is not the chart's.
-    if (p.culmination < from || p.culmination >= to) continue;
-    p.sun = SunAltitudeSine(p.culmination, station);
-    if (p.elevation >= 10) {
-      double lo = p.culmination, hi = p.culmination;
-      while (elevation(lo - step) >= 10) lo -= step;
-      while (elevation(hi + step) >= 10) hi += step;
-      p.rise = crossing(lo - step, lo, 10);
-      p.set = crossing(hi, hi + step, 10);
-      p.length = (p.set - p.rise) / kSecond;
-      p.rise_rate = (elevation(p.rise + kSecond) - elevation(p.rise - kSecond)) / 2;
-      p.set_rate = (elevation(p.set + kSecond) - elevation(p.set - kSecond)) / 2;
-    }
-    passes.push_back(p);
-  }
-  return passes;
-}
-
-// A listing line: its time (MJD), elevation and pass length (s).
-struct Line {
-  double mjd, elevation, length;
-};
-Line ParseLine(const std::string& line) {
-  const int day = std::stoi(line.substr(0, 5)), month = std::stoi(line.substr(6, 2)),
-            year = std::stoi(line.substr(9, 4));
-  const long a = year - (month < 3 ? 1 : 0);
-  const int m = month < 3 ? month + 12 : month;
-  // Days from the civil calendar: March-based years.
-  const long days = 365 * a + a / 4 - a / 100 + a / 400;
-  const double mjd = static_cast<double>(days) + std::floor(30.6001 * (m + 1)) + day - 679004.0;
-  const double seconds = std::stod(line.substr(13, 4)) * 3600 + std::stod(line.substr(17, 3)) * 60 +
-                         std::stod(line.substr(20, 3));
-  return {mjd + seconds / kSecondsPerDay, std::stod(line.substr(34, 11)),
-          std::stod(line.substr(64, 6)) * 60 + std::stod(line.substr(71, 2))};
-}
+using namespace zelmor::driver::testing;
 
 class ForecastPasses : public zelmor::testing::ScratchFixture {
  protected:
@@ -202,13 +87,8 @@ TEST_F(ForecastPasses, OneLinePerPassAtItsCulminationWithItsFullLength) {
     for (const Pass& p : passes) expected += listed(p) && !borderline(p);
     for (const std::string& text : chart.listing) {
       const Line line = ParseLine(text);
-      std::size_t nearest = 0;
-      for (std::size_t i = 1; i < passes.size(); ++i) {
-        if (std::fabs(passes[i].culmination - line.mjd) <
-            std::fabs(passes[nearest].culmination - line.mjd))
-          nearest = i;
-      }
       ASSERT_FALSE(passes.empty());
+      const std::size_t nearest = NearestPass(passes, line.mjd);
       const Pass& p = passes[nearest];
       const double off = std::fabs(p.culmination - line.mjd) / kSecond;
       EXPECT_LT(off, 60.0) << text;
