@@ -92,12 +92,15 @@ ephemlib::Vec3 TurnedStation(const ephemlib::Vec3& fixed_km, double mjd, double 
 TEST(RoundTrip, TurnsTheStationByUt1AndThePoleOfTheTable) {
   // Values of a size that the Earth gives, changing from day to day: the pole a third of an
   // arcsecond off, UT1 a third of a second behind UTC.
-  const std::vector<EarthRotationValues> rows = {{61400, 0.152, 0.381, 0.331},
-                                                 {61401, 0.161, 0.377, 0.333},
-                                                 {61402, 0.173, 0.370, 0.338},
-                                                 {61403, 0.180, 0.366, 0.336},
-                                                 {61404, 0.186, 0.359, 0.340}};
-  auto between = [&](double mjd, double EarthRotationValues::*field) {
+  struct Line {
+    double mjd, x_arcsec, y_arcsec, utc_minus_ut1;
+  };
+  const std::vector<Line> rows = {{61400, 0.152, 0.381, 0.331},
+                                  {61401, 0.161, 0.377, 0.333},
+                                  {61402, 0.173, 0.370, 0.338},
+                                  {61403, 0.180, 0.366, 0.336},
+                                  {61404, 0.186, 0.359, 0.340}};
+  auto between = [&](double mjd, double Line::*field) {
     std::size_t k = 0;
     while (k + 2 < rows.size() && rows[k + 1].mjd <= mjd) ++k;
     const double f = (mjd - rows[k].mjd) / (rows[k + 1].mjd - rows[k].mjd);
@@ -130,9 +133,9 @@ TEST(RoundTrip, TurnsTheStationByUt1AndThePoleOfTheTable) {
     auto trip = [&](double t, bool with_table) {
       auto station = [&](double mjd) {
         if (!with_table) return TurnedStation(fixed, mjd, 0, 0, 0);
-        return TurnedStation(fixed, mjd, between(mjd, &EarthRotationValues::x_arcsec) * arcsecond,
-                             between(mjd, &EarthRotationValues::y_arcsec) * arcsecond,
-                             between(mjd, &EarthRotationValues::utc_minus_ut1));
+        return TurnedStation(fixed, mjd, between(mjd, &Line::x_arcsec) * arcsecond,
+                             between(mjd, &Line::y_arcsec) * arcsecond,
+                             between(mjd, &Line::utc_minus_ut1));
       };
       auto distance = [](const ephemlib::Vec3& a, const ephemlib::Vec3& b) {
         return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
@@ -151,7 +154,9 @@ TEST(RoundTrip, TurnsTheStationByUt1AndThePoleOfTheTable) {
     };
     const ephemlib::Station station(xyz[0], xyz[1], xyz[2],
                                     where.latitude * ephemlib::kRadiansPerDegree);
-    const EarthRotationTable earth_rotation(rows);
+    std::vector<EarthRotationValues> values;
+    for (const Line& l : rows) values.emplace_back(l.mjd, l.x_arcsec, l.y_arcsec, l.utc_minus_ut1);
+    const EarthRotationTable earth_rotation(values);
     const PointingRun run{{file,
                            offsets,
                            earth_rotation,
