@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/fields.h"
 #include "common/files.h"
+#include "common/time.h"
 #include "common/units.h"
 
 namespace zelmor {
@@ -25,13 +26,6 @@ std::string DayText(const CalendarDay& day) {
 int IntegerValue(TextReader& reader, double value) {
   if (value != std::floor(value) || std::fabs(value) > 1e9) reader.Fail("not an integer");
   return static_cast<int>(value);
-}
-
-// The days of a month of the Gregorian calendar.
-int DaysInMonth(int month, int year) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 // A day of the calendar that the tables count in, 1900 to 2099 after the year rule; any other

@@ -55,4 +55,10 @@ double TimeOffsetTable::OffsetDays(double mjd) const {
   return seconds / kSecondsPerDay;
 }
 
+int DaysInMonth(int month, int year) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace zelmor

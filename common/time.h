@@ -20,6 +20,9 @@ static_assert(kJ2000JulianDate == 2451545.0);
 inline constexpr double kDaysPerCentury = 36525.0;
 inline constexpr double kMinuteInDays = 1.0 / 1440.0;
 
+/// The days of `month` (1-12) of `year` (four digits) in the Gregorian calendar.
+int DaysInMonth(int month, int year);
+
 /// The Greenwich mean sidereal angle of the IAU 1982 definition (Aoki et al. 1982) at the universal
 /// time `mjd` (UT1 where the Earth's rotation is known, else UTC); radians in [0, 2 pi). It is the
 /// one angle between the Earth-fixed frame and the theory's frame of date: the import, the theory's

@@ -41,9 +41,7 @@ bool IsCalendarDate(int day, int month, int year) {
   if (year < 0 || month < 1 || month > 12 || day < 1) return false;
   if (year < 50) year += 2000;
   if (year < 100) year += 1900;
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  if (day > DaysInMonth(month, year)) return false;
   // The dates that the day count and its inverse serve.
   const long ordinal = year * 10000L + month * 100L + day;
   return ordinal >= 19000301L && ordinal <= 21000228L;

@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "common/fields.h"
+#include "common/time.h"
 #include "driver/astro.h"
 #include "driver/kit/screen_kit.h"
 
@@ -178,7 +179,7 @@ ConvertedSet ConvertNoradSet(const TwoLineSet& set, const std::string& file) {
   }
   year += year <= 50 ? 2000 : 1900;
   // Day 366 is a day of a leap year only; in a common year it would be 1 January of the next.
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const bool leap = DaysInMonth(2, year) == 29;
   if (day < 1.0 || day >= (leap ? 367.0 : 366.0)) {
     throw InputError(file, n1,
                      "the epoch (columns 19-32) is no date: " + std::to_string(year) + " has " +
