@@ -1,21 +1,21 @@
 #include "driver/observations/left_out.h"
 
-#include <numeric>
+#include <algorithm>
 #include <utility>
 
 namespace zelmor::driver {
 
 void LeftOut::Add(int line, LeftOutReason reason, std::string what) {
-  ++counts_[static_cast<std::size_t>(reason)];
   lines_.push_back({line, reason, std::move(what)});
 }
 
 void LeftOut::Merge(const LeftOut& other) {
-  for (const LeftOutLine& l : other.lines_) Add(l.line, l.reason, l.what);
+  lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
 }
 
-int LeftOut::Total() const {
-  return std::accumulate(counts_.begin(), counts_.end(), 0);
+int LeftOut::Count(LeftOutReason reason) const {
+  return static_cast<int>(std::count_if(
+      lines_.begin(), lines_.end(), [reason](const LeftOutLine& l) { return l.reason == reason; }));
 }
 
 std::string ReasonText(LeftOutReason reason, const std::string& station_table) {

@@ -2,7 +2,6 @@
 // What an observation import left out of the file it read: a count per reason, and each line
 // left out with its reason, for the screens and the import's print.
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -31,12 +30,11 @@ class LeftOut {
   void Add(int line, LeftOutReason reason, std::string what);
   void Merge(const LeftOut& other);
 
-  int Count(LeftOutReason reason) const { return counts_[static_cast<std::size_t>(reason)]; }
-  int Total() const;
+  int Count(LeftOutReason reason) const;
+  int Total() const { return static_cast<int>(lines_.size()); }
   const std::vector<LeftOutLine>& lines() const { return lines_; }
 
  private:
-  std::array<int, kLeftOutReasons> counts_{};
   std::vector<LeftOutLine> lines_;
 };
 
