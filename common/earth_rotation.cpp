@@ -217,9 +217,7 @@ EarthRotationAt EarthRotationTable::At(UniversalTime t) const {
   const EarthRotationValues& last = rows_.back();
   if (mjd >= last.mjd()) {
     // UT1 - TAI holds, so that a leap second after the last line does not move UT1.
-    double d = last.utc_minus_ut1();
-    const double step = LeapSeconds(mjd) - LeapSeconds(last.mjd());
-    if (step != 0.0) d -= step;
+    const double d = last.utc_minus_ut1() - (LeapSeconds(mjd) - LeapSeconds(last.mjd()));
     return {{last.x_arcsec() * kRadiansPerArcsecond, last.y_arcsec() * kRadiansPerArcsecond,
              d / kSecondsPerDay},
             mjd == last.mjd() ? EarthRotationSource::kTable : EarthRotationSource::kHeld};
@@ -234,15 +232,9 @@ EarthRotationAt EarthRotationTable::At(UniversalTime t) const {
   // Across a step of TAI - UTC the smooth quantity is UT1 - TAI: the later value is taken back
   // to the earlier line's count of leap seconds, and the step put in from the moment it applies
   // (a leap second lowers UTC - UT1 by a second).
-  double later = next->utc_minus_ut1();
-  double since_step = 0.0;
   const double prev_leap = LeapSeconds(prev->mjd());
-  if (const double step = LeapSeconds(next->mjd()) - prev_leap; step != 0.0) {
-    later += step;
-    since_step = LeapSeconds(mjd) - prev_leap;
-  }
-  double d = between(prev->utc_minus_ut1(), later);
-  if (since_step != 0.0) d -= since_step;
+  const double later = next->utc_minus_ut1() + (LeapSeconds(next->mjd()) - prev_leap);
+  const double d = between(prev->utc_minus_ut1(), later) - (LeapSeconds(mjd) - prev_leap);
   return {{between(prev->x_arcsec(), next->x_arcsec()) * kRadiansPerArcsecond,
            between(prev->y_arcsec(), next->y_arcsec()) * kRadiansPerArcsecond, d / kSecondsPerDay},
           EarthRotationSource::kTable};
