@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "common/earth_model.h"
 #include "common/errors.h"
@@ -305,6 +307,19 @@ bool ValueTextIsValid(ElementFormat format, int value_index, std::string_view te
   return !ValueTextFault(format, value_index, text);
 }
 
+namespace {
+
+// The special objects' codes, given to the names that would otherwise make the code on the left.
+constexpr std::pair<std::string_view, std::string_view> kGivenCodes[] = {
+    {"TOPE", "4377"}, {"ARCO", "ARAX"}, {"AJIS", "1500"}};
+
+// A code of digits is a satellite number.
+bool IsNumberCode(std::string_view code) {
+  return code.find_first_not_of("0123456789-+") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string SatelliteCodeFromName(std::string_view name) {
   std::string code;
   for (char c : name) {
@@ -324,9 +339,9 @@ std::string SatelliteCodeFromName(std::string_view name) {
       c = '_';
     }
   }
-  if (code == "TOPE") return "4377";
-  if (code == "ARCO") return "ARAX";
-  if (code == "AJIS") return "1500";
+  for (const auto& [from, to] : kGivenCodes) {
+    if (code == from) return std::string(to);
+  }
   return code;
 }
 
@@ -340,11 +355,11 @@ std::vector<std::string> AlternativeCodes(std::string_view name) {
   const char last = compact.size() > 4 ? UpperCase(compact.back()) : ' ';
   std::vector<std::string> out;
   // A code of digits is a satellite number: a satellite of the same number is the same one.
-  if (code.find_first_not_of("0123456789-+") == std::string::npos) return out;
+  if (IsNumberCode(code)) return out;
   const auto add = [&](std::string candidate) {
-    const bool digits = candidate.find_first_not_of("0123456789-+") == std::string::npos;
-    const bool fixed = candidate == "4377" || candidate == "ARAX" || candidate == "1500";
-    if (candidate == code || digits || fixed ||
+    const bool given = std::any_of(std::begin(kGivenCodes), std::end(kGivenCodes),
+                                   [&](const auto& g) { return g.second == candidate; });
+    if (candidate == code || IsNumberCode(candidate) || given ||
         std::find(out.begin(), out.end(), candidate) != out.end()) {
       return;
     }
