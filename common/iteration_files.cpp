@@ -180,4 +180,12 @@ AccuracyTable ParseAccuracyTable(const TextFile& file) {
   return t;
 }
 
+int AngularObservationsInUse(const std::vector<bool>& excluded) {
+  int in_use = 0;
+  for (std::size_t k = 0; k + 1 < excluded.size(); k += 2) {
+    if (!excluded[k] && !excluded[k + 1]) ++in_use;
+  }
+  return in_use;
+}
+
 }  // namespace zelmor

@@ -127,4 +127,8 @@ inline constexpr std::array<Parameter, kParameterCount> kAccuracyTableOrder = {
 std::string FormatAccuracyTable(const AccuracyTable& table);
 AccuracyTable ParseAccuracyTable(const TextFile& file);
 
+/// The angular observations in use among rows in pairs (right ascension, declination), of which
+/// `excluded` tells the rows left out: an observation is in use while neither of its rows is.
+int AngularObservationsInUse(const std::vector<bool>& excluded);
+
 }  // namespace zelmor

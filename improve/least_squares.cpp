@@ -112,12 +112,7 @@ Selection Selection::Defaults(int kind) {
 }
 
 int ObservationsInUse(const FitResult& fit, bool ranges) {
-  if (ranges) return fit.rows_in_use;
-  int in_use = 0;
-  for (std::size_t k = 0; k + 1 < fit.excluded.size(); k += 2) {
-    if (!fit.excluded[k] && !fit.excluded[k + 1]) ++in_use;
-  }
-  return in_use;
+  return ranges ? fit.rows_in_use : AngularObservationsInUse(fit.excluded);
 }
 
 PreFitStatistics PreFit(const std::vector<DerivativeRecord>& rows) {

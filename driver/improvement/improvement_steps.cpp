@@ -81,13 +81,7 @@ std::optional<ResidualSpread> SpreadOfResiduals(const std::vector<DerivativeReco
     lo = std::min(lo, v);
     hi = std::max(hi, v);
   }
-  out.observations_in_use = out.rows_in_use;
-  if (angles) {
-    out.observations_in_use = 0;
-    for (std::size_t k = 0; k + 1 < m; k += 2) {
-      if (!excluded[k] && !excluded[k + 1]) ++out.observations_in_use;
-    }
-  }
+  out.observations_in_use = angles ? AngularObservationsInUse(excluded) : out.rows_in_use;
   if (!angles) {
     out.second_min = out.first_min;
     out.second_max = out.first_max;
