@@ -40,6 +40,16 @@ constexpr std::array<Rgb, 16> kPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
+// The palette's colour (0-15) of a pixel value of the surface; 0 for a value of no colour of it.
+int PaletteIndex(Uint32 value, const SDL_PixelFormat* format) {
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, format, &r, &g, &b);
+  for (int i = 0; i < 16; ++i) {
+    if (kPalette[i].r == r && kPalette[i].g == g && kPalette[i].b == b) return i;
+  }
+  return 0;
+}
+
 const Rgb& PaletteColour(int colour) {
   return kPalette[static_cast<std::size_t>(colour & 15)];
 }
@@ -248,12 +258,7 @@ int Canvas::PixelAt(int x, int y) const {
   SDL_RenderFlush(impl_->renderer);
   const auto* row = static_cast<const Uint8*>(impl_->surface->pixels) + y * impl_->surface->pitch;
   const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
-  Uint8 r = 0, g = 0, b = 0;
-  SDL_GetRGB(value, impl_->surface->format, &r, &g, &b);
-  for (int i = 0; i < 16; ++i) {
-    if (kPalette[i].r == r && kPalette[i].g == g && kPalette[i].b == b) return i;
-  }
-  return 0;
+  return PaletteIndex(value, impl_->surface->format);
 }
 
 std::vector<std::uint8_t> Canvas::Colours() const {
@@ -272,13 +277,7 @@ std::vector<std::uint8_t> Canvas::Colours() const {
       if (known != seen.end()) {
         colour = known->second;
       } else {
-        Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(value, impl_->surface->format, &r, &g, &b);
-        for (int i = 0; i < 16; ++i) {
-          if (kPalette[i].r == r && kPalette[i].g == g && kPalette[i].b == b) {
-            colour = static_cast<std::uint8_t>(i);
-          }
-        }
+        colour = static_cast<std::uint8_t>(PaletteIndex(value, impl_->surface->format));
         seen.emplace_back(value, colour);
       }
       out[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = colour;
@@ -287,8 +286,7 @@ std::vector<std::uint8_t> Canvas::Colours() const {
   return out;
 }
 
-std::vector<bool> Canvas::TextDots() const {
-  const std::vector<std::uint8_t> colours = Colours();
+std::vector<bool> Canvas::TextDots(const std::vector<std::uint8_t>& colours) const {
   std::vector<bool> out(colours.size(), false);
   for (std::size_t i = 0; i < colours.size(); ++i) {
     out[i] = text_dots_[i] != 0 && text_dots_[i] == colours[i] + 1;

@@ -80,9 +80,9 @@ class Canvas {
   /// The colours of all pixels, row by row (kWidth a row).
   std::vector<std::uint8_t> Colours() const;
   /// Per pixel, row by row: whether it is a dot of a text's letters that nothing drawn later has
-  /// changed. A picture shown in text sets those letters as characters, so their dots are not
-  /// drawn there a second time.
-  std::vector<bool> TextDots() const;
+  /// changed, given the picture's `Colours()`. A picture shown in text sets those letters as
+  /// characters, so their dots are not drawn there a second time.
+  std::vector<bool> TextDots(const std::vector<std::uint8_t>& colours) const;
   /// Every text drawn since `Clear`, in drawing order.
   const std::vector<CanvasText>& Texts() const { return texts_; }
   /// The pixels for showing: rows of `Pitch()` bytes, each pixel 32 bits 0xAARRGGBB.

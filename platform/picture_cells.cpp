@@ -121,7 +121,7 @@ PictureCells PictureAsCells(const Canvas& canvas, int rows) {
   out.rows = rows;
   out.cells.resize(static_cast<std::size_t>(rows * PictureCells::kColumns));
   const std::vector<std::uint8_t> colours = canvas.Colours();
-  const std::vector<bool> text_dots = canvas.TextDots();
+  const std::vector<bool> text_dots = canvas.TextDots(colours);
   for (int cy = 0; cy < rows; ++cy) {
     const int y0 = cy * Canvas::kHeight / rows, y1 = (cy + 1) * Canvas::kHeight / rows;
     for (int cx = 0; cx < PictureCells::kColumns; ++cx) {
