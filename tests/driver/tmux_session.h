@@ -331,13 +331,12 @@ struct RangeFitScreens {
   std::string first, full;
 };
 
-/// The operator's way from a two-line set to a full theory fitted to laser ranges, from the
+/// The operator's way from a two-line set to laser ranges fitted with its first theory, from the
 /// format menu of a driver without satellites: the set of the file `tle` and its theory, the
-/// observation file listed first imported and fitted, the theory rebuilt about the fitted orbit
-/// and the ranges fitted again. The driver is left at the process menu of the second fit.
-inline RangeFitScreens FitRangesFromTwoLineSet(TmuxSession& t, const std::string& tle) {
+/// observation file listed first imported and fitted. The driver is left at the process menu of
+/// the fit, whose screen is returned.
+inline std::string FitRangesWithFirstTheory(TmuxSession& t, const std::string& tle) {
   using namespace std::chrono_literals;
-  RangeFitScreens screens;
   t.WaitFor("Satellite Format");
   t.Keys("Down Enter");
   t.WaitFor(tle);
@@ -346,12 +345,20 @@ inline RangeFitScreens FitRangesFromTwoLineSet(TmuxSession& t, const std::string
   t.Keys("Enter");
   t.WaitFor("Any Key for continue", 600s);
   t.Keys("Enter");
-  // The ranges imported and fitted with the first theory.
   t.WaitFor("to rebuild Theory");
   t.Keys("Up Up Enter");
   t.WaitFor("observations file");
   t.Keys("Enter");
-  screens.first = t.WaitFor("choice of Process", 900s);
+  return t.WaitFor("choice of Process", 900s);
+}
+
+/// The same way on to a full theory fitted to the ranges: after the first fit the theory rebuilt
+/// about the fitted orbit and the ranges fitted again. The driver is left at the process menu of
+/// the second fit.
+inline RangeFitScreens FitRangesFromTwoLineSet(TmuxSession& t, const std::string& tle) {
+  using namespace std::chrono_literals;
+  RangeFitScreens screens;
+  screens.first = FitRangesWithFirstTheory(t, tle);
   t.Keys("Enter");
   // The theory rebuilt about the fitted orbit, and the ranges fitted again.
   t.WaitFor("to rebuild Theory");

@@ -95,19 +95,7 @@ TEST(ImportCounts, AStationLeftOutAndACutTableAreSaidWhereTheResultIsRead) {
   const int imported = counts.points - counts.of_station;
 
   zelmor::terminal_testing::DriverTerminal t("zelmor-import-counts-", dir.path(), kBin / "Zelmor");
-  t.WaitFor("Satellite Format");
-  t.Keys("Down Enter");
-  t.WaitFor("lageos2.tle");
-  t.Keys("Enter");
-  t.WaitFor("number  of set of the elements");
-  t.Keys("Enter");
-  t.WaitFor("Any Key for continue", 600s);
-  t.Keys("Enter");
-  t.WaitFor("to rebuild Theory");
-  t.Keys("Up Up Enter");
-  t.WaitFor("observations file");
-  t.Keys("Enter");
-  const std::string screen = t.WaitFor("choice of Process", 900s);
+  const std::string screen = zelmor::terminal_testing::FitRangesWithFirstTheory(t, "lageos2.tle");
 
   const std::string counted = std::to_string(counts.points) +
                               " observations in lageos2.obs: " + std::to_string(imported) +
