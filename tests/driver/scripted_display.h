@@ -15,6 +15,13 @@
 
 namespace zelmor::driver::testing {
 
+/// The outcome of a program that ran and exited with 0.
+inline platform::ProgramOutcome Ok() {
+  platform::ProgramOutcome ok;
+  ok.kind = platform::ProgramOutcome::Kind::kExited;
+  return ok;
+}
+
 class ScriptedDisplay : public Display {
  public:
   platform::CellScreen& Screen() override { return screen_; }
@@ -38,9 +45,7 @@ class ScriptedDisplay : public Display {
   platform::ProgramOutcome RunProgram(std::string_view name) override {
     programs.emplace_back(name);
     if (run) return run(std::string(name));
-    platform::ProgramOutcome ok;
-    ok.kind = platform::ProgramOutcome::Kind::kExited;
-    return ok;
+    return Ok();
   }
 
   void Keys(std::initializer_list<Key> keys) {

@@ -23,6 +23,7 @@ namespace zelmor::driver {
 namespace {
 
 using testing::Extended;
+using testing::Ok;
 using testing::Plain;
 using testing::ScriptedDisplay;
 using testing::WorkingDirectory;
@@ -56,12 +57,6 @@ class RecordingDisplay : public ScriptedDisplay {
   }
   std::vector<Waited> waits;
 };
-
-platform::ProgramOutcome Ok() {
-  platform::ProgramOutcome ok;
-  ok.kind = platform::ProgramOutcome::Kind::kExited;
-  return ok;
-}
 
 std::string Line(const std::string& screen, int row) {
   std::size_t at = 0;

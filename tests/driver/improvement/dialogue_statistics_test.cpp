@@ -20,21 +20,18 @@
 #include "driver/elements/element_entry.h"
 #include "driver/improvement/improvement.h"
 #include "driver/session.h"
+#include "tests/driver/improvement/test_satellite.h"
 #include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Ok;
 using testing::Plain;
+using testing::PrepareSatellite;
 using testing::WaitingDisplay;
 using testing::WorkingDirectory;
-
-platform::ProgramOutcome Ok() {
-  platform::ProgramOutcome ok;
-  ok.kind = platform::ProgramOutcome::Kind::kExited;
-  return ok;
-}
 
 // The sample standard deviation of `values` about their mean, the divisor their count less
 // `less`.
@@ -109,21 +106,6 @@ TEST(VectorStart, ShowsTheSpreadOfTheResidualsItKeeps) {
   // The passes began from four times the spread, and the kept one is the saved elements'.
   EXPECT_NEAR(session.improvement.start_sigma, 4 * p, 1e-9 * p);
   EXPECT_EQ(display.screens.find("failed"), std::string::npos);
-}
-
-// A satellite TEST with a theory data file and an observation file of one laser record.
-void PrepareSatellite() {
-  TheoryDataFile t;
-  t.name = "           test sat";
-  t.elements.epoch_mjd = 61000.0;
-  t.elements.mean_motion = 6.47;
-  WriteTheoryDataFile("TEST", t);
-  WriteSatelliteNumber({1, "TEST"});
-  ObservationRecord r;
-  r.kind = 1;
-  r.time = 61000.5;
-  r.station_number = 7840;
-  WriteObservationFile("SObsTEST.sap", {r});
 }
 
 // Twenty-one laser residuals (m) about a mean of their own.

@@ -16,34 +16,16 @@
 #include "common/theory_data_file.h"
 #include "driver/improvement/improvement.h"
 #include "driver/session.h"
+#include "tests/driver/improvement/test_satellite.h"
 #include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
 namespace {
 
+using testing::Ok;
+using testing::PrepareSatellite;
 using testing::WaitingDisplay;
 using testing::WorkingDirectory;
-
-platform::ProgramOutcome Ok() {
-  platform::ProgramOutcome ok;
-  ok.kind = platform::ProgramOutcome::Kind::kExited;
-  return ok;
-}
-
-/// A satellite TEST with a theory data file and an observation file of one laser record.
-void PrepareSatellite() {
-  TheoryDataFile t;
-  t.name = "           test sat";
-  t.elements.epoch_mjd = 61000.0;
-  t.elements.mean_motion = 6.47;
-  WriteTheoryDataFile("TEST", t);
-  WriteSatelliteNumber({1, "TEST"});
-  ObservationRecord r;
-  r.kind = 1;
-  r.time = 61000.5;
-  r.station_number = 7840;
-  WriteObservationFile("SObsTEST.sap", {r});
-}
 
 /// Zelmor06 stood in for: it rewrites the theory data file and reports `rms_field` (12
 /// characters at columns 53-64 of its "Root" line).
