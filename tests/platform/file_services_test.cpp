@@ -109,27 +109,38 @@ TEST_F(FileServices, RenameReplacesAndReportsFailure) {
   EXPECT_THROW(RenameFile(dir_ / "missing", to), fs::filesystem_error);
 }
 
-// A second holder is refused and told the first one's number; once the first dies, even by
-// SIGKILL, the lock is free at once.
-TEST_F(FileServices, DirectoryLockKeepsASecondHolderOutUntilTheFirstDies) {
-  const fs::path name = dir_ / "Zelmor.lck";
+// A child process that takes the directory lock `name` (with `by_file`, held by a lock file, as
+// its note says) and keeps it until it is killed; its number, or 0 when it did not get the lock.
+pid_t HoldingChild(const fs::path& name, bool by_file) {
   std::array<int, 2> ready{};
-  ASSERT_EQ(::pipe(ready.data()), 0);
-  const pid_t first = ::fork();
-  ASSERT_GE(first, 0);
-  if (first == 0) {
+  if (::pipe(ready.data()) != 0) return 0;
+  const pid_t child = ::fork();
+  if (child == 0) {
     long ignored = 0;
     const auto lock = DirectoryLock::Take(name, std::chrono::milliseconds(0), ignored);
-    const char byte = lock ? 'y' : 'n';
+    const char byte = lock && (!by_file || !lock->Note().empty()) ? 'y' : 'n';
     [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
     ::pause();
     ::_exit(0);
   }
   char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const bool told = child > 0 && ::read(ready[0], &byte, 1) == 1;
   ::close(ready[0]);
   ::close(ready[1]);
-  ASSERT_EQ(byte, 'y');
+  if (told && byte == 'y') return child;
+  if (child > 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  return 0;
+}
+
+// A second holder is refused and told the first one's number; once the first dies, even by
+// SIGKILL, the lock is free at once.
+TEST_F(FileServices, DirectoryLockKeepsASecondHolderOutUntilTheFirstDies) {
+  const fs::path name = dir_ / "Zelmor.lck";
+  const pid_t first = HoldingChild(name, false);
+  ASSERT_GT(first, 0);
   long holder = 0;
   EXPECT_EQ(DirectoryLock::Take(name, std::chrono::milliseconds(100), holder), nullptr);
   EXPECT_EQ(holder, first);
@@ -157,23 +168,8 @@ TEST_F(FileServices, DirectoryLockFileWhereRecordLocksFail) {
     return text;
   };
 
-  std::array<int, 2> ready{};
-  ASSERT_EQ(::pipe(ready.data()), 0);
-  const pid_t first = ::fork();
-  ASSERT_GE(first, 0);
-  if (first == 0) {
-    long ignored = 0;
-    const auto lock = DirectoryLock::Take(name, std::chrono::milliseconds(0), ignored);
-    const char byte = lock && !lock->Note().empty() ? 'y' : 'n';
-    [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_EQ(byte, 'y');
+  const pid_t first = HoldingChild(name, true);
+  ASSERT_GT(first, 0);
   EXPECT_EQ(contents(), std::to_string(first) + " " + host.data());
   long holder = 0;
   EXPECT_EQ(DirectoryLock::Take(name, std::chrono::milliseconds(100), holder), nullptr);
