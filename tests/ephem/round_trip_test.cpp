@@ -15,6 +15,25 @@
 namespace zelmor::ephem::testing {
 namespace {
 
+// A run of the pointing tables over 27 and 28 December 2026 with the approximate refraction; the
+// arguments must outlive it.
+PointingRun TwoDayRun(const ephemlib::ApproximationFile& file, const TimeOffsetTable& offsets,
+                      const EarthRotationTable& earth_rotation, const ephemlib::Station& station) {
+  return {{file,
+           offsets,
+           earth_rotation,
+           station,
+           ephemlib::Refraction::Approximate(),
+           {61401},
+           {61403},
+           0,
+           'D'},
+          6.5,
+          60,
+          99.0,
+          false};
+}
+
 TEST(RoundTrip, IsTheFlightTimeOfAPulseToTheSatelliteAndBack) {
   struct Case {
     const char* name;
@@ -37,19 +56,7 @@ TEST(RoundTrip, IsTheFlightTimeOfAPulseToTheSatelliteAndBack) {
     const ephemlib::Station station(xyz[0], xyz[1], xyz[2],
                                     c.station.latitude * ephemlib::kRadiansPerDegree);
     const EarthRotationTable earth_rotation;
-    const PointingRun run{{file,
-                           offsets,
-                           earth_rotation,
-                           station,
-                           ephemlib::Refraction::Approximate(),
-                           {61401},
-                           {61403},
-                           0,
-                           'D'},
-                          6.5,
-                          60,
-                          99.0,
-                          false};
+    const PointingRun run = TwoDayRun(file, offsets, earth_rotation, station);
     double worst = 0, largest_change = 0;
     int compared = 0;
     for (std::size_t b = 0; b < spans.size(); ++b) {
@@ -157,19 +164,7 @@ TEST(RoundTrip, TurnsTheStationByUt1AndThePoleOfTheTable) {
     std::vector<EarthRotationValues> values;
     for (const Line& l : rows) values.emplace_back(l.mjd, l.x_arcsec, l.y_arcsec, l.utc_minus_ut1);
     const EarthRotationTable earth_rotation(values);
-    const PointingRun run{{file,
-                           offsets,
-                           earth_rotation,
-                           station,
-                           ephemlib::Refraction::Approximate(),
-                           {61401},
-                           {61403},
-                           0,
-                           'D'},
-                          6.5,
-                          60,
-                          99.0,
-                          false};
+    const PointingRun run = TwoDayRun(file, offsets, earth_rotation, station);
     double worst = 0, turn = 0;
     for (std::size_t b = 0; b < spans.size(); ++b) {
       for (int i = 1; i < 40; ++i) {
