@@ -117,6 +117,7 @@ NormalPoints ParseNormalPoints(const TextFile& file, const std::vector<Observing
       } else {
         block = NormalPoint{};
         block->station = *station;
+        block->target = target > 0 ? target : Field(header, 1, 7).value_or(0);
         block->wavelength = WavelengthCode(header);
         if (block->wavelength <= 0) {
           throw InputError(file.name, header_line, "the wavelength is no laser's");

@@ -23,7 +23,8 @@ struct NormalPoint {
   int temperature = 2730;
   int humidity = 90;
   ObservingStation station;
-  int line = 0;  ///< of the file, 1-based
+  long target = 0;  ///< the laser target of the block's header
+  int line = 0;     ///< of the file, 1-based
 };
 
 /// The stations of StnDoi.Pgm: line 1 skipped, then the number and X, Y, Z (metres) per line.

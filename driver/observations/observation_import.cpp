@@ -155,6 +155,10 @@ ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& 
     std::vector<ObservingStation> stations;
     if (auto table = ReadTextFileIfExists("StnDoi.Pgm")) stations = ParseLaserStations(*table);
     NormalPoints points = ParseNormalPoints(file, stations, laser_target);
+    const ReflectorOffsets reflectors = ReadReflectorOffsets();
+    const std::vector<TargetRanges> targets = RangesToCentreOfMass(points.points, reflectors);
+    result.reflector_notes = ReflectorNotes(targets, reflectors);
+    result.reflector_offsets = ReflectorOffsetsUsed(targets);
     imported = NormalPointRecords(points.points);
     result.left_out = std::move(points.left_out);
   } else {
@@ -200,12 +204,14 @@ std::vector<std::string> ImportCountLines(const ImportResult& result,
   if (result.left_out.Total() > 0) lines.push_back(line);
   for (std::string& note : EarthRotationLines(result.earth_rotation))
     lines.push_back(std::move(note));
+  lines.insert(lines.end(), result.reflector_notes.begin(), result.reflector_notes.end());
   return lines;
 }
 
 std::vector<std::string> ImportPrint(const ImportResult& result, const std::string& file_name) {
   std::vector<std::string> print = {"Import of " + file_name, ""};
   for (const std::string& line : ImportCountLines(result, file_name)) print.push_back(line);
+  for (const std::string& line : result.reflector_offsets) print.push_back(line);
   for (std::size_t k = 0; k < kLeftOutReasons; ++k) {
     const auto reason = static_cast<LeftOutReason>(k);
     if (result.left_out.Count(reason) == 0) continue;

@@ -13,6 +13,7 @@
 #include "common/time.h"
 #include "driver/observations/angular_observations.h"
 #include "driver/observations/normal_points.h"
+#include "driver/observations/reflector_offsets.h"
 
 namespace zelmor::driver {
 
@@ -74,6 +75,8 @@ struct ImportResult {
   LeftOut left_out;
   EarthRotationCover earth_rotation;
   std::string station_table;  ///< the file the stations were looked up in
+  /// The ranges left at the reflectors for want of their target's offset, and the offsets used.
+  std::vector<std::string> reflector_notes, reflector_offsets;
 
   /// The observations of the file: those imported and those left out.
   int InFile() const { return static_cast<int>(records.size()) + left_out.Total(); }
@@ -81,16 +84,18 @@ struct ImportResult {
 
 /// Imports `file` with the station tables and the Earth rotation table of the working directory:
 /// StatAD.Pgm for angles (`default_station` alone when it is missing), StnDoi.Pgm for normal
-/// points (every point left out for want of a station without it). Nothing is written.
+/// points (every point left out for want of a station without it), whose ranges RetroCM.PGM
+/// lengthens to the centre of mass. Nothing is written.
 ImportResult ImportObservationFile(const TextFile& file, const TimeOffsetTable& offsets,
                                    long laser_target, const ObservingStation& default_station);
 
 /// The lines that tell an import's counts on the screens that show its result, at most 76
 /// characters each: the observations of the file `file_name`, those imported, those left out by
-/// reason, and the Earth rotation note when there is one.
+/// reason, the Earth rotation note when there is one, and the ranges left at the reflectors.
 std::vector<std::string> ImportCountLines(const ImportResult& result, const std::string& file_name);
 
-/// The import's print: the count lines, then each line of the file left out with its reason.
+/// The import's print: the count lines and the reflectors' offsets used, then each line of the
+/// file left out with its reason.
 std::vector<std::string> ImportPrint(const ImportResult& result, const std::string& file_name);
 
 /// The name of the import's print file.

@@ -20,6 +20,7 @@
 #include "driver/astro.h"
 #include "driver/observations/angular_observations.h"
 #include "driver/observations/normal_points.h"
+#include "driver/observations/reflector_offsets.h"
 #include "orbitlib/reduction.h"
 #include "tests/support/scratch_directory.h"
 
@@ -201,6 +202,59 @@ TEST(NormalPoints, BlocksOfOtherTargetsAndStationsAreSkipped) {
                      "9207002261179999100153200009877400", point});
   EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 0).points.size(), 2u);
   EXPECT_EQ(ParseNormalPoints(file, kLaserStations, 9207002).points.size(), 1u);
+}
+
+// The offsets of the reflectors: a title line, then target, metres and name; a line that cannot
+// be a target's offset names its line. Each point is lengthened by its own block's target's
+// offset, and a target without one keeps its ranges at the reflectors, counted.
+TEST(ReflectorOffsets, TheTableAndThePointsOfEachTarget) {
+  auto table = [](std::vector<std::string> lines) {
+    lines.insert(lines.begin(), "laser target, offset (m), satellite");
+    return ParseReflectorOffsets(TextFile{"RetroCM.PGM", std::move(lines)});
+  };
+  const ReflectorOffsets offsets =
+      table({" 7603901   0.245   LAGEOS 1", "", "    3902   0.133", " 9306102 0.075 STELLA\r"});
+  EXPECT_EQ(offsets.by_target,
+            (std::map<long, double>{{3902, 0.133}, {7603901, 0.245}, {9306102, 0.075}}));
+  for (const char* bad : {"7603901", "LAGEOS 0.245", "7603901 -0.1", "7603901 5.5", "7603901 nan",
+                          "7603901 1e3", "7603901 245", "12345678 0.2", "0 0.2"}) {
+    try {
+      table({" 9207002   0.245", bad});
+      ADD_FAILURE() << "taken: " << bad;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.line(), 3) << bad;
+    }
+  }
+  EXPECT_THROW(table({"7603901 0.245", "7603901 0.251"}), InputError);
+
+  const std::string point = "159364581579055020031359000004709497275107300780000076";
+  const auto file = Lines({"99999", "7603901261178834100153200009877400", point, point, "99999",
+                           "9207002261178834100153200009877400", point});
+  std::vector<NormalPoint> points = ParseNormalPoints(file, kLaserStations, 0).points;
+  const std::vector<NormalPoint> at_reflectors = points;
+  const std::vector<TargetRanges> targets = RangesToCentreOfMass(points, offsets);
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0].target, 7603901);
+  EXPECT_EQ(targets[0].ranges, 2);
+  EXPECT_EQ(targets[1].target, 9207002);
+  EXPECT_FALSE(targets[1].offset.has_value());
+  EXPECT_NEAR(points[0].range - at_reflectors[0].range, 0.245, 1e-6);
+  EXPECT_NEAR(points[1].range - at_reflectors[1].range, 0.245, 1e-6);
+  EXPECT_EQ(points[2].range, at_reflectors[2].range);
+  EXPECT_EQ(ReflectorNotes(targets, offsets),
+            std::vector<std::string>{
+                "target 9207002 not in RetroCM.PGM: 1 range taken at the reflectors"});
+  EXPECT_EQ(ReflectorOffsetsUsed(targets),
+            std::vector<std::string>{"2 ranges of target 7603901 lengthened by 0.245 m, the "
+                                     "reflectors' offset, to the centre of mass"});
+  // Without a table every target's ranges stay where they were measured.
+  std::vector<NormalPoint> without = at_reflectors;
+  const std::vector<TargetRanges> none = RangesToCentreOfMass(without, ReflectorOffsets{});
+  EXPECT_EQ(without[0].range, at_reflectors[0].range);
+  EXPECT_EQ(ReflectorNotes(none, ReflectorOffsets{}),
+            (std::vector<std::string>{
+                "no RetroCM.PGM: 2 ranges of target 7603901 taken at the reflectors",
+                "no RetroCM.PGM: 1 range of target 9207002 taken at the reflectors"}));
 }
 
 TEST(NormalPoints, MidnightBlanksAndYears) {
@@ -616,28 +670,47 @@ TEST(ObservationFiles, RealRangesAgreeWithThePreciseOrbit) {
 // The imported ranges of three satellites, point by point against their independent precise
 // orbits: the orbit's position at the record's time turned into the theory's frame as the import
 // turned the record's station, and the record's range less the tropospheric delay that the pass
-// takes off. What is left of each range is the offset of the reflectors from the centre of mass,
-// which the source of each case states, and the solid tide, which nothing here models (some
+// takes off. The ranges are measured to the reflectors, short of the centre of mass by the offset
+// that the source of each case states; with the installation's table of offsets the import
+// lengthens them by it, so what is left is the solid tide, which nothing here models (some
 // centimetres, a decimetre or two at most). A time tag off by the flight time or by a day, a
-// station turned otherwise than the orbit, a refraction of the wrong wavelength or elevation
-// would stand out by decimetres to kilometres; the 1064 nm passes are held as well.
-TEST(ObservationFiles, ImportedRangesLessTheirDelayMeetThePreciseOrbitAtTheReflectors) {
+// station turned otherwise than the orbit, a refraction of the wrong wavelength or elevation, an
+// offset not taken or taken the wrong way would stand out by decimetres to kilometres; the 1064 nm
+// passes are held as well. Without the table the ranges stay at the reflectors, and the import
+// says so.
+TEST(ObservationFiles, ImportedRangesLessTheirDelayMeetThePreciseOrbitAtTheCentreOfMass) {
   struct Case {
     const char* folder;
     const char* file;
-    double offset;  ///< metres, the reflectors' offset from the centre of mass
-  } cases[] = {
-      {"lageos1-2026", "lageos1.obs", 0.245}, {"lageos1-2026", "infrared/lageos1.obs", 0.245},
-      {"lageos2-2026", "lageos2.obs", 0.245}, {"lageos2-2026", "infrared/lageos2.obs", 0.245},
-      {"etalon1-2026", "etalon1.obs", 0.570}, {"etalon1-2026", "infrared/etalon1.obs", 0.570}};
+    const char* target;
+    double offset;  ///< metres, the reflectors' offset from the centre of mass, as stated
+  } cases[] = {{"lageos1-2026", "lageos1.obs", "7603901", 0.245},
+               {"lageos1-2026", "infrared/lageos1.obs", "7603901", 0.245},
+               {"lageos2-2026", "lageos2.obs", "9207002", 0.245},
+               {"lageos2-2026", "infrared/lageos2.obs", "9207002", 0.245},
+               {"etalon1-2026", "etalon1.obs", "8900103", 0.570},
+               {"etalon1-2026", "infrared/etalon1.obs", "8900103", 0.570}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + "/" + c.file);
     if (!fs::exists(RealData(c.folder) / "orbit.txt")) FAIL() << "reference data not present";
     const zelmor::testing::ScratchDirectory scratch("zelmor-import-reflectors-");
     fs::copy_file(RealData(c.folder) / "StnDoi.Pgm", "StnDoi.Pgm");
     fs::copy_file(RealData(c.folder) / "ERP.PGM", "ERP.PGM");
+    const ImportResult at_reflectors =
+        ImportObservationFile(ReadReal(c.folder, c.file), TimeOffsetTable(), 0, {});
+    ASSERT_EQ(at_reflectors.reflector_notes.size(), 1u);
+    EXPECT_EQ(at_reflectors.reflector_notes[0],
+              "no RetroCM.PGM: " + std::to_string(at_reflectors.records.size()) +
+                  " ranges of target " + c.target + " taken at the reflectors");
+    fs::copy_file(fs::path(ZELMOR_SOURCE_DIR) / "data" / "RetroCM.PGM", "retrocm.pgm");
     const ImportResult imported =
         ImportObservationFile(ReadReal(c.folder, c.file), TimeOffsetTable(), 0, {});
+    EXPECT_TRUE(imported.reflector_notes.empty());
+    ASSERT_EQ(imported.records.size(), at_reflectors.records.size());
+    for (std::size_t k = 0; k < imported.records.size(); ++k) {
+      ASSERT_NEAR(imported.records[k].measurement[0] - at_reflectors.records[k].measurement[0],
+                  c.offset, 0.0005);
+    }
     const EarthRotationTable earth = EarthRotationTable::Read(TimeOffsetTable());
     std::vector<std::array<double, 4>> orbit;  // time, Earth-fixed position (m)
     for (const auto& line : ReadReal(c.folder, "orbit.txt").lines) {
@@ -677,7 +750,7 @@ TEST(ObservationFiles, ImportedRangesLessTheirDelayMeetThePreciseOrbitAtTheRefle
           orbitlib::ElevationSine(station, rho, rho.Norm()));
       left[r.station_number].push_back(r.measurement[0] - delay - 1000.0 * rho.Norm());
     }
-    // Each point within 0.3 m of the offset but the one that the source of LAGEOS 2 marks as
+    // Each point within 0.3 m of the centre but the one that the source of LAGEOS 2 marks as
     // off by up to 1.7 m; each station's mean within 0.2 m of it (a station's own bias, the tide
     // of its few passes), the mean of the file within 0.08 m (the tide averages out).
     ASSERT_FALSE(left.empty());
@@ -687,7 +760,7 @@ TEST(ObservationFiles, ImportedRangesLessTheirDelayMeetThePreciseOrbitAtTheRefle
       int kept = 0;
       double station_sum = 0.0;
       for (double v : residuals) {
-        if (std::fabs(v + c.offset) > 0.3) {
+        if (std::fabs(v) > 0.3) {
           ++off;
           continue;
         }
@@ -695,13 +768,13 @@ TEST(ObservationFiles, ImportedRangesLessTheirDelayMeetThePreciseOrbitAtTheRefle
         station_sum += v;
       }
       ASSERT_GT(kept, 0) << "station " << number;
-      EXPECT_NEAR(station_sum / kept, -c.offset, 0.2) << "station " << number;
+      EXPECT_NEAR(station_sum / kept, 0.0, 0.2) << "station " << number;
       points += kept;
       sum += station_sum;
     }
     EXPECT_LE(off, 1);
     EXPECT_GT(points, 50);
-    EXPECT_NEAR(sum / points, -c.offset, 0.08);
+    EXPECT_NEAR(sum / points, 0.0, 0.08);
   }
 }
 

@@ -109,8 +109,8 @@ struct LaserCase {
   /// the radiation pressure of the coefficient lists stands for (0: not known here).
   double reflectance = 0.0;
   /// Metres: the offset of the reflectors from the centre of mass, as the case's source states
-  /// it (0: not known here), and the bar of the week after when the ranges are lengthened by it.
-  double offset = 0.0, offset_week = 0.0;
+  /// it (0: not known here), by which the import lengthens the ranges.
+  double offset = 0.0;
   /// Metres: the bar of the week after when the six elements and the reflectance coefficient
   /// are fitted to the ranges, the acceleration held (0: not measured).
   double reflectance_week = 0.0;
@@ -125,13 +125,12 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
   // The bars of the fit's spread and of the week after where the case has its own (0: none).
   // LAGEOS: 0.2827 m^2 over 406.965 kg (1) and 405.38 kg (2), a reflectivity of 1.13.
   // The reflectors' offsets as the sources of the cases state them.
-  const LaserCase cases[] = {
-      {"lageos1-2026", "lageos1", 0.35, 8.0, 3.81, 0.89, 0.785, 0.245, 2.4},
-      {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5, 6.32, 0.0, 0.57, 0.0, 11.5},
-      {"lageos2-2016", "lageos2", 0.0},
-      {"lageos2-2026", "lageos2", 0.0, 0.0, 3.84, 0.71, 0.788, 0.245, 3.09},
-      {"ajisai-2026", "ajisai", 0.0, 0.0, 36.5, 17.4},
-      {"stella-2026", "stella", 0.0, 0.0, 245.0}};
+  const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35, 3.0, 3.81, 0.89, 0.785, 0.245},
+                             {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5, 6.32, 0.0, 0.57, 11.5},
+                             {"lageos2-2016", "lageos2", 0.0},
+                             {"lageos2-2026", "lageos2", 0.0, 3.5, 3.84, 0.71, 0.788, 0.245},
+                             {"ajisai-2026", "ajisai", 0.0, 81.0, 36.5, 17.4, 0.0, 0.99},
+                             {"stella-2026", "stella", 0.0, 317.0, 245.0, 0.0, 0.0, 0.075}};
   for (const LaserCase& c : cases) {
     SCOPED_TRACE(c.folder);
     const fs::path data = kReal / c.folder;
@@ -238,26 +237,29 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
       }
     }
 
-    // What the ranges themselves make of the week after. They are taken at the reflectors, short
-    // of the centre of mass that the theory follows by the satellite's offset, which nothing
-    // corrects: lengthened by it, the same seven-parameter improvement of the rebuilt theory
-    // shows what the offset costs. And where the theory's radiation pressure is not the
-    // satellite's, the acceleration takes up what the reflectance coefficient would: the six
-    // elements and the coefficient fitted to the ranges show it.
+    // What the ranges themselves make of the week after. They are measured to the reflectors,
+    // short of the centre of mass that the theory follows by the satellite's offset, and the
+    // import lengthens them by it: left at the reflectors, the same seven-parameter improvement
+    // of the rebuilt theory shows what the offset costs, and a wrong sign would show as a gain.
+    // And where the theory's radiation pressure is not the satellite's, the acceleration takes up
+    // what the reflectance coefficient would: the six elements and the coefficient fitted to the
+    // ranges show it.
     const std::string sobs = SatelliteFileName("SObs", satellite.code, ".sap");
     const std::vector<ObservationRecord> imported = ReadObservationFile(sobs);
     for (int variant = 0; variant < 2; ++variant) {
-      const double bar = variant == 0 ? c.offset_week : c.reflectance_week;
-      if (!later || bar == 0.0) continue;
+      const double bar = variant == 0 ? week[1] : c.reflectance_week;
+      // The offset decides the week after where the rest of the model holds to the decimetre:
+      // the two LAGEOS, whose area, mass and reflectivity are known.
+      if (!later || bar == 0.0 || (variant == 0 && c.reflectance == 0.0)) continue;
       ReplaceFile(theory, fitted_theory);
       TheoryDataFile start = *ReadTheoryDataFile(satellite.code);
       start.improved.reset();
       WriteTheoryDataFile(satellite.code, start);
       ParameterFlags flags = {1, 1, 1, 1, 1, 1, 1, 0};
       if (variant == 0) {
-        std::vector<ObservationRecord> lengthened = imported;
-        for (ObservationRecord& r : lengthened) r.measurement[0] += c.offset;
-        WriteObservationFile(sobs, lengthened);
+        std::vector<ObservationRecord> at_reflectors = imported;
+        for (ObservationRecord& r : at_reflectors) r.measurement[0] -= c.offset;
+        WriteObservationFile(sobs, at_reflectors);
       } else {
         flags = {1, 1, 1, 1, 1, 1, 0, 1};
       }
@@ -265,10 +267,14 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
       WriteObservationFile(sobs, imported);
       const double predicted = DistanceFromPreciseOrbit(data / "later.txt", 0.0, 1e9);
       std::printf("%s: the ranges %s, the week after %.2f m (figure %g m)\n", c.folder,
-                  variant == 0 ? "lengthened by the reflectors' offset, seven parameters"
+                  variant == 0 ? "left at the reflectors, seven parameters"
                                : "with six elements and the reflectance coefficient",
                   predicted, bar);
-      EXPECT_LT(predicted, 1.5 * bar);
+      if (variant == 0) {
+        EXPECT_GT(predicted, bar) << "the ranges fit better short of the centre of mass";
+      } else {
+        EXPECT_LT(predicted, 1.5 * bar);
+      }
     }
     fs::current_path(old);
   }
