@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/fields.h"
@@ -96,10 +97,24 @@ std::vector<std::string> ReflectorNotes(const std::vector<TargetRanges>& targets
   for (const TargetRanges& t : targets) {
     if (t.offset) continue;
     const std::string target = std::to_string(t.target), ranges = Ranges(t.ranges);
-    notes.push_back(offsets.present ? "target " + target + " not in " + kReflectorOffsetsName +
-                                          ": " + ranges + " taken at the reflectors"
-                                    : std::string("no ") + kReflectorOffsetsName + ": " + ranges +
-                                          " of target " + target + " taken at the reflectors");
+    std::string note;
+    if (offsets.present) {
+      note = "target ";
+      note += target;
+      note += " not in ";
+      note += kReflectorOffsetsName;
+      note += ": ";
+      note += ranges;
+    } else {
+      note = "no ";
+      note += kReflectorOffsetsName;
+      note += ": ";
+      note += ranges;
+      note += " of target ";
+      note += target;
+    }
+    note += " taken at the reflectors";
+    notes.push_back(std::move(note));
   }
   return notes;
 }
