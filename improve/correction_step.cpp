@@ -48,6 +48,24 @@ std::string VectorStatisticsLine(const char* label, int count, double position, 
          " points :" + FormatFixed(position, 13, 3) + " m" + FormatFixed(velocity, 13, 6) + " m/s";
 }
 
+// `s` with the parameter `p` solved for or not, its counts following.
+Selection WithParameter(Selection s, Parameter p, bool solved) {
+  int& flag = s.flags[static_cast<std::size_t>(p)];
+  if ((flag != 0) == solved) return s;
+  flag = solved ? 1 : 0;
+  s.solved += solved ? 1 : -1;
+  s.dropped -= solved ? 1 : -1;
+  return s;
+}
+
+// The acceleration of a fit that solved for it: `drift` in force plus the correction, and the
+// formal error of the correction.
+HeldAcceleration AccelerationOf(const FitResult& fit, double drift) {
+  constexpr std::size_t a = static_cast<std::size_t>(Parameter::kAcceleration);
+  return {drift + fit.solution.corrections[a],
+          kParameterScales[a] * std::sqrt(fit.solution.variance_factors[a]) * fit.sigma};
+}
+
 const char* OutcomeText(CorrectionOutcome outcome) {
   switch (outcome) {
     case CorrectionOutcome::kNoVectorResiduals:
@@ -121,6 +139,18 @@ std::vector<std::string> HeldAccelerationLines(const HeldAcceleration& held) {
               FormatScientific(held.value / kTwoPi, 10, 2) + " +-" +
               FormatScientific(held.error / kTwoPi, 9, 2) + " rev/day^2",
           "     is under three errors: these vectors do not determine it"};
+}
+
+// Why the reflectance coefficient was solved for in place of the acceleration, in the units and
+// the width of the lines above.
+std::vector<std::string> ReflectanceInPlaceLines(const ReflectanceInPlace& r) {
+  const auto value = [](const HeldAcceleration& a) {
+    return FormatScientific(a.value / kTwoPi, 10, 2) + " +-" +
+           FormatScientific(a.error / kTwoPi, 9, 2);
+  };
+  return {"     the acceleration is held: its value" + value(r.alone) + " rev/day^2",
+          "     falls to" + value(r.with_reflectance) + " with the reflectance solved too,",
+          "     under three errors: the reflectance coefficient is solved in its place"};
 }
 
 std::vector<std::string> ElementLines(const std::string& name, const Correction& c) {
@@ -230,6 +260,48 @@ void WriteCorrection(const CorrectionInput& in, const Correction& c, PassReport&
   report.Commit();
 }
 
+// The theory's radiation pressure is that of the default coefficient. For a satellite whose own
+// area, mass and reflectivity give more or less, the acceleration of the default fit to ranges
+// takes up the difference, and grown with the square of the time it carries it into every
+// prediction. When the acceleration that the ranges determine falls within three errors of zero
+// once the coefficient is solved for too, it stood in for the coefficient: the fit of the six
+// elements and the coefficient, the acceleration held as it stood. A fit of all eight that gives
+// a parameter up (a theory without radiation pressure has no partials of the coefficient)
+// decides nothing, and neither does a drag that the acceleration still shows.
+struct InPlace {
+  ReflectanceInPlace why;
+  FitResult fit;
+};
+std::optional<InPlace> ReflectanceInPlaceOf(const CorrectionInput& in, const FitResult& fit,
+                                            const Selection& defaults) {
+  constexpr std::size_t r = static_cast<std::size_t>(Parameter::kReflectance);
+  const double in_force = in.data.CurrentElements().drift;
+  // The default fit is judged from the theory's own coefficient. One that an earlier pass solved
+  // for in place of the acceleration has taken the misfit up: judged from there the acceleration
+  // would look undetermined, and the next pass would give the coefficient up again. The pressure
+  // is linear in the coefficient, so its partials carry the residuals back.
+  const double moved = (in.data.CurrentReflectance() - in.data.reflectance) / kParameterScales[r];
+  std::optional<FitResult> from_theory;
+  if (moved != 0.0) {
+    std::vector<DerivativeRecord> rows = in.rows;
+    for (DerivativeRecord& row : rows) row.residual += row.partials[r] * moved;
+    from_theory = FitParameters(rows, defaults, 1, kInclinationLimit);
+  }
+  const FitResult& judged = from_theory ? *from_theory : fit;
+  if (judged.selection.flags != defaults.flags || UndeterminedAcceleration(judged, in_force)) {
+    return std::nullopt;
+  }
+  const FitResult all = FitParameters(
+      in.rows, WithParameter(defaults, Parameter::kReflectance, true), 1, kInclinationLimit);
+  if (all.selection.solved != kParameterCount) return std::nullopt;
+  const std::optional<HeldAcceleration> with = UndeterminedAcceleration(all, in_force);
+  if (!with) return std::nullopt;
+  return InPlace{
+      {AccelerationOf(judged, in_force), *with},
+      FitParameters(in.rows, WithParameter(all.selection, Parameter::kAcceleration, false), 1,
+                    kInclinationLimit)};
+}
+
 }  // namespace
 
 CorrectedValues CorrectMeanValues(const IterationResult& values,
@@ -306,11 +378,10 @@ Selection ChooseParameters(int kind, bool mean_anomaly_only,
 }
 
 std::optional<HeldAcceleration> UndeterminedAcceleration(const FitResult& fit, double drift) {
-  constexpr std::size_t a = static_cast<std::size_t>(Parameter::kAcceleration);
-  if (fit.selection.flags[a] == 0) return std::nullopt;
-  const HeldAcceleration held{
-      drift + fit.solution.corrections[a],
-      kParameterScales[a] * std::sqrt(fit.solution.variance_factors[a]) * fit.sigma};
+  if (fit.selection.flags[static_cast<std::size_t>(Parameter::kAcceleration)] == 0) {
+    return std::nullopt;
+  }
+  const HeldAcceleration held = AccelerationOf(fit, drift);
   if (!(std::fabs(held.value) < kDeterminedAcceleration * held.error)) return std::nullopt;
   return held;
 }
@@ -329,11 +400,17 @@ Correction ComputeCorrection(const CorrectionInput& in, const Selection& selecti
   if (kind == -1 && span < kShortVectorArc && !selection.chosen) {
     c.held = UndeterminedAcceleration(c.fit, data.CurrentElements().drift);
     if (c.held) {
-      Selection without = c.fit.selection;
-      without.flags[static_cast<std::size_t>(Parameter::kAcceleration)] = 0;
-      without.solved -= 1;
-      without.dropped += 1;
-      c.fit = FitParameters(in.rows, without, kind, kInclinationLimit);
+      c.fit =
+          FitParameters(in.rows, WithParameter(c.fit.selection, Parameter::kAcceleration, false),
+                        kind, kInclinationLimit);
+    }
+  }
+  // Also in the first pass, however far off: a pass that solved for the acceleration would leave
+  // it to the passes after it, which hold it as it stands.
+  if (kind == 1 && !selection.chosen && selection.flags == Selection::Defaults(kind).flags) {
+    if (std::optional<InPlace> r = ReflectanceInPlaceOf(in, c.fit, selection)) {
+      c.reflectance_in_place = r->why;
+      c.fit = std::move(r->fit);
     }
   }
   const auto& x = c.fit.solution.corrections;
@@ -409,11 +486,14 @@ void RunCorrectionStep() {
 
   const Correction correction = ComputeCorrection(in, selection);
   ReportFit(correction.fit, report.lines());
-  if (correction.held) {
-    for (const std::string& l : HeldAccelerationLines(*correction.held)) {
-      report.lines().push_back(l);
-      console::Line(l);
-    }
+  std::vector<std::string> rule_lines;
+  if (correction.held) rule_lines = HeldAccelerationLines(*correction.held);
+  if (correction.reflectance_in_place) {
+    rule_lines = ReflectanceInPlaceLines(*correction.reflectance_in_place);
+  }
+  for (const std::string& l : rule_lines) {
+    report.lines().push_back(l);
+    console::Line(l);
   }
   if (correction.outcome != CorrectionOutcome::kSolved) {
     report.Commit();
