@@ -141,16 +141,22 @@ std::vector<std::string> HeldAccelerationLines(const HeldAcceleration& held) {
           "     is under three errors: these vectors do not determine it"};
 }
 
-// Why the reflectance coefficient was solved for in place of the acceleration, in the units and
-// the width of the lines above.
-std::vector<std::string> ReflectanceInPlaceLines(const ReflectanceInPlace& r) {
-  const auto value = [](const HeldAcceleration& a) {
-    return FormatScientific(a.value / kTwoPi, 10, 2) + " +-" +
-           FormatScientific(a.error / kTwoPi, 9, 2);
-  };
-  return {"     the acceleration is held: its value" + value(r.alone) + " rev/day^2",
-          "     falls to" + value(r.with_reflectance) + " with the reflectance solved too,",
-          "     under three errors: the reflectance coefficient is solved in its place"};
+// Why the reflectance coefficient was solved for, and the acceleration held when it was, in the
+// units and the width of the lines above.
+std::vector<std::string> RangeParameterLines(const RangeParameters& r) {
+  std::vector<std::string> lines = {
+      "     the ranges determine the reflectance coefficient:" + FormatFixed(r.reflectance, 9, 4) +
+          " +-" + FormatFixed(r.reflectance_error, 7, 4),
+      "     three errors or more from the theory's" + FormatFixed(r.built, 8, 4) +
+          ": it is solved for too"};
+  if (r.held) {
+    lines.push_back("     the acceleration is held at" + FormatScientific(*r.held / kTwoPi, 10, 2) +
+                    " rev/day^2: with the coefficient");
+    lines.push_back("     its value" + FormatScientific(r.acceleration.value / kTwoPi, 10, 2) +
+                    " +-" + FormatScientific(r.acceleration.error / kTwoPi, 9, 2) +
+                    " is under three errors");
+  }
+  return lines;
 }
 
 std::vector<std::string> ElementLines(const std::string& name, const Correction& c) {
@@ -260,46 +266,42 @@ void WriteCorrection(const CorrectionInput& in, const Correction& c, PassReport&
   report.Commit();
 }
 
-// The theory's radiation pressure is that of the default coefficient. For a satellite whose own
-// area, mass and reflectivity give more or less, the acceleration of the default fit to ranges
-// takes up the difference, and grown with the square of the time it carries it into every
-// prediction. When the acceleration that the ranges determine falls within three errors of zero
-// once the coefficient is solved for too, it stood in for the coefficient: the fit of the six
-// elements and the coefficient, the acceleration held as it stood. A fit of all eight that gives
-// a parameter up (a theory without radiation pressure has no partials of the coefficient)
-// decides nothing, and neither does a drag that the acceleration still shows.
-struct InPlace {
-  ReflectanceInPlace why;
+// The theory's radiation pressure is that of the default coefficient, 0.001 m^2/kg. A satellite's
+// own area, mass and reflectivity give more or less (LAGEOS three quarters of it, Etalon a quarter
+// more, Ajisai five times), and the default fit to ranges leaves the difference to the elements
+// and the acceleration, which grown with the square of the time carries it into every
+// prediction. Where the ranges determine the coefficient (a fit of all eight puts it three
+// formal errors or more from the theory's own), it is solved for too; and where the acceleration
+// of that fit then lies within three errors of zero, it had stood in for the coefficient and is
+// held: at its value in force, or at zero when the ranges exclude that value. A fit of all eight
+// that gives a parameter up (a theory without radiation pressure has no partials of the
+// coefficient) decides nothing. The coefficient is judged by its whole departure from the
+// theory's, so that the passes after the one that moved it keep it solved for.
+struct RangeChoice {
+  RangeParameters why;
   FitResult fit;
 };
-std::optional<InPlace> ReflectanceInPlaceOf(const CorrectionInput& in, const FitResult& fit,
-                                            const Selection& defaults) {
+std::optional<RangeChoice> RangeParametersOf(const CorrectionInput& in, const Selection& defaults) {
   constexpr std::size_t r = static_cast<std::size_t>(Parameter::kReflectance);
-  const double in_force = in.data.CurrentElements().drift;
-  // The default fit is judged from the theory's own coefficient. One that an earlier pass solved
-  // for in place of the acceleration has taken the misfit up: judged from there the acceleration
-  // would look undetermined, and the next pass would give the coefficient up again. The pressure
-  // is linear in the coefficient, so its partials carry the residuals back.
-  const double moved = (in.data.CurrentReflectance() - in.data.reflectance) / kParameterScales[r];
-  std::optional<FitResult> from_theory;
-  if (moved != 0.0) {
-    std::vector<DerivativeRecord> rows = in.rows;
-    for (DerivativeRecord& row : rows) row.residual += row.partials[r] * moved;
-    from_theory = FitParameters(rows, defaults, 1, kInclinationLimit);
-  }
-  const FitResult& judged = from_theory ? *from_theory : fit;
-  if (judged.selection.flags != defaults.flags || UndeterminedAcceleration(judged, in_force)) {
-    return std::nullopt;
-  }
   const FitResult all = FitParameters(
       in.rows, WithParameter(defaults, Parameter::kReflectance, true), 1, kInclinationLimit);
   if (all.selection.solved != kParameterCount) return std::nullopt;
-  const std::optional<HeldAcceleration> with = UndeterminedAcceleration(all, in_force);
-  if (!with) return std::nullopt;
-  return InPlace{
-      {AccelerationOf(judged, in_force), *with},
-      FitParameters(in.rows, WithParameter(all.selection, Parameter::kAcceleration, false), 1,
-                    kInclinationLimit)};
+  RangeParameters why;
+  why.built = in.data.reflectance;
+  why.reflectance = in.data.CurrentReflectance() + all.solution.corrections[r];
+  why.reflectance_error =
+      kParameterScales[r] * std::sqrt(all.solution.variance_factors[r]) * all.sigma;
+  if (!(std::fabs(why.reflectance - why.built) >= kDeterminedAcceleration * why.reflectance_error))
+    return std::nullopt;
+  const double in_force = in.data.CurrentElements().drift;
+  why.acceleration = AccelerationOf(all, in_force);
+  if (!UndeterminedAcceleration(all, in_force)) return RangeChoice{why, all};
+  const double correction = why.acceleration.value - in_force;
+  why.held =
+      std::fabs(correction) < kDeterminedAcceleration * why.acceleration.error ? in_force : 0.0;
+  return RangeChoice{
+      why, FitParameters(in.rows, WithParameter(all.selection, Parameter::kAcceleration, false), 1,
+                         kInclinationLimit)};
 }
 
 }  // namespace
@@ -408,14 +410,15 @@ Correction ComputeCorrection(const CorrectionInput& in, const Selection& selecti
   // Also in the first pass, however far off: a pass that solved for the acceleration would leave
   // it to the passes after it, which hold it as it stands.
   if (kind == 1 && !selection.chosen && selection.flags == Selection::Defaults(kind).flags) {
-    if (std::optional<InPlace> r = ReflectanceInPlaceOf(in, c.fit, selection)) {
-      c.reflectance_in_place = r->why;
+    if (std::optional<RangeChoice> r = RangeParametersOf(in, selection)) {
+      c.range_parameters = r->why;
       c.fit = std::move(r->fit);
     }
   }
   const auto& x = c.fit.solution.corrections;
 
   double drift = data.CurrentElements().drift + x[6];
+  if (c.range_parameters && c.range_parameters->held) drift = *c.range_parameters->held;
   // Twenty or more rows moved by five sigma in the first pass mean that the start was far off:
   // the drift is not yet determined then. Later passes keep what they solve.
   if (kind == 1 && pass == 1 && c.fit.large_changes >= 20) drift = 0.0;
@@ -488,9 +491,7 @@ void RunCorrectionStep() {
   ReportFit(correction.fit, report.lines());
   std::vector<std::string> rule_lines;
   if (correction.held) rule_lines = HeldAccelerationLines(*correction.held);
-  if (correction.reflectance_in_place) {
-    rule_lines = ReflectanceInPlaceLines(*correction.reflectance_in_place);
-  }
+  if (correction.range_parameters) rule_lines = RangeParameterLines(*correction.range_parameters);
   for (const std::string& l : rule_lines) {
     report.lines().push_back(l);
     console::Line(l);

@@ -74,30 +74,33 @@ inline constexpr double kShortVectorArc = 2.0;
 /// correction) lies within `kDeterminedAcceleration` formal errors of zero.
 std::optional<HeldAcceleration> UndeterminedAcceleration(const FitResult& fit, double drift);
 
-/// An acceleration of the default fit to ranges that stood in for a misfit of the radiation
-/// pressure: determined in that fit (from the theory's own reflectance coefficient), within
-/// `kDeterminedAcceleration` formal errors of zero once the coefficient is solved for too.
-/// Radians a day squared.
-struct ReflectanceInPlace {
-  HeldAcceleration alone;             ///< the acceleration of the default fit
-  HeldAcceleration with_reflectance;  ///< the same with the reflectance coefficient solved for
+/// What a fit of all eight parameters to ranges said of the reflectance coefficient and the
+/// acceleration, when the ranges determine the coefficient: it lies `kDeterminedAcceleration`
+/// formal errors or more from the coefficient the theory was built with.
+struct RangeParameters {
+  double reflectance = 0.0, reflectance_error = 0.0;  ///< the coefficient of the fit
+  double built = 0.0;                                 ///< the theory's own coefficient
+  HeldAcceleration acceleration;                      ///< of the same fit, radians a day squared
+  /// The acceleration held, when that fit left it within `kDeterminedAcceleration` errors of
+  /// zero: its value in force, or zero when the fit excludes that value.
+  std::optional<double> held;
 };
 
 struct Correction {
   CorrectionOutcome outcome = CorrectionOutcome::kNotAnOrbit;  ///< kSolved or kNotAnOrbit
   FitResult fit;
   std::optional<HeldAcceleration> held;  ///< the acceleration given up, when it was
-  /// The acceleration held and the reflectance coefficient solved for in its place, when it was.
-  std::optional<ReflectanceInPlace> reflectance_in_place;
+  /// The reflectance coefficient solved for by the ranges' choice, when it was.
+  std::optional<RangeParameters> range_parameters;
   ImprovedSet improved;
   double eccentricity = 0.0, inclination = 0.0;
   std::array<double, 3> rates{};
 };
 /// The fit of `selection` to the rows and the corrected set. Two rules amend a default
 /// selection: vectors over less than `kShortVectorArc` days give up an undetermined acceleration,
-/// and ranges whose acceleration is determined only while the reflectance coefficient is held
-/// solve for the coefficient in its place, the acceleration held as it stood (in every pass: one
-/// that left the rule out would solve for the acceleration that the others then hold).
+/// and ranges that determine the reflectance coefficient solve for it too, holding an
+/// acceleration that it leaves undetermined (in every pass: one that left the rule out would
+/// solve for the acceleration that the others then hold).
 Correction ComputeCorrection(const CorrectionInput& input, const Selection& selection);
 
 /// Runs in the working directory. The theory data file is replaced only by a sound orbit; with

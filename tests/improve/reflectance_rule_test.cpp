@@ -1,6 +1,6 @@
-// The default fit to ranges whose acceleration stands in for the radiation pressure: the
-// reflectance coefficient solved for in its place, on residuals made here from chosen partials,
-// with the zonal theory of a simulated orbit as the elements in force.
+// The default fit to ranges that determine the reflectance coefficient: the coefficient solved
+// for too, and an acceleration that it leaves undetermined held, on residuals made here from
+// chosen partials, with the zonal theory of a simulated orbit as the elements in force.
 
 #include <gtest/gtest.h>
 
@@ -72,27 +72,46 @@ class ReflectanceRule : public testing::ZonalTheory {
 
 constexpr ParameterFlags kSixAndReflectance = {1, 1, 1, 1, 1, 1, 0, 1};
 
-// The coefficient's partials nearly those of the acceleration: the default fit gives the
-// acceleration what is the coefficient's (0.98 of its 2 units), the fit of all eight puts it back
-// at zero within its errors, and the pass solves for the coefficient with the acceleration held.
+// The coefficient's partials nearly those of the acceleration: the default fit would give the
+// acceleration what is the coefficient's (0.98 of its 2 units); the fit of all eight puts the
+// coefficient 0.2 from the theory's and the acceleration at zero within its errors, and the pass
+// solves for the coefficient with the acceleration held at its value in force.
 TEST_F(ReflectanceRule, AnAccelerationThatStoodInForTheCoefficientIsHeld) {
   const improve::Correction c = Correct(Ranges(0.0, 2.0, 0.02));
   ASSERT_EQ(c.outcome, improve::CorrectionOutcome::kSolved);
-  ASSERT_TRUE(c.reflectance_in_place.has_value());
+  ASSERT_TRUE(c.range_parameters.has_value());
   EXPECT_EQ(c.fit.selection.flags, kSixAndReflectance);
   EXPECT_EQ(c.fit.solution.corrections[6], 0.0);
   EXPECT_NEAR(c.fit.solution.corrections[7] / kParameterScales[7], 2.0, 0.01);
   EXPECT_NEAR(c.fit.sigma, kNoise, 0.002);
   EXPECT_EQ(c.improved.elements.drift, kDriftInForce);
   EXPECT_NEAR(c.improved.reflectance, in_.data.reflectance + 0.2, 1e-3);
-  const improve::ReflectanceInPlace& why = *c.reflectance_in_place;
-  EXPECT_NEAR((why.alone.value - kDriftInForce) / kParameterScales[6], 1.96, 0.02);
+  const improve::RangeParameters& why = *c.range_parameters;
+  // The fit of all eight has the two columns to tell apart: its coefficient within its errors.
+  EXPECT_NEAR(why.reflectance - why.built, 0.2, 3.0 * why.reflectance_error);
+  EXPECT_LT(why.reflectance_error, 0.01);
+  EXPECT_EQ(why.built, in_.data.reflectance);
+  ASSERT_TRUE(why.held.has_value());
+  EXPECT_EQ(*why.held, kDriftInForce);
+  EXPECT_LT(std::fabs(why.acceleration.value), 3.0 * why.acceleration.error);
   EXPECT_FALSE(c.held.has_value());
 }
 
+// A value in force that the ranges exclude (here 1e-6 rad/day^2, where they say zero) is not
+// what the pass holds: it holds zero.
+TEST_F(ReflectanceRule, AnAccelerationTheRangesExcludeIsHeldAtZero) {
+  constexpr double kFarOff = 1e-6;
+  in_.data.elements.drift = kFarOff;
+  const improve::Correction c = Correct(Ranges(-kFarOff / kParameterScales[6], 2.0, 0.02));
+  ASSERT_TRUE(c.range_parameters.has_value());
+  ASSERT_TRUE(c.range_parameters->held.has_value());
+  EXPECT_EQ(*c.range_parameters->held, 0.0);
+  EXPECT_EQ(c.improved.elements.drift, 0.0);
+  EXPECT_EQ(c.fit.selection.flags, kSixAndReflectance);
+}
+
 // A pass after one that solved for the coefficient: the residuals no longer show the misfit, but
-// judged from the theory's own coefficient the acceleration still stands in for it, and the
-// coefficient is not given up again.
+// the coefficient in force lies as far from the theory's as before, and it is not given up.
 TEST_F(ReflectanceRule, ThePassesAfterKeepTheCoefficientSolved) {
   ImprovedSet earlier;
   earlier.parameters = in_.data.parameters;
@@ -100,38 +119,45 @@ TEST_F(ReflectanceRule, ThePassesAfterKeepTheCoefficientSolved) {
   earlier.reflectance = in_.data.reflectance + 0.2;
   in_.data.improved = earlier;
   const improve::Correction c = Correct(Ranges(0.0, 0.0, 0.02));
-  ASSERT_TRUE(c.reflectance_in_place.has_value());
+  ASSERT_TRUE(c.range_parameters.has_value());
   EXPECT_EQ(c.fit.selection.flags, kSixAndReflectance);
   EXPECT_NEAR(c.improved.reflectance, earlier.reflectance, 1e-3);
   EXPECT_EQ(c.improved.elements.drift, kDriftInForce);
-  EXPECT_NEAR((c.reflectance_in_place->alone.value - kDriftInForce) / kParameterScales[6], 1.96,
-              0.02);
+  EXPECT_NEAR(c.range_parameters->reflectance, earlier.reflectance,
+              3.0 * c.range_parameters->reflectance_error);
 }
 
-// Where the default fit stands: its acceleration is the one the residuals were made with (in
-// scaled units), and the coefficient is not solved for.
-TEST_F(ReflectanceRule, TheDefaultFitStandsOtherwise) {
+// The other outcomes: a drag beside a coefficient that the ranges both determine solves all
+// eight; a coefficient at the theory's own, a theory without radiation pressure and the
+// operator's choice keep the default seven. The acceleration is the one the residuals were made
+// with (in scaled units).
+TEST_F(ReflectanceRule, AllEightOrTheDefaultSeven) {
+  constexpr ParameterFlags kAll = {1, 1, 1, 1, 1, 1, 1, 1};
   Selection chosen = Selection::Defaults(1);
   chosen.chosen = true;
   const struct {
     const char* what;
     std::vector<DerivativeRecord> rows;
     Selection selection;
-    double acceleration, tolerance;
+    ParameterFlags solved;
+    double acceleration, tolerance, reflectance;
   } cases[] = {
-      {"a drag that the coefficient does not take up", Ranges(2.0, 1.0, 1.0),
-       Selection::Defaults(1), 2.0, 0.15},
+      {"a drag and a coefficient of its own", Ranges(2.0, 1.0, 1.0), Selection::Defaults(1), kAll,
+       2.0, 0.01, 0.1},
+      {"the theory's coefficient", Ranges(2.0, 0.0, 1.0), Selection::Defaults(1),
+       Selection::Defaults(1).flags, 2.0, 0.01, 0.0},
       {"a theory without radiation pressure", Ranges(2.0, 1.0, 0.02, false), Selection::Defaults(1),
-       2.0, 0.005},
-      {"the operator's choice of the same seven", Ranges(0.0, 2.0, 0.02), chosen, 1.96, 0.02},
+       Selection::Defaults(1).flags, 2.0, 0.005, 0.0},
+      {"the operator's choice of the same seven", Ranges(0.0, 2.0, 0.02), chosen,
+       Selection::Defaults(1).flags, 1.96, 0.02, 0.0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     const improve::Correction c = Correct(k.rows, k.selection);
-    EXPECT_FALSE(c.reflectance_in_place.has_value());
-    EXPECT_EQ(c.fit.selection.flags, Selection::Defaults(1).flags);
+    EXPECT_EQ(c.range_parameters.has_value(), k.solved == kAll);
+    EXPECT_EQ(c.fit.selection.flags, k.solved);
     EXPECT_NEAR(c.fit.solution.corrections[6] / kParameterScales[6], k.acceleration, k.tolerance);
-    EXPECT_EQ(c.improved.reflectance, in_.data.reflectance);
+    EXPECT_NEAR(c.improved.reflectance, in_.data.reflectance + k.reflectance, 1e-3);
   }
 }
 
@@ -145,12 +171,15 @@ TEST_F(ReflectanceRule, TheStepSaysWhyInTheReportAndOnTheConsole) {
   const std::vector<std::string> report = ReadTextFile("Zelmor62.PRT").lines;
   const std::string console = Read("programs.log");
   std::size_t first = 0;
-  while (first < report.size() && report[first].find("acceleration is held") == std::string::npos)
+  while (first < report.size() &&
+         report[first].find("the ranges determine the reflectance coefficient") ==
+             std::string::npos)
     ++first;
-  ASSERT_LE(first + 3, report.size()) << Read("Zelmor62.PRT");
-  EXPECT_NE(report[first + 2].find("the reflectance coefficient is solved in its place"),
-            std::string::npos);
-  for (std::size_t k = first; k < first + 3; ++k) {
+  ASSERT_LE(first + 4, report.size()) << Read("Zelmor62.PRT");
+  EXPECT_NE(report[first + 1].find("it is solved for too"), std::string::npos);
+  EXPECT_NE(report[first + 2].find("the acceleration is held at"), std::string::npos);
+  EXPECT_NE(report[first + 3].find("is under three errors"), std::string::npos);
+  for (std::size_t k = first; k < first + 4; ++k) {
     EXPECT_LE(report[k].size(), 76u) << report[k];
     EXPECT_NE(console.find(report[k]), std::string::npos) << report[k];
   }

@@ -157,9 +157,10 @@ TEST_F(Reports, CorrectionStepReportsTheStatisticsOfItsSolution) {
                                         "   Root Mean Square in total for       40  Points is  " +
                                             F(std::sqrt(ss / 39), 10, decimals) + unit_rms}));
 
-    // After it: seven parameters for ranges, six for angles.
+    // After it: six parameters for angles; for ranges the seven of the default, and the
+    // reflectance coefficient too, which the rows determine (half a unit in each column).
     const std::set<int> chosen =
-        ranges ? std::set<int>{0, 1, 2, 3, 4, 5, 6} : std::set<int>{0, 1, 2, 3, 4, 5};
+        ranges ? std::set<int>{0, 1, 2, 3, 4, 5, 6, 7} : std::set<int>{0, 1, 2, 3, 4, 5};
     const Reference ref = Solve(rows, chosen);
     ASSERT_GT(ref.sigma, 0.1);
     double a_min = 1e6, a_max = -1e6, d_min = 1e6, d_max = -1e6;

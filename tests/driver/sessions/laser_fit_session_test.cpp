@@ -126,7 +126,7 @@ TEST(LaserFitSession, SavedSpreadSixAgainstSevenParametersAndThePreciseOrbit) {
   // LAGEOS: 0.2827 m^2 over 406.965 kg (1) and 405.38 kg (2), a reflectivity of 1.13.
   // The reflectors' offsets as the sources of the cases state them.
   const LaserCase cases[] = {{"lageos1-2026", "lageos1", 0.35, 3.0, 3.81, 0.89, 0.785, 0.245},
-                             {"etalon1-2026", "etalon1", 0.0, 0.0, 11.5, 6.32, 0.0, 0.57, 11.5},
+                             {"etalon1-2026", "etalon1", 0.0, 35.0, 11.5, 6.32, 0.0, 0.57, 11.5},
                              {"lageos2-2016", "lageos2", 0.0},
                              {"lageos2-2026", "lageos2", 0.0, 3.5, 3.84, 0.71, 0.788, 0.245},
                              {"ajisai-2026", "ajisai", 0.0, 81.0, 36.5, 17.4, 0.0, 0.99},

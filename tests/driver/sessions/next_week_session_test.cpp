@@ -252,17 +252,13 @@ TEST_P(NextWeekSession, EarthFixedStatesOfTheFittedOrbitMeetThePreciseOrbitOfThe
 
 INSTANTIATE_TEST_SUITE_P(
     Laser, NextWeekSession,
-    // The bars: half as much again as the orbit's own error over the week after, 3.5 m for
-    // LAGEOS 2 (the orbit over every hour of the week: 3.1 m). Forty rows from one station sample
-    // that error at the phases of its passes: 3.6 m for this orbit, which is nearer the precise
-    // one than that of ranges left at the reflectors on every day of the week (1.6 to 4.8 m a
-    // day against 2.4 to 7.0 m), whose rows happened to fall where its error was least (2.1 m).
-    ::testing::Values(Case{"lageos2-2026", "lageos2", 0, 0.35, 1.5 * 3.5},
+    ::testing::Values(Case{"lageos2-2026", "lageos2", 0, 0.35, 1.5 * 1.0},
                       // The Earth rotation table ends on 27 April, five days before the last
-                      // range: its values held, the fit is as good (they dropped to nothing
-                      // three days after the last line and gave 4.2 m).
+                      // range: its values held, the fit stays within a decimetre (0.099 m
+                      // against 0.063 m; they dropped to nothing three days after the last line
+                      // and gave 4.2 m).
                       Case{"lageos2-2026", "lageos2", 61157.0, 0.35},
-                      Case{"lageos1-2026", "lageos1", 0, 0.35, 1.5 * 3.7}),
+                      Case{"lageos1-2026", "lageos1", 0, 0.35, 1.5 * 1.1}),
     [](const ::testing::TestParamInfo<Case>& param) {
       return std::string(param.param.stem) +
              (param.param.erp_last != 0 ? "ShortEarthRotation" : "");

@@ -107,16 +107,16 @@ TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
-                         ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.19, false},
-                                           LaserCase{"lageos2-2026", "lageos2", 0.26, true},
-                                           LaserCase{"lageos1-2026", "lageos1", 0.29, true},
-                                           LaserCase{"etalon1-2026", "etalon1", 0.95, true},
-                                           LaserCase{"ajisai-2026", "ajisai", 4.5, true},
+                         ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.044, false},
+                                           LaserCase{"lageos2-2026", "lageos2", 0.063, true},
+                                           LaserCase{"lageos1-2026", "lageos1", 0.083, true},
+                                           LaserCase{"etalon1-2026", "etalon1", 0.38, true},
+                                           LaserCase{"ajisai-2026", "ajisai", 3.8, true},
                                            LaserCase{"stella-2026", "stella", 14.8, true},
                                            // LAGEOS: 0.2827 m^2, reflectivity 1.13.
-                                           LaserCase{"lageos1-2026", "lageos1", 0.17, false,
+                                           LaserCase{"lageos1-2026", "lageos1", 0.083, false,
                                                      "406.965\r\n0.2827\r\n1.13\r\n"},
-                                           LaserCase{"lageos2-2026", "lageos2", 0.14, false,
+                                           LaserCase{"lageos2-2026", "lageos2", 0.063, false,
                                                      "405.38\r\n0.2827\r\n1.13\r\n"}),
                          [](const ::testing::TestParamInfo<LaserCase>& param) {
                            std::string name;
