@@ -266,44 +266,6 @@ void WriteCorrection(const CorrectionInput& in, const Correction& c, PassReport&
   report.Commit();
 }
 
-// The theory's radiation pressure is that of the default coefficient, 0.001 m^2/kg. A satellite's
-// own area, mass and reflectivity give more or less (LAGEOS three quarters of it, Etalon a quarter
-// more, Ajisai five times), and the default fit to ranges leaves the difference to the elements
-// and the acceleration, which grown with the square of the time carries it into every
-// prediction. Where the ranges determine the coefficient (a fit of all eight puts it three
-// formal errors or more from the theory's own), it is solved for too; and where the acceleration
-// of that fit then lies within three errors of zero, it had stood in for the coefficient and is
-// held: at its value in force, or at zero when the ranges exclude that value. A fit of all eight
-// that gives a parameter up (a theory without radiation pressure has no partials of the
-// coefficient) decides nothing. The coefficient is judged by its whole departure from the
-// theory's, so that the passes after the one that moved it keep it solved for.
-struct RangeChoice {
-  RangeParameters why;
-  FitResult fit;
-};
-std::optional<RangeChoice> RangeParametersOf(const CorrectionInput& in, const Selection& defaults) {
-  constexpr std::size_t r = static_cast<std::size_t>(Parameter::kReflectance);
-  const FitResult all = FitParameters(
-      in.rows, WithParameter(defaults, Parameter::kReflectance, true), 1, kInclinationLimit);
-  if (all.selection.solved != kParameterCount) return std::nullopt;
-  RangeParameters why;
-  why.built = in.data.reflectance;
-  why.reflectance = in.data.CurrentReflectance() + all.solution.corrections[r];
-  why.reflectance_error =
-      kParameterScales[r] * std::sqrt(all.solution.variance_factors[r]) * all.sigma;
-  if (!(std::fabs(why.reflectance - why.built) >= kDeterminedAcceleration * why.reflectance_error))
-    return std::nullopt;
-  const double in_force = in.data.CurrentElements().drift;
-  why.acceleration = AccelerationOf(all, in_force);
-  if (!UndeterminedAcceleration(all, in_force)) return RangeChoice{why, all};
-  const double correction = why.acceleration.value - in_force;
-  why.held =
-      std::fabs(correction) < kDeterminedAcceleration * why.acceleration.error ? in_force : 0.0;
-  return RangeChoice{
-      why, FitParameters(in.rows, WithParameter(all.selection, Parameter::kAcceleration, false), 1,
-                         kInclinationLimit)};
-}
-
 }  // namespace
 
 CorrectedValues CorrectMeanValues(const IterationResult& values,
@@ -388,6 +350,45 @@ std::optional<HeldAcceleration> UndeterminedAcceleration(const FitResult& fit, d
   return held;
 }
 
+// The theory's radiation pressure is that of the default coefficient, 0.001 m^2/kg. A satellite's
+// own area, mass and reflectivity give more or less (LAGEOS three quarters of it, Etalon a quarter
+// more, Ajisai five times), and the default fit to ranges leaves the difference to the elements
+// and the acceleration, which grown with the square of the time carries it into every
+// prediction. A fit of all eight that gives a parameter up (a theory without radiation pressure
+// has no partials of the coefficient) decides nothing. The coefficient is judged by its whole
+// departure from the theory's, so that the passes after the one that moved it keep it solved for.
+std::optional<RangeChoice> ChooseRangeParameters(const std::vector<DerivativeRecord>& rows,
+                                                 const RangeValues& values,
+                                                 const Selection& defaults,
+                                                 double inclination_limit) {
+  constexpr std::size_t r = static_cast<std::size_t>(Parameter::kReflectance);
+  const FitResult all = FitParameters(rows, WithParameter(defaults, Parameter::kReflectance, true),
+                                      1, inclination_limit);
+  if (all.selection.solved != kParameterCount) return std::nullopt;
+  RangeParameters why;
+  why.built = values.built_reflectance;
+  why.reflectance = values.reflectance + all.solution.corrections[r];
+  why.reflectance_error =
+      kParameterScales[r] * std::sqrt(all.solution.variance_factors[r]) * all.sigma;
+  if (!(std::fabs(why.reflectance - why.built) >= kDeterminedAcceleration * why.reflectance_error))
+    return std::nullopt;
+  why.acceleration = AccelerationOf(all, values.drift);
+  if (!UndeterminedAcceleration(all, values.drift)) return RangeChoice{why, all};
+  const double correction = why.acceleration.value - values.drift;
+  why.held =
+      std::fabs(correction) < kDeterminedAcceleration * why.acceleration.error ? values.drift : 0.0;
+  // Held at another value than the one in force, the rows are those of the held value.
+  constexpr std::size_t a = static_cast<std::size_t>(Parameter::kAcceleration);
+  std::vector<DerivativeRecord> held_rows = rows;
+  const double moved = (*why.held - values.drift) / kParameterScales[a];
+  if (moved != 0.0) {
+    for (DerivativeRecord& row : held_rows) row.residual -= row.partials[a] * moved;
+  }
+  return RangeChoice{
+      why, FitParameters(held_rows, WithParameter(all.selection, Parameter::kAcceleration, false),
+                         1, inclination_limit)};
+}
+
 Correction ComputeCorrection(const CorrectionInput& in, const Selection& selection) {
   const int kind = in.satellite.kind, pass = in.iteration.pass;
   const TheoryDataFile& data = in.data;
@@ -410,7 +411,10 @@ Correction ComputeCorrection(const CorrectionInput& in, const Selection& selecti
   // Also in the first pass, however far off: a pass that solved for the acceleration would leave
   // it to the passes after it, which hold it as it stands.
   if (kind == 1 && !selection.chosen && selection.flags == Selection::Defaults(kind).flags) {
-    if (std::optional<RangeChoice> r = RangeParametersOf(in, selection)) {
+    const RangeValues values{data.reflectance, data.CurrentReflectance(),
+                             data.CurrentElements().drift};
+    if (std::optional<RangeChoice> r =
+            ChooseRangeParameters(in.rows, values, selection, kInclinationLimit)) {
       c.range_parameters = r->why;
       c.fit = std::move(r->fit);
     }

@@ -86,6 +86,25 @@ struct RangeParameters {
   std::optional<double> held;
 };
 
+/// The values in force that the ranges' choice is judged from: the coefficient the theory was
+/// built with, the coefficient in use and the acceleration (radians a day squared).
+struct RangeValues {
+  double built_reflectance = 0.0, reflectance = 0.0, drift = 0.0;
+};
+/// The choice that ranges make of the default seven parameters: where a fit of all eight puts the
+/// reflectance coefficient `kDeterminedAcceleration` formal errors or more from the theory's own,
+/// the coefficient is solved for too, with the acceleration when that fit determines it, and
+/// else with the acceleration held. Nothing when the ranges do not determine the coefficient or
+/// the fit of all eight gives a parameter up.
+struct RangeChoice {
+  RangeParameters why;
+  FitResult fit;  ///< of the parameters chosen
+};
+std::optional<RangeChoice> ChooseRangeParameters(const std::vector<DerivativeRecord>& rows,
+                                                 const RangeValues& values,
+                                                 const Selection& defaults,
+                                                 double inclination_limit);
+
 struct Correction {
   CorrectionOutcome outcome = CorrectionOutcome::kNotAnOrbit;  ///< kSolved or kNotAnOrbit
   FitResult fit;

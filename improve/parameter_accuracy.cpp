@@ -13,6 +13,7 @@
 #include "common/theory_data_file.h"
 #include "common/time.h"
 #include "common/units.h"
+#include "improve/correction_step.h"
 #include "improve/least_squares.h"
 #include "improve/report_lines.h"
 #include "improve/working_satellite.h"
@@ -154,9 +155,13 @@ void WriteReport(const std::vector<std::string>& report) {
 
 AccuracyInput ReadAccuracyInput() {
   WorkingSatellite working = ReadWorkingSatellite();
-  AccuracyInput in{
-      working.number.kind,   working.data.CurrentElements(), working.data.CurrentReflectance(),
-      ReadIterationResult(), ReadDerivativeFile(),           std::nullopt};
+  AccuracyInput in{working.number.kind,
+                   working.data.CurrentElements(),
+                   working.data.CurrentReflectance(),
+                   working.data.reflectance,
+                   ReadIterationResult(),
+                   ReadDerivativeFile(),
+                   std::nullopt};
   if (in.rows.size() >= 2 && LargestResidual(in.rows) < kLargeResidual) {
     in.chosen = ReadParameterSelection();
   }
@@ -177,7 +182,18 @@ ParameterAccuracy EstimateAccuracy(const AccuracyInput& in) {
   if (a.value[5] > 360.0) a.value[5] -= 360.0;
   if (in.rows.size() < 2) return a;
 
-  a.fit = FitParameters(in.rows, ChooseParameters(in), in.kind, kInclinationLimit);
+  const Selection selection = ChooseParameters(in);
+  a.fit = FitParameters(in.rows, selection, in.kind, kInclinationLimit);
+  // The table shows what the passes solve for: without the operator's choice, ranges that
+  // determine the reflectance coefficient solve for it too.
+  const bool chosen = in.chosen && in.chosen->Complete();
+  if (in.kind == 1 && !chosen && selection.flags == Selection::Defaults(1).flags) {
+    const RangeValues values{in.built_reflectance, in.reflectance, in.elements.drift};
+    if (std::optional<RangeChoice> r =
+            ChooseRangeParameters(in.rows, values, selection, kInclinationLimit)) {
+      a.fit = std::move(r->fit);
+    }
+  }
   for (int j = 0; j < kParameterCount; ++j) {
     a.correction[j] = kFactor[j] * a.fit.solution.corrections[j];
     a.error[j] = kFactor[j] * kParameterScales[j] * std::sqrt(a.fit.solution.variance_factors[j]) *

@@ -25,6 +25,7 @@ struct AccuracyInput {
   int kind;
   TheoryElements elements;
   double reflectance;
+  double built_reflectance;  ///< the coefficient the theory was built with
   IterationResult iteration;
   std::vector<DerivativeRecord> rows;
   std::optional<ParameterSelectionRead> chosen;

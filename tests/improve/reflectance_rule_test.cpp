@@ -108,6 +108,10 @@ TEST_F(ReflectanceRule, AnAccelerationTheRangesExcludeIsHeldAtZero) {
   EXPECT_EQ(*c.range_parameters->held, 0.0);
   EXPECT_EQ(c.improved.elements.drift, 0.0);
   EXPECT_EQ(c.fit.selection.flags, kSixAndReflectance);
+  // The six elements and the coefficient are fitted about the acceleration held, not the one in
+  // force: the rows come back to their noise, and the coefficient to its 2 units.
+  EXPECT_NEAR(c.fit.sigma, kNoise, 0.002);
+  EXPECT_NEAR(c.fit.solution.corrections[7] / kParameterScales[7], 2.0, 0.01);
 }
 
 // A pass after one that solved for the coefficient: the residuals no longer show the misfit, but

@@ -225,8 +225,9 @@ TEST_F(Reports, AccuracyEvaluationGivesTheFormalErrorsOfItsSolution) {
     WriteIterationResult(iteration_);
     ASSERT_EQ(Run("Zelmor07"), 0) << Read("programs.log");
     const bool ranges = kind == 1;
+    // The rows determine the reflectance coefficient: ranges solve it with the default seven.
     const std::set<int> chosen =
-        ranges ? std::set<int>{0, 1, 2, 3, 4, 5, 6} : std::set<int>{0, 1, 2, 3, 4, 5};
+        ranges ? std::set<int>{0, 1, 2, 3, 4, 5, 6, 7} : std::set<int>{0, 1, 2, 3, 4, 5};
     const Reference ref = Solve(rows, chosen);
     ASSERT_GT(ref.sigma, 0.2);
     const AccuracyTable table = ParseAccuracyTable(ReadTextFile(std::string(kAccuracyTableName)));
@@ -313,14 +314,16 @@ TEST_F(Reports, AccuracyEvaluationChoosesItsParametersByItsRules) {
     bool selection_kept;
   };
   const ParameterFlags node_and_perigee{0, 0, 0, 1, 1, 1, 0, 0};
+  // The rows hold half a unit of every column, the reflectance coefficient's too: ranges that
+  // determine it solve it with the default seven, as the passes do.
   const Case cases[] = {
-      {"ranges", 1, 40, 1, std::nullopt, {1, 1, 1, 1, 1, 1, 1, 0}, false},
+      {"ranges", 1, 40, 1, std::nullopt, {1, 1, 1, 1, 1, 1, 1, 1}, false},
       {"angles", 0, 40, 1, std::nullopt, {1, 1, 1, 1, 1, 1, 0, 0}, false},
       {"vectors", -1, 40, 1, std::nullopt, {0, 0, 0, 0, 0, 1, 0, 0}, false},
       {"a short arc", 1, 10, 1, std::nullopt, {0, 0, 0, 1, 0, 0, 0, 0}, false},
       {"the operator's choice", 1, 40, 1, node_and_perigee, node_and_perigee, false},
       {"the operator's choice on a short arc", 0, 10, 1, node_and_perigee, node_and_perigee, false},
-      {"a residual of 3600 or more", 1, 10, 1000, node_and_perigee, {1, 1, 1, 1, 1, 1, 1, 0}, true},
+      {"a residual of 3600 or more", 1, 10, 1000, node_and_perigee, {1, 1, 1, 1, 1, 1, 1, 1}, true},
       {"a residual of 3600 or more, angles",
        0,
        10,
