@@ -288,6 +288,8 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
   const bool vectors = state.observation_kind == -1;
   const bool angles = state.observation_kind == 0;
   const std::vector<DerivativeRecord> rows = DerivativeRows();
+  const std::optional<TextFile> report =
+      ReadTextFileIfExists("Zelmor6" + std::to_string(pass) + ".PRT");
   std::optional<double> before;
   if (vectors) {
     const std::optional<VectorSpread> saved = SpreadOfVectorResiduals(rows);
@@ -303,10 +305,7 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
       before = first->position;
     }
   } else {
-    int rank = 0;
-    if (auto report = ReadTextFileIfExists("Zelmor6" + std::to_string(pass) + ".PRT")) {
-      rank = ReportedRank(*report);
-    }
+    const int rank = report ? ReportedRank(*report) : 0;
     const std::optional<ResidualSpread> saved = SpreadOfResiduals(rows, angles, rank);
     if (!saved) return SavedFit::kUnmeasured;
     state.saved_sigma = saved->sigma;
@@ -334,6 +333,11 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
     if (const std::optional<ResidualSpread> first = SpreadOfResiduals(start, angles, rank)) {
       before = first->sigma;
     }
+  }
+  // What the last pass made of the default parameters stays on the screen below its figures.
+  if (const std::optional<std::string> choice =
+          report ? ReportedParameterChoice(*report) : std::nullopt) {
+    ui.WriteLine(*choice);
   }
   state.start_sigma = before.value_or(state.saved_sigma);
 

@@ -128,6 +128,26 @@ int ReportedRank(const TextFile& report) {
   return rank;
 }
 
+std::optional<std::string> ReportedParameterChoice(const TextFile& report) {
+  constexpr std::string_view kDetermined = "the ranges determine the reflectance coefficient:";
+  std::optional<std::string> coefficient;
+  bool held = false, undetermined = false;
+  for (const auto& line : report.lines) {
+    if (const std::size_t at = line.find(kDetermined); at != std::string::npos) {
+      coefficient = line.substr(at + kDetermined.size());
+    }
+    held = held || line.find("the acceleration is held at") != std::string::npos;
+    undetermined =
+        undetermined || line.find("these vectors do not determine it") != std::string::npos;
+  }
+  if (coefficient) {
+    return "     reflectance solved for too:" + *coefficient +
+           (held ? ", the acceleration held" : "");
+  }
+  if (undetermined) return "     the acceleration held: these vectors do not determine it";
+  return std::nullopt;
+}
+
 bool DifferencesOlderThanTheory(const std::string& code, const std::string& observation_file) {
   auto terms = FindFile(SatelliteFileName("SThr", code, ".seq"));
   auto observations = FindFile(observation_file);

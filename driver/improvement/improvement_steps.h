@@ -81,6 +81,12 @@ inline constexpr double kLargestVectorSpread = 5000.0;
 /// when it gives none.
 int ReportedRank(const TextFile& report);
 
+/// What a pass report says the pass made of the default parameters, in one line for the last
+/// screen of the improvement, whose earlier lines have scrolled away by then: the reflectance
+/// coefficient that ranges determine, solved for too (with the acceleration held, when it was),
+/// or an acceleration that vectors do not determine, held. Nothing when the defaults stood.
+std::optional<std::string> ReportedParameterChoice(const TextFile& report);
+
 /// Whether the short-periodic differences in the observation file must be formed again: the
 /// satellite's term file SThr<code>.seq was written after the observation file.
 bool DifferencesOlderThanTheory(const std::string& code, const std::string& observation_file);

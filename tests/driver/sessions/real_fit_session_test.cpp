@@ -62,6 +62,11 @@ struct LaserCase {
   const char* satellite;  ///< the stem of the case's files
   double sigma;           ///< metres, the figure of the full theory
   bool infrared;          ///< whether the case has 1064 nm passes
+  /// What the last screen says the ranges made of the default parameters: 0 nothing (the
+  /// default seven), 1 the reflectance coefficient solved for too, 2 that with the acceleration
+  /// held. Their area, mass and reflectivity put LAGEOS at 0.785 of the coefficient lists'
+  /// radiation pressure, Etalon at 1.26 and Ajisai at about 6.
+  int choice = 0;
   /// The satellite's mass, cross-section and reflectivity as CRefl.Tmp gives them (empty: none).
   const char* reflection = "";
 };
@@ -94,6 +99,10 @@ TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
   std::printf("%s: %.3f m with the first theory, %.3f m with the full one (figure %g m)\n",
               c.folder, first, full, c.sigma);
   EXPECT_LT(full, 1.5 * c.sigma);
+  EXPECT_EQ(screens.full.find("reflectance solved for too:") != std::string::npos, c.choice >= 1)
+      << screens.full;
+  EXPECT_EQ(screens.full.find(", the acceleration held") != std::string::npos, c.choice == 2)
+      << screens.full;
   if (!c.infrared) return;
   // The 1064 nm passes alone, from the fitted orbit.
   t.Keys("Enter");
@@ -107,16 +116,16 @@ TEST_P(LaserFit, TheFullTheoryFitsTheRangesToTheFigure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealCases, LaserFit,
-                         ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.044, false},
-                                           LaserCase{"lageos2-2026", "lageos2", 0.063, true},
-                                           LaserCase{"lageos1-2026", "lageos1", 0.083, true},
-                                           LaserCase{"etalon1-2026", "etalon1", 0.38, true},
-                                           LaserCase{"ajisai-2026", "ajisai", 3.8, true},
-                                           LaserCase{"stella-2026", "stella", 14.8, true},
+                         ::testing::Values(LaserCase{"lageos2-2016", "lageos2", 0.044, false, 2},
+                                           LaserCase{"lageos2-2026", "lageos2", 0.063, true, 1},
+                                           LaserCase{"lageos1-2026", "lageos1", 0.083, true, 1},
+                                           LaserCase{"etalon1-2026", "etalon1", 0.38, true, 2},
+                                           LaserCase{"ajisai-2026", "ajisai", 3.8, true, 1},
+                                           LaserCase{"stella-2026", "stella", 14.8, true, 0},
                                            // LAGEOS: 0.2827 m^2, reflectivity 1.13.
-                                           LaserCase{"lageos1-2026", "lageos1", 0.083, false,
+                                           LaserCase{"lageos1-2026", "lageos1", 0.083, false, 1,
                                                      "406.965\r\n0.2827\r\n1.13\r\n"},
-                                           LaserCase{"lageos2-2026", "lageos2", 0.063, false,
+                                           LaserCase{"lageos2-2026", "lageos2", 0.063, false, 1,
                                                      "405.38\r\n0.2827\r\n1.13\r\n"}),
                          [](const ::testing::TestParamInfo<LaserCase>& param) {
                            std::string name;
@@ -143,7 +152,10 @@ TEST(PhotographicFit, AGpsSatelliteFromItsVectorsFitsItsPositionsToTheFigure) {
   t.Keys("Enter");
   t.WaitFor("gps28.irv");
   t.Keys("Enter");
-  t.WaitFor("Any Key for continue", 900s);
+  const std::string start = t.WaitFor("Any Key for continue", 900s);
+  EXPECT_NE(start.find("the acceleration held: these vectors do not determine it"),
+            std::string::npos)
+      << start;
   t.Keys("Space");
   t.WaitFor("to improve Orbit");
   t.Keys("Up Enter");
