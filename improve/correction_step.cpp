@@ -372,6 +372,9 @@ std::optional<RangeChoice> ChooseRangeParameters(const std::vector<DerivativeRec
       kParameterScales[r] * std::sqrt(all.solution.variance_factors[r]) * all.sigma;
   if (!(std::fabs(why.reflectance - why.built) >= kDeterminedAcceleration * why.reflectance_error))
     return std::nullopt;
+  // No surface pulls the satellite towards the Sun: a coefficient below zero is something else
+  // that the fit put there.
+  if (!(why.reflectance > 0.0)) return std::nullopt;
   why.acceleration = AccelerationOf(all, values.drift);
   if (!UndeterminedAcceleration(all, values.drift)) return RangeChoice{why, all};
   const double correction = why.acceleration.value - values.drift;

@@ -132,9 +132,9 @@ TEST_F(ReflectanceRule, ThePassesAfterKeepTheCoefficientSolved) {
 }
 
 // The other outcomes: a drag beside a coefficient that the ranges both determine solves all
-// eight; a coefficient at the theory's own, a theory without radiation pressure and the
-// operator's choice keep the default seven. The acceleration is the one the residuals were made
-// with (in scaled units).
+// eight; a coefficient at the theory's own or below zero, a theory without radiation pressure
+// and the operator's choice keep the default seven. The acceleration is the one the residuals were
+// made with (in scaled units).
 TEST_F(ReflectanceRule, AllEightOrTheDefaultSeven) {
   constexpr ParameterFlags kAll = {1, 1, 1, 1, 1, 1, 1, 1};
   Selection chosen = Selection::Defaults(1);
@@ -150,6 +150,9 @@ TEST_F(ReflectanceRule, AllEightOrTheDefaultSeven) {
        2.0, 0.01, 0.1},
       {"the theory's coefficient", Ranges(2.0, 0.0, 1.0), Selection::Defaults(1),
        Selection::Defaults(1).flags, 2.0, 0.01, 0.0},
+      // -1.2 on the theory's 1: the seven fitted leave it to the noise, 12 units.
+      {"a coefficient below zero", Ranges(2.0, -12.0, 1.0), Selection::Defaults(1),
+       Selection::Defaults(1).flags, 2.0, 2.0, 0.0},
       {"a theory without radiation pressure", Ranges(2.0, 1.0, 0.02, false), Selection::Defaults(1),
        Selection::Defaults(1).flags, 2.0, 0.005, 0.0},
       {"the operator's choice of the same seven", Ranges(0.0, 2.0, 0.02), chosen,
