@@ -387,9 +387,15 @@ std::optional<RangeChoice> ChooseRangeParameters(const std::vector<DerivativeRec
   if (moved != 0.0) {
     for (DerivativeRecord& row : held_rows) row.residual -= row.partials[a] * moved;
   }
-  return RangeChoice{
+  RangeChoice choice{
       why, FitParameters(held_rows, WithParameter(all.selection, Parameter::kAcceleration, false),
                          1, inclination_limit)};
+  // The coefficient told is the one solved for, as the accuracy table gives it.
+  const FitResult& solved = choice.fit;
+  choice.why.reflectance = values.reflectance + solved.solution.corrections[r];
+  choice.why.reflectance_error =
+      kParameterScales[r] * std::sqrt(solved.solution.variance_factors[r]) * solved.sigma;
+  return choice;
 }
 
 Correction ComputeCorrection(const CorrectionInput& in, const Selection& selection) {

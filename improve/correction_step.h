@@ -74,13 +74,14 @@ inline constexpr double kShortVectorArc = 2.0;
 /// correction) lies within `kDeterminedAcceleration` formal errors of zero.
 std::optional<HeldAcceleration> UndeterminedAcceleration(const FitResult& fit, double drift);
 
-/// What a fit of all eight parameters to ranges said of the reflectance coefficient and the
-/// acceleration, when the ranges determine the coefficient: it lies `kDeterminedAcceleration`
-/// formal errors or more from the coefficient the theory was built with.
+/// What the ranges made of the reflectance coefficient and the acceleration, when they determine
+/// the coefficient (a fit of all eight parameters puts it `kDeterminedAcceleration` formal errors
+/// or more from the coefficient the theory was built with): the coefficient solved for, and the
+/// acceleration of the fit of all eight.
 struct RangeParameters {
-  double reflectance = 0.0, reflectance_error = 0.0;  ///< the coefficient of the fit
+  double reflectance = 0.0, reflectance_error = 0.0;  ///< the coefficient solved for
   double built = 0.0;                                 ///< the theory's own coefficient
-  HeldAcceleration acceleration;                      ///< of the same fit, radians a day squared
+  HeldAcceleration acceleration;  ///< of the fit of all eight, radians a day squared
   /// The acceleration held, when that fit left it within `kDeterminedAcceleration` errors of
   /// zero: its value in force, or zero when the fit excludes that value.
   std::optional<double> held;
