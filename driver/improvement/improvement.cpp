@@ -295,11 +295,11 @@ SavedFit MeasureSavedElements(Session& s, ImprovementState& state, int pass,
     const std::optional<VectorSpread> saved = SpreadOfVectorResiduals(rows);
     if (!saved) return SavedFit::kUnmeasured;
     state.saved_sigma = saved->position;
-    // In the form of the passes' own lines, to the millimetre.
+    // In the columns of the passes' own lines, to the millimetre.
     std::string label = "the saved elements";
     label.resize(28, ' ');
     ui.WriteLine("     " + label + FormatInt(saved->vectors, 5) +
-                 " points :" + FormatFixed(saved->position, 14, 3) + " m" +
+                 " points :" + FormatFixed(saved->position, 11, 3) + " m" +
                  FormatFixed(saved->velocity, 11, 4) + " m/s");
     if (const std::optional<VectorSpread> first = SpreadOfVectorResiduals(start)) {
       before = first->position;

@@ -99,8 +99,8 @@ TEST(VectorStart, ShowsTheSpreadOfTheResidualsItKeeps) {
   const double p = Spread(position, 1), v = Spread(velocity, 1);
   EXPECT_NEAR(session.improvement.saved_sigma, p, 1e-12 * p);
   char expected[96];
-  // The frame of the window takes the last two characters of the line, of " m/s".
-  std::snprintf(expected, sizeof expected, "%5d points :%14.3f m%11.4f m", 3, p, v);
+  // In the columns of the passes' lines, the whole line inside the window's frame.
+  std::snprintf(expected, sizeof expected, "%5d points :%11.3f m%11.4f m/s", 3, p, v);
   EXPECT_NE(display.screens.find(expected), std::string::npos) << "no \"" << expected << "\" in\n"
                                                                << display.screens;
   // The passes began from four times the spread, and the kept one is the saved elements'.

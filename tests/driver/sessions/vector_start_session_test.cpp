@@ -126,6 +126,11 @@ double ShownSavedSpread(const std::string& screen) {
     ADD_FAILURE() << "no line of the saved elements:\n" << screen;
     return 1e30;
   }
+  // The whole line is in the window, its velocity's unit too.
+  const std::size_t end = screen.find('\n', line);
+  EXPECT_NE(screen.substr(line, end - line).find(" m/s"), std::string::npos)
+      << "the line of the saved elements is cut:\n"
+      << screen;
   return std::stod(screen.substr(colon + 1, 16));
 }
 
