@@ -62,8 +62,7 @@ Selection WithParameter(Selection s, Parameter p, bool solved) {
 // formal error of the correction.
 HeldAcceleration AccelerationOf(const FitResult& fit, double drift) {
   constexpr std::size_t a = static_cast<std::size_t>(Parameter::kAcceleration);
-  return {drift + fit.solution.corrections[a],
-          kParameterScales[a] * std::sqrt(fit.solution.variance_factors[a]) * fit.sigma};
+  return {drift + fit.solution.corrections[a], FormalError(fit, a)};
 }
 
 const char* OutcomeText(CorrectionOutcome outcome) {
@@ -359,17 +358,17 @@ std::optional<HeldAcceleration> UndeterminedAcceleration(const FitResult& fit, d
 // departure from the theory's, so that the passes after the one that moved it keep it solved for.
 std::optional<RangeChoice> ChooseRangeParameters(const std::vector<DerivativeRecord>& rows,
                                                  const RangeValues& values,
-                                                 const Selection& defaults,
+                                                 const Selection& selection,
                                                  double inclination_limit) {
+  if (selection.chosen || selection.flags != Selection::Defaults(1).flags) return std::nullopt;
   constexpr std::size_t r = static_cast<std::size_t>(Parameter::kReflectance);
-  const FitResult all = FitParameters(rows, WithParameter(defaults, Parameter::kReflectance, true),
+  const FitResult all = FitParameters(rows, WithParameter(selection, Parameter::kReflectance, true),
                                       1, inclination_limit);
   if (all.selection.solved != kParameterCount) return std::nullopt;
   RangeParameters why;
   why.built = values.built_reflectance;
   why.reflectance = values.reflectance + all.solution.corrections[r];
-  why.reflectance_error =
-      kParameterScales[r] * std::sqrt(all.solution.variance_factors[r]) * all.sigma;
+  why.reflectance_error = FormalError(all, r);
   if (!(std::fabs(why.reflectance - why.built) >= kDeterminedAcceleration * why.reflectance_error))
     return std::nullopt;
   // No surface pulls the satellite towards the Sun: a coefficient below zero is something else
@@ -382,19 +381,18 @@ std::optional<RangeChoice> ChooseRangeParameters(const std::vector<DerivativeRec
       std::fabs(correction) < kDeterminedAcceleration * why.acceleration.error ? values.drift : 0.0;
   // Held at another value than the one in force, the rows are those of the held value.
   constexpr std::size_t a = static_cast<std::size_t>(Parameter::kAcceleration);
-  std::vector<DerivativeRecord> held_rows = rows;
+  const Selection without = WithParameter(all.selection, Parameter::kAcceleration, false);
   const double moved = (*why.held - values.drift) / kParameterScales[a];
+  std::optional<std::vector<DerivativeRecord>> held_rows;
   if (moved != 0.0) {
-    for (DerivativeRecord& row : held_rows) row.residual -= row.partials[a] * moved;
+    held_rows = rows;
+    for (DerivativeRecord& row : *held_rows) row.residual -= row.partials[a] * moved;
   }
-  RangeChoice choice{
-      why, FitParameters(held_rows, WithParameter(all.selection, Parameter::kAcceleration, false),
-                         1, inclination_limit)};
+  RangeChoice choice{why,
+                     FitParameters(held_rows ? *held_rows : rows, without, 1, inclination_limit)};
   // The coefficient told is the one solved for, as the accuracy table gives it.
-  const FitResult& solved = choice.fit;
-  choice.why.reflectance = values.reflectance + solved.solution.corrections[r];
-  choice.why.reflectance_error =
-      kParameterScales[r] * std::sqrt(solved.solution.variance_factors[r]) * solved.sigma;
+  choice.why.reflectance = values.reflectance + choice.fit.solution.corrections[r];
+  choice.why.reflectance_error = FormalError(choice.fit, r);
   return choice;
 }
 
@@ -419,7 +417,7 @@ Correction ComputeCorrection(const CorrectionInput& in, const Selection& selecti
   }
   // Also in the first pass, however far off: a pass that solved for the acceleration would leave
   // it to the passes after it, which hold it as it stands.
-  if (kind == 1 && !selection.chosen && selection.flags == Selection::Defaults(kind).flags) {
+  if (kind == 1) {
     const RangeValues values{data.reflectance, data.CurrentReflectance(),
                              data.CurrentElements().drift};
     if (std::optional<RangeChoice> r =

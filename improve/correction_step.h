@@ -95,15 +95,16 @@ struct RangeValues {
 /// The choice that ranges make of the default seven parameters: where a fit of all eight puts the
 /// reflectance coefficient `kDeterminedAcceleration` formal errors or more from the theory's own,
 /// the coefficient is solved for too, with the acceleration when that fit determines it, and
-/// else with the acceleration held. Nothing when the ranges do not determine the coefficient, put
-/// it at zero or below, or the fit of all eight gives a parameter up.
+/// else with the acceleration held. Nothing for a `selection` other than the defaults of ranges or
+/// one the operator chose, or when the ranges do not determine the coefficient, put it at zero or
+/// below, or the fit of all eight gives a parameter up.
 struct RangeChoice {
   RangeParameters why;
   FitResult fit;  ///< of the parameters chosen
 };
 std::optional<RangeChoice> ChooseRangeParameters(const std::vector<DerivativeRecord>& rows,
                                                  const RangeValues& values,
-                                                 const Selection& defaults,
+                                                 const Selection& selection,
                                                  double inclination_limit);
 
 struct Correction {

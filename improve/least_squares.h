@@ -5,6 +5,7 @@
 // mean anomaly alone when the solution diverges, and the rejection of rows at five sigma.
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ struct FitResult {
 /// The observations of a fit that are in use: a range is one row, a pair of angles two rows and in
 /// use while neither of them is excluded.
 int ObservationsInUse(const FitResult& fit, bool ranges);
+
+/// The formal error of the correction of parameter `j` (from 0), in the parameter's units: its
+/// scale times the root of its scaled variance factor times the fit's sigma.
+inline double FormalError(const FitResult& fit, std::size_t j) {
+  return kParameterScales[j] * std::sqrt(fit.solution.variance_factors[j]) * fit.sigma;
+}
 
 /// The mean of the residuals before the fit and their root mean square about it (divisor m - 1),
 /// for at least two rows.

@@ -58,6 +58,7 @@ Selection ChooseParameters(const AccuracyInput& in) {
     for (int j = 0; j < kParameterCount; ++j) selection.flags[j] = in.chosen->flags[j];
     for (int f : selection.flags) selection.solved += f != 0 ? 1 : 0;
     selection.dropped = 0;
+    selection.chosen = true;
   } else if (FitsMeanAnomalyOnly(in.rows, in.elements.mean_motion)) {
     selection = Selection::MeanAnomalyOnly();
   } else if (kind == 0 || kind == 1) {
@@ -186,8 +187,7 @@ ParameterAccuracy EstimateAccuracy(const AccuracyInput& in) {
   a.fit = FitParameters(in.rows, selection, in.kind, kInclinationLimit);
   // The table shows what the passes solve for: without the operator's choice, ranges that
   // determine the reflectance coefficient solve for it too.
-  const bool chosen = in.chosen && in.chosen->Complete();
-  if (in.kind == 1 && !chosen && selection.flags == Selection::Defaults(1).flags) {
+  if (in.kind == 1) {
     const RangeValues values{in.built_reflectance, in.reflectance, in.elements.drift};
     if (std::optional<RangeChoice> r =
             ChooseRangeParameters(in.rows, values, selection, kInclinationLimit)) {
@@ -196,8 +196,7 @@ ParameterAccuracy EstimateAccuracy(const AccuracyInput& in) {
   }
   for (int j = 0; j < kParameterCount; ++j) {
     a.correction[j] = kFactor[j] * a.fit.solution.corrections[j];
-    a.error[j] = kFactor[j] * kParameterScales[j] * std::sqrt(a.fit.solution.variance_factors[j]) *
-                 a.fit.sigma;
+    a.error[j] = kFactor[j] * FormalError(a.fit, static_cast<std::size_t>(j));
   }
   a.outcome = AccuracyOutcome::kEstimated;
   return a;
