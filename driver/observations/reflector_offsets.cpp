@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <sstream>
-#include <utility>
 
 #include "common/errors.h"
 #include "common/fields.h"
@@ -34,6 +32,15 @@ std::optional<double> OffsetOf(const std::string& word) {
 
 std::string Ranges(int count) {
   return std::to_string(count) + (count == 1 ? " range" : " ranges");
+}
+
+/// The note on a target whose ranges stay at the reflectors, for want of its line or of the table.
+std::string AtTheReflectors(const TargetRanges& t, bool table_present) {
+  const std::string target = std::to_string(t.target), ranges = Ranges(t.ranges);
+  const std::string table = kReflectorOffsetsName;
+  if (table_present)
+    return "target " + target + " not in " + table + ": " + ranges + " taken at the reflectors";
+  return "no " + table + ": " + ranges + " of target " + target + " taken at the reflectors";
 }
 
 }  // namespace
@@ -95,26 +102,7 @@ std::vector<std::string> ReflectorNotes(const std::vector<TargetRanges>& targets
                                         const ReflectorOffsets& offsets) {
   std::vector<std::string> notes;
   for (const TargetRanges& t : targets) {
-    if (t.offset) continue;
-    const std::string target = std::to_string(t.target), ranges = Ranges(t.ranges);
-    std::string note;
-    if (offsets.present) {
-      note = "target ";
-      note += target;
-      note += " not in ";
-      note += kReflectorOffsetsName;
-      note += ": ";
-      note += ranges;
-    } else {
-      note = "no ";
-      note += kReflectorOffsetsName;
-      note += ": ";
-      note += ranges;
-      note += " of target ";
-      note += target;
-    }
-    note += " taken at the reflectors";
-    notes.push_back(std::move(note));
+    if (!t.offset) notes.push_back(AtTheReflectors(t, offsets.present));
   }
   return notes;
 }
