@@ -17,6 +17,7 @@
 #include "driver/ephemeris/stations.h"
 #include "driver/kit/viewer.h"
 #include "driver/session.h"
+#include "tests/driver/improvement/test_satellite.h"
 #include "tests/driver/scripted_display.h"
 
 namespace zelmor::driver {
@@ -27,15 +28,12 @@ using testing::Ok;
 using testing::Plain;
 using testing::ScriptedDisplay;
 using testing::WorkingDirectory;
+using testing::WriteTestTheory;
 
 constexpr double kEpoch = 61150.25;
 
 void PrepareSatelliteAndStation() {
-  TheoryDataFile t;
-  t.name = "           test sat";
-  t.elements.epoch_mjd = kEpoch;
-  t.elements.mean_motion = 6.47;
-  WriteTheoryDataFile("TEST", t);
+  WriteTestTheory("TEST", "           test sat", kEpoch);
   WriteSatelliteNumber({0, "TEST"});
   std::ofstream("StatAD.Pgm") << "stations\n" << FormatStationLine(DefaultStation()) << "\n";
 }

@@ -32,6 +32,7 @@ using testing::Plain;
 using testing::PrepareSatellite;
 using testing::WaitingDisplay;
 using testing::WorkingDirectory;
+using testing::WriteTestTheory;
 
 // The sample standard deviation of `values` about their mean, the divisor their count less
 // `less`.
@@ -71,11 +72,7 @@ TEST(VectorStart, ShowsTheSpreadOfTheResidualsItKeeps) {
     // Each program prints a line into the window, as the real ones do.
     display.Screen().Write(name + "\r\n");
     if (name == "Zelmor02.Exe") {
-      TheoryDataFile t;
-      t.name = "9003";
-      t.elements.epoch_mjd = 61400.0;
-      t.elements.mean_motion = 6.47;
-      WriteTheoryDataFile("9003", t);
+      WriteTestTheory("9003", "9003", 61400.0);
     } else if (name == "Zelmor05.Exe") {
       WriteDerivativeFile(VectorRows((*run)++ == 0 ? 4.0 : 1.0));
       *last = ReadDerivativeFile();

@@ -24,6 +24,7 @@
 #include "driver/elements/initial_vectors.h"
 #include "driver/session.h"
 #include "platform/file_services.h"
+#include "tests/driver/improvement/test_satellite.h"
 #include "tests/driver/scripted_display.h"
 #include "tests/driver/tmux_session.h"
 
@@ -220,6 +221,7 @@ namespace {
 using testing::Plain;
 using testing::WaitingDisplay;
 using testing::WorkingDirectory;
+using testing::WriteTestTheory;
 
 TEST(VectorStart, PassesThatMakeTheFitWorseKeepTheTheoryTheyBeganWith) {
   WorkingDirectory dir("vector-worse");
@@ -230,11 +232,7 @@ TEST(VectorStart, PassesThatMakeTheFitWorseKeepTheTheoryTheyBeganWith) {
   WaitingDisplay display;
   display.run = [run](const std::string& name) {
     if (name == "Zelmor02.Exe") {
-      TheoryDataFile t;
-      t.name = "9003";
-      t.elements.epoch_mjd = 61400.0;
-      t.elements.mean_motion = 6.47;
-      WriteTheoryDataFile("9003", t);
+      WriteTestTheory("9003", "9003", 61400.0);
     } else if (name == "Zelmor05.Exe") {
       const double spread = (*run)++ == 0 ? 100.0 : 300.0;
       std::vector<DerivativeRecord> rows;
