@@ -331,11 +331,9 @@ struct RangeFitScreens {
   std::string first, full;
 };
 
-/// The operator's way from a two-line set to laser ranges fitted with its first theory, from the
-/// format menu of a driver without satellites: the set of the file `tle` and its theory, the
-/// observation file listed first imported and fitted. The driver is left at the process menu of
-/// the fit, whose screen is returned.
-inline std::string FitRangesWithFirstTheory(TmuxSession& t, const std::string& tle) {
+/// From the format menu of a driver without satellites to its main menu, its bar on the
+/// ephemeris: the only set of the two-line file `tle` taken, and its first theory built.
+inline void TheoryFromTwoLineSet(TmuxSession& t, const std::string& tle) {
   using namespace std::chrono_literals;
   t.WaitFor("Satellite Format");
   t.Keys("Down Enter");
@@ -344,8 +342,17 @@ inline std::string FitRangesWithFirstTheory(TmuxSession& t, const std::string& t
   t.WaitFor("number  of set of the elements");
   t.Keys("Enter");
   t.WaitFor("Any Key for continue", 600s);
-  t.Keys("Enter");
-  t.WaitFor("to rebuild Theory");
+  t.Keys("Space");
+  t.WaitFor("to improve Orbit");
+}
+
+/// The operator's way from a two-line set to laser ranges fitted with its first theory, from the
+/// format menu of a driver without satellites: the set of the file `tle` and its theory, the
+/// observation file listed first imported and fitted. The driver is left at the process menu of
+/// the fit, whose screen is returned.
+inline std::string FitRangesWithFirstTheory(TmuxSession& t, const std::string& tle) {
+  using namespace std::chrono_literals;
+  TheoryFromTwoLineSet(t, tle);
   t.Keys("Up Up Enter");
   t.WaitFor("observations file");
   t.Keys("Enter");

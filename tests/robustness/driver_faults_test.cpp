@@ -186,19 +186,6 @@ class DriverFaults : public ::testing::Test {
     }
   }
 
-  // The working satellite from the only two-line set of the directory, its theory built.
-  static void TheoryFromTwoLineSet(Terminal& t, const std::string& file) {
-    t.WaitFor("Satellite Format");
-    t.Keys("Down Enter");
-    t.WaitFor(file);
-    t.Keys("Enter");
-    t.WaitFor("number  of set of the elements");
-    t.Keys("Enter");
-    t.WaitFor("Any Key for continue", 300s);
-    t.Keys("Space");
-    t.WaitFor("to improve Orbit");
-  }
-
   // The old state of the tests of the laser satellite's files.
   void LaserState() {
     CopyCase(kCase, {"ERP.PGM", "StnDoi.Pgm", "lageos2.tle", "lageos2.obs"});
@@ -214,7 +201,7 @@ class DriverFaults : public ::testing::Test {
     t.Keys("Space");
     t.WaitFor("for Quit   Q or Esc");
     t.Keys("Down Down Down Enter");
-    TheoryFromTwoLineSet(t, "lageos2.tle");
+    terminal_testing::TheoryFromTwoLineSet(t, "lageos2.tle");
   }
 
   void TearDown() override {
@@ -446,7 +433,7 @@ TEST_F(DriverFaults, Rejection) {
   CopyCase(kOptical, {"ERP.PGM", "StatAD.Pgm", "mitex1.tle", "mitex1.obs"});
   {
     Terminal t(old_);
-    TheoryFromTwoLineSet(t, "mitex1.tle");
+    terminal_testing::TheoryFromTwoLineSet(t, "mitex1.tle");
   }
   const Activity a{"rejection",
                    [](Terminal& t) {

@@ -96,15 +96,7 @@ class PlotScreens : public ::testing::Test {
   /// From the format menu: the sample two-line set, its first theory, and the chart of the
   /// first station.
   static void ToTheChart(TmuxSession& t) {
-    t.WaitFor("Satellite Format");
-    t.Keys("Down Enter");
-    t.WaitFor("sample.tle");
-    t.Keys("Enter");
-    t.WaitFor("number  of set of the elements");
-    t.Keys("Enter");
-    t.WaitFor("Any Key for continue", 300s);
-    t.Keys("Space");
-    t.WaitFor("to improve Orbit");
+    zelmor::terminal_testing::TheoryFromTwoLineSet(t, "sample.tle");
     t.Keys("Down Enter");  // from the Ephemeris to the Visibility
     t.WaitFor("choice of Station");
     t.Keys("Enter");

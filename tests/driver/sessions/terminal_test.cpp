@@ -149,15 +149,7 @@ TEST_F(DriverInTmux, TheChartReadsInATerminal) {
   const std::string command = "cd " + Quote(dir_.string()) + " && env -u DISPLAY " +
                               Quote((kBin / "Zelmor").string()) + "; sleep 600";
   zelmor::terminal_testing::TmuxSession t("zelmor-chart-", command, {.key = 150ms});
-  t.WaitFor("Satellite Format");
-  t.Keys("Down Enter");
-  t.WaitFor("mixed.tle");
-  t.Keys("Enter");
-  t.WaitFor("number  of set of the elements");
-  t.Keys("Enter");
-  t.WaitFor("Any Key for continue", 300s);
-  t.Keys("Space");
-  t.WaitFor("to improve Orbit");
+  zelmor::terminal_testing::TheoryFromTwoLineSet(t, "mixed.tle");
   t.Keys("Down Enter");  // from the Ephemeris to the Visibility
   t.WaitFor("choice of Station");
   t.Keys("Enter");
@@ -215,15 +207,7 @@ TEST_F(DriverInTmux, ProgramLinesReadAsWritten) {
   std::ofstream(dir_ / "RefrParm.dat") << "400\n760\n50\n";  // 127 degrees Celsius
   zelmor::terminal_testing::TmuxSession t("zelmor-lines-", Command("tmux-256color"),
                                           {.key = 150ms, .typed = 150ms});
-  t.WaitFor("Satellite Format");
-  t.Keys("Down Enter");
-  t.WaitFor("lageos2.tle");
-  t.Keys("Enter");
-  t.WaitFor("number  of set of the elements");
-  t.Keys("Enter");
-  t.WaitFor("Any Key for continue", 300s);
-  t.Keys("Space");
-  t.WaitFor("to improve Orbit");
+  zelmor::terminal_testing::TheoryFromTwoLineSet(t, "lageos2.tle");
   t.Keys("Enter");
   t.WaitFor("Number of Station ?");
   t.Type("123");
