@@ -42,6 +42,20 @@ std::function<platform::ProgramOutcome(const std::string&)> Programs(const std::
   };
 }
 
+/// `passes`, where after each run of Zelmor06 a directory stands in the way of the next pass
+/// request, which then cannot be written.
+std::function<platform::ProgramOutcome(const std::string&)> RequestBlockedAfterEachPass(
+    const std::function<platform::ProgramOutcome(const std::string&)>& passes) {
+  return [passes](const std::string& name) {
+    platform::ProgramOutcome outcome = passes(name);
+    if (name == "Zelmor06.Exe") {
+      std::filesystem::remove("Iter.Sar");
+      std::filesystem::create_directory("Iter.Sar");
+    }
+    return outcome;
+  };
+}
+
 TEST(ImproveOrbit, GivesUpAfterFiveRoundsAndRestoresTheTheory) {
   WorkingDirectory dir("improve-rounds");
   PrepareSatellite();
@@ -118,16 +132,8 @@ TEST(ImproveOrbit, AFileThatCannotBeWrittenPutsBackTheTheoryFromBefore) {
   PrepareSatellite();
   const auto before = ReadFileBytes(TheoryDataFileName("TEST"));
   WaitingDisplay display;
-  auto passes = Programs("       0.305");
-  display.run = [&](const std::string& name) {
-    platform::ProgramOutcome outcome = passes(name);
-    if (name == "Zelmor06.Exe") {
-      // The pass request of the next pass cannot take the place of this one.
-      std::filesystem::remove("Iter.Sar");
-      std::filesystem::create_directory("Iter.Sar");
-    }
-    return outcome;
-  };
+  // The pass request of the next pass cannot take the place of this one.
+  display.run = RequestBlockedAfterEachPass(Programs("       0.305"));
   Ui ui(display);
   Session session(ui);
   ImprovementState state;
@@ -323,14 +329,7 @@ TEST(ImproveOrbit, ARepeatedRoundThatFailsPutsBackTheTheoryFromBeforeTheImprovem
     } else if (failure == Failure::kWorseFit) {
       display.run = Passes({{1, -1, 1, -1}, {3, -3, 3, -3}});
     } else {
-      display.run = [&](const std::string& name) {
-        platform::ProgramOutcome outcome = passes(name);
-        if (name == "Zelmor06.Exe") {
-          std::filesystem::remove("Iter.Sar");
-          std::filesystem::create_directory("Iter.Sar");
-        }
-        return outcome;
-      };
+      display.run = RequestBlockedAfterEachPass(passes);
     }
     display.Answer(kEnter);  // the notice
     try {
